@@ -1,0 +1,1 @@
+# Resources compiled into the module (binary data targets are added here as they arrive).

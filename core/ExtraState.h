@@ -1,0 +1,53 @@
+#pragma once
+
+#include "synth/LfoPoint.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <vector>
+
+/** One row of the modulation list. Its amount is the parameter "modNN_amt". */
+struct ModRow
+{
+    juce::String src;     // source name; empty (or unknown) means no source
+    juce::String dst;     // destination parameter id; empty means none
+    bool bipolar = false; // source read as -1..1 instead of 0..1
+    float curve = 0.0f;   // response bend, -1..1; 0 is linear
+    bool on = true;
+};
+
+/** One of the sixteen sequencer steps. */
+struct ArpStep
+{
+    int gate = 0;     // 0 play, 1 rest, 2 tie
+    float vel = 1.0f; // velocity factor, 0.01..1
+    float x = 0.0f;   // VIREN point offset, -1..1
+    float y = 0.0f;   // VIREN point offset, -1..1
+    int deg = 0;      // scale degree, -7..14
+    int oct = 0;      // octave offset, -1..1
+};
+
+/** The part of a sound that no host parameter carries. A plain value: copyable and movable. */
+struct ExtraState
+{
+    static constexpr int numOscillators = 3;
+    static constexpr int numLfos = 8;
+    static constexpr int numModRows = 64;
+    static constexpr int numFxSlots = 9;
+    static constexpr int numMacros = 4;
+    static constexpr int numSteps = 16;
+
+    ExtraState();
+
+    std::array<juce::String, numOscillators> oscTable;              // "" stands for the oscillator's default table
+    std::array<std::vector<vf::synth::LfoPoint>, numLfos> lfoCurve; // drawn shapes of LFO 1..8
+    std::array<ModRow, numModRows> mod;
+    std::array<int, numFxSlots> fxOrder; // a permutation of 0..8, first to last
+    std::array<juce::String, numMacros> macroName;
+    std::array<ArpStep, numSteps> step;
+    bool legacyFilterLevel = false; // voice filters without output level compensation
+
+    /** The default shape of every LFO: a triangle from 0 up to 1 at the middle and back. */
+    static std::vector<vf::synth::LfoPoint> defaultLfoCurve();
+};

@@ -1,0 +1,5 @@
+#include "core/ParameterLayout.h"
+
+void addFilterParameters(ParameterLayout&) {}
+
+void addEnvParameters(ParameterLayout&) {}

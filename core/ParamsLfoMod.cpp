@@ -1,0 +1,5 @@
+#include "core/ParameterLayout.h"
+
+void addLfoParameters(ParameterLayout&) {}
+
+void addMacroModParameters(ParameterLayout&) {}

@@ -1,0 +1,7 @@
+#include "core/ParameterLayout.h"
+
+void addVoiceParameters(ParameterLayout&) {}
+
+void addOscParameters(ParameterLayout&) {}
+
+void addSubNoiseParameters(ParameterLayout&) {}

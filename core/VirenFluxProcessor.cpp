@@ -1,0 +1,294 @@
+#include "core/VirenFluxProcessor.h"
+
+#include "core/ParameterLayout.h"
+#include "ui/editor/VirenFluxEditor.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double defaultSampleRate = 48000.0;
+
+// The twelve arpeggiator and sequencer parameters, in ArpSettings field order.
+constexpr const char* arpParamIds[12] = {"arp_mode",   "arp_rate",    "arp_gate",     "arp_swing",
+                                         "arp_length", "arp_pattern", "arp_octaves",  "arp_hold",
+                                         "arp_xy_amt", "seq_scale",   "seq_key_mode", "seq_key"};
+
+int truncatedClamp(float v, int lo, int hi) noexcept
+{
+    // Compare before converting, so values beyond int's range (and NaN) stay defined.
+    if (!(v > (float) lo))
+        return lo;
+    if (v >= (float) hi)
+        return hi;
+    return juce::jlimit(lo, hi, (int) v);
+}
+
+int roundedClamp(float v, int lo, int hi) noexcept
+{
+    if (!(v > (float) lo))
+        return lo;
+    if (v >= (float) hi)
+        return hi;
+    return juce::jlimit(lo, hi, (int) std::lround(v));
+}
+
+float percentClamp(float v, float lo, float hi) noexcept
+{
+    const float fraction = v / 100.0f;
+    if (!(fraction > lo))
+        return lo;
+    return fraction > hi ? hi : fraction;
+}
+} // namespace
+
+VirenFluxProcessor::VirenFluxProcessor() :
+    juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
+    outputPeaks{0.0f, 0.0f},
+    extraState(),
+    parameters(*this, nullptr, "PARAMS", createParameterLayout()),
+    presets(
+        parameters, [this](const ParamValueMap& values, const juce::String& xml) { applyPresetValues(values, xml); },
+        [this] { return extraStateAsXml(); }),
+    engine(parameters)
+{
+    presets.editionTagHook = [this] { return wavetableMissingQuery(); };
+
+    for (size_t i = 0; i < arpParams.size(); ++i)
+    {
+        arpParams[i] = findRawParameterValue(arpParamIds[i]);
+        jassert(arpParams[i] != nullptr);
+    }
+
+    hostNotes.reserve(1024);
+    arpNotes.reserve(2048);
+    xyEvents.reserve(256);
+    engineMidi.ensureSize(4096);
+
+    arp.prepare(defaultSampleRate);
+    updateWavetables(defaultSampleRate);
+    compileModulation();
+    engine.prepare(defaultSampleRate);
+}
+
+VirenFluxProcessor::~VirenFluxProcessor() = default;
+
+const juce::String VirenFluxProcessor::getName() const
+{
+    return "VIREN FLUX";
+}
+
+void VirenFluxProcessor::prepareToPlay(double sampleRate, int)
+{
+    // Exact comparison on purpose: any change of rate, also to or from NaN, rebuilds the tables.
+    if (!(sampleRate == tableRate))
+        updateWavetables(sampleRate);
+    engine.prepare(sampleRate);
+    arp.prepare(sampleRate);
+}
+
+void VirenFluxProcessor::releaseResources() {}
+
+void VirenFluxProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    double tempo = 120.0, beats = 0.0;
+    bool playing = false;
+    if (auto* playHead = getPlayHead())
+    {
+        if (const auto position = playHead->getPosition())
+        {
+            if (const auto bpm = position->getBpm())
+                tempo = *bpm;
+            if (const auto ppq = position->getPpqPosition())
+                beats = *ppq;
+            playing = position->getIsPlaying();
+        }
+    }
+    engine.setHostPosition(tempo, beats, playing);
+
+    const ArpSettings settings = readArpSettings();
+    hostNotes.clear();
+    arpNotes.clear();
+    xyEvents.clear();
+    arp.processBlock(buffer.getNumSamples(), settings, hostNotes.data(), (int) hostNotes.size(), arpNotes, xyEvents);
+
+    engine.render(buffer, midi);
+
+    if (isWavetableMissing())
+        buffer.clear();
+
+    raiseOutputPeaks(buffer);
+    midi.clear();
+}
+
+void VirenFluxProcessor::raiseOutputPeaks(const juce::AudioBuffer<float>& buffer) noexcept
+{
+    if (buffer.hasBeenCleared())
+        return;
+
+    const int channels = juce::jmin(2, buffer.getNumChannels());
+    for (int c = 0; c < channels; ++c)
+        raisePeak(outputPeaks[(size_t) c], buffer.getMagnitude(c, 0, buffer.getNumSamples()));
+}
+
+void VirenFluxProcessor::raisePeak(std::atomic<float>& peak, float value) noexcept
+{
+    float stored = peak.load(std::memory_order_relaxed);
+    while (value > stored && !peak.compare_exchange_weak(stored, value, std::memory_order_relaxed))
+    {
+    }
+}
+
+double VirenFluxProcessor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+
+bool VirenFluxProcessor::acceptsMidi() const
+{
+    return true;
+}
+
+bool VirenFluxProcessor::producesMidi() const
+{
+    return false;
+}
+
+juce::AudioProcessorEditor* VirenFluxProcessor::createEditor()
+{
+    return new VirenFluxEditor(*this);
+}
+
+bool VirenFluxProcessor::hasEditor() const
+{
+    return true;
+}
+
+int VirenFluxProcessor::getNumPrograms()
+{
+    return 1;
+}
+
+int VirenFluxProcessor::getCurrentProgram()
+{
+    return 0;
+}
+
+void VirenFluxProcessor::setCurrentProgram(int) {}
+
+const juce::String VirenFluxProcessor::getProgramName(int)
+{
+    return {};
+}
+
+void VirenFluxProcessor::changeProgramName(int, const juce::String&) {}
+
+void VirenFluxProcessor::getStateInformation(juce::MemoryBlock& destData)
+{
+    if (const auto xml = parameters.copyState().createXml())
+        copyXmlToBinary(*xml, destData);
+}
+
+void VirenFluxProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    if (const auto xml = getXmlFromBinary(data, sizeInBytes))
+        if (xml->getTagName() == parameters.state.getType().toString())
+            parameters.replaceState(juce::ValueTree::fromXml(*xml));
+}
+
+bool VirenFluxProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
+{
+    return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo() &&
+           layouts.getMainInputChannelSet().isDisabled();
+}
+
+bool VirenFluxProcessor::isWavetableMissing() const noexcept
+{
+    return wavetableMissing.load(std::memory_order_relaxed);
+}
+
+ArpSettings VirenFluxProcessor::readArpSettings() const noexcept
+{
+    auto v = [this](size_t i) { return arpParams[i]->load(std::memory_order_relaxed); };
+
+    ArpSettings s;
+    s.mode = truncatedClamp(v(0), 0, 2);
+    s.rate = truncatedClamp(v(1), 0, 8);
+    s.gate = percentClamp(v(2), 0.01f, 1.0f);
+    s.swing = percentClamp(v(3), 0.0f, 1.0f);
+    s.length = roundedClamp(v(4), 1, 16);
+    s.pattern = truncatedClamp(v(5), 0, 6);
+    s.octaves = roundedClamp(v(6), 1, 4);
+    s.hold = v(7) >= 0.5f;
+    s.xyAmount = percentClamp(v(8), 0.0f, 1.0f);
+    s.scale = truncatedClamp(v(9), 0, 11);
+    s.keyMode = truncatedClamp(v(10), 0, 1);
+    s.key = truncatedClamp(v(11), 0, 11);
+    return s;
+}
+
+std::vector<CapturedNote> VirenFluxProcessor::getCapturedNotes() const
+{
+    std::vector<CapturedNote> notes;
+    const int count = juce::jmin(arp.capturedCount.load(), (int) vf::synth::ArpEngine::maxCaptured);
+    if (count <= 0)
+        return notes;
+
+    notes.reserve((size_t) count);
+    for (int i = 0; i < count; ++i)
+    {
+        const uint32_t word = arp.captured[(size_t) i].load();
+        CapturedNote n;
+        n.note = (int) (word & 0xffu);
+        n.velocity = (float) ((word >> 8) & 0xffu) / 127.0f;
+        n.channel = juce::jlimit(1, 16, (int) ((word >> 16) & 0xffu));
+        notes.push_back(n);
+    }
+    return notes;
+}
+
+void VirenFluxProcessor::updateWavetables(double sampleRate)
+{
+    // The tables arrive with the wavetable bank; until then every name counts as present.
+    const juce::ScopedLock lock(getCallbackLock());
+    engine.setMipTables(nullptr, nullptr, nullptr);
+    mipTables = {};
+    tableRate = sampleRate;
+    wavetableMissing.store(false, std::memory_order_relaxed);
+}
+
+void VirenFluxProcessor::compileModulation()
+{
+    const juce::ScopedLock lock(getCallbackLock());
+    arp.steps = extraState.step;
+}
+
+void VirenFluxProcessor::applyPresetValues(const ParamValueMap& values, const juce::String&)
+{
+    for (const auto& [id, plain] : values)
+        if (auto* parameter = parameters.getParameter(id))
+            if (std::isfinite(plain))
+                parameter->setValueNotifyingHost(parameter->convertTo0to1(plain));
+}
+
+juce::String VirenFluxProcessor::extraStateAsXml() const
+{
+    return {};
+}
+
+bool VirenFluxProcessor::wavetableMissingQuery() const
+{
+    return isWavetableMissing();
+}
+
+std::atomic<float>* VirenFluxProcessor::findRawParameterValue(const juce::String& id) const
+{
+    return parameters.getRawParameterValue(id);
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new VirenFluxProcessor();
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/ParamValueMap.h"
+#include "presets/PresetSource.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+
+/** The preset bank: factory presets from the built-in pack, then the user's preset files.
+    Message thread only. */
+class VfPresets : public ombrivale::PresetSource
+{
+public:
+    VfPresets(juce::AudioProcessorValueTreeState& parameters,
+              std::function<void(const ParamValueMap&, const juce::String&)> applyCallback,
+              std::function<juce::String()> extraStateGetter);
+
+    std::function<void(const ParamValueMap&, const juce::String&)> applyPreset;
+    std::function<juce::String()> getExtraStateXml;
+    std::function<bool()> editionTagHook;
+    bool arpLock = false; // the ARP/SEQ lock
+
+private:
+    juce::AudioProcessorValueTreeState& parameters;
+};

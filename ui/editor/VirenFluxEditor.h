@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ui/editor/VirenFluxPanel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class VirenFluxProcessor;
+
+/** The editor window: one panel for its whole life, drawn at one of the allowed scales. */
+class VirenFluxEditor : public juce::AudioProcessorEditor
+{
+public:
+    explicit VirenFluxEditor(VirenFluxProcessor& processor);
+
+    /** Snaps the scale, scales the panel and sizes the window to match. */
+    void applyScale(float scale);
+    float getScale() const noexcept { return scale; }
+
+private:
+    void applyAndSaveScale(float newScale);
+
+    VirenFluxPanel panel;
+    float scale = 1.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VirenFluxEditor)
+};
