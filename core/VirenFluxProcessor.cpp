@@ -89,58 +89,6 @@ void VirenFluxProcessor::prepareToPlay(double sampleRate, int)
 
 void VirenFluxProcessor::releaseResources() {}
 
-void VirenFluxProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
-{
-    juce::ScopedNoDenormals noDenormals;
-
-    double tempo = 120.0, beats = 0.0;
-    bool playing = false;
-    if (auto* playHead = getPlayHead())
-    {
-        if (const auto position = playHead->getPosition())
-        {
-            if (const auto bpm = position->getBpm())
-                tempo = *bpm;
-            if (const auto ppq = position->getPpqPosition())
-                beats = *ppq;
-            playing = position->getIsPlaying();
-        }
-    }
-    engine.setHostPosition(tempo, beats, playing);
-
-    const ArpSettings settings = readArpSettings();
-    hostNotes.clear();
-    arpNotes.clear();
-    xyEvents.clear();
-    arp.processBlock(buffer.getNumSamples(), settings, hostNotes.data(), (int) hostNotes.size(), arpNotes, xyEvents);
-
-    engine.render(buffer, midi);
-
-    if (isWavetableMissing())
-        buffer.clear();
-
-    raiseOutputPeaks(buffer);
-    midi.clear();
-}
-
-void VirenFluxProcessor::raiseOutputPeaks(const juce::AudioBuffer<float>& buffer) noexcept
-{
-    if (buffer.hasBeenCleared())
-        return;
-
-    const int channels = juce::jmin(2, buffer.getNumChannels());
-    for (int c = 0; c < channels; ++c)
-        raisePeak(outputPeaks[(size_t) c], buffer.getMagnitude(c, 0, buffer.getNumSamples()));
-}
-
-void VirenFluxProcessor::raisePeak(std::atomic<float>& peak, float value) noexcept
-{
-    float stored = peak.load(std::memory_order_relaxed);
-    while (value > stored && !peak.compare_exchange_weak(stored, value, std::memory_order_relaxed))
-    {
-    }
-}
-
 double VirenFluxProcessor::getTailLengthSeconds() const
 {
     return 0.0;
@@ -184,19 +132,6 @@ const juce::String VirenFluxProcessor::getProgramName(int)
 }
 
 void VirenFluxProcessor::changeProgramName(int, const juce::String&) {}
-
-void VirenFluxProcessor::getStateInformation(juce::MemoryBlock& destData)
-{
-    if (const auto xml = parameters.copyState().createXml())
-        copyXmlToBinary(*xml, destData);
-}
-
-void VirenFluxProcessor::setStateInformation(const void* data, int sizeInBytes)
-{
-    if (const auto xml = getXmlFromBinary(data, sizeInBytes))
-        if (xml->getTagName() == parameters.state.getType().toString())
-            parameters.replaceState(juce::ValueTree::fromXml(*xml));
-}
 
 bool VirenFluxProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
 {
@@ -247,40 +182,6 @@ std::vector<CapturedNote> VirenFluxProcessor::getCapturedNotes() const
         notes.push_back(n);
     }
     return notes;
-}
-
-void VirenFluxProcessor::updateWavetables(double sampleRate)
-{
-    // The tables arrive with the wavetable bank; until then every name counts as present.
-    const juce::ScopedLock lock(getCallbackLock());
-    engine.setMipTables(nullptr, nullptr, nullptr);
-    mipTables = {};
-    tableRate = sampleRate;
-    wavetableMissing.store(false, std::memory_order_relaxed);
-}
-
-void VirenFluxProcessor::compileModulation()
-{
-    const juce::ScopedLock lock(getCallbackLock());
-    arp.steps = extraState.step;
-}
-
-void VirenFluxProcessor::applyPresetValues(const ParamValueMap& values, const juce::String&)
-{
-    for (const auto& [id, plain] : values)
-        if (auto* parameter = parameters.getParameter(id))
-            if (std::isfinite(plain))
-                parameter->setValueNotifyingHost(parameter->convertTo0to1(plain));
-}
-
-juce::String VirenFluxProcessor::extraStateAsXml() const
-{
-    return {};
-}
-
-bool VirenFluxProcessor::wavetableMissingQuery() const
-{
-    return isWavetableMissing();
 }
 
 std::atomic<float>* VirenFluxProcessor::findRawParameterValue(const juce::String& id) const

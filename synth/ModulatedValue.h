@@ -1,0 +1,14 @@
+#pragma once
+
+#include <atomic>
+
+namespace vf::synth
+{
+/** One modulated effect value handed to the effects rack per control block: the parameter's raw
+    value pointer (its identity) and its modulated plain value. */
+struct ModulatedValue
+{
+    const std::atomic<float>* parameter = nullptr;
+    float value = 0.0f;
+};
+} // namespace vf::synth
