@@ -203,9 +203,11 @@ void ArpEngine::processBlock(int numSamples, const ArpSettings& newSettings, con
     int i = 0;
     for (;;)
     {
-        // A full output keeps the note-offs queued for the next block rather than losing them.
+        // A full output keeps the note-offs queued for a later block rather than losing them.
+        // Only such leftovers can be queued while the mode is OFF (switching off flushes the
+        // queue), and they still have to come out.
         const bool roomForOff = outNotes.size() < outNotes.capacity();
-        const int offIndex = mode != 0 && roomForOff ? nextDueOff(numSamples) : -1;
+        const int offIndex = roomForOff ? nextDueOff(numSamples) : -1;
         const int offOffset = offIndex >= 0
                                   ? (int) std::max<int64_t>(0, pending[(size_t) offIndex].dueSample - totalSamples)
                                   : numSamples;
