@@ -10,6 +10,26 @@
 
 namespace vf::synth
 {
+/** The "arp_pattern" choices by index. */
+enum ArpPattern : int
+{
+    arpUp = 0,
+    arpDown,
+    arpUpDown,
+    arpDownUp,
+    arpAsPlayed,
+    arpRandom,
+    arpChord
+};
+
+/** The gate kinds of a sequencer step (`ArpStep::gate`). */
+enum ArpGate : int
+{
+    gatePlay = 0,
+    gateRest = 1,
+    gateTie = 2
+};
+
 /** The VIREN offset of one fired step, already scaled by the settings' XY amount. */
 struct ArpXyEvent
 {

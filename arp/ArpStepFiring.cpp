@@ -12,24 +12,6 @@ namespace vf::synth
 {
 namespace
 {
-enum Pattern
-{
-    up = 0,
-    down,
-    upDown,
-    downUp,
-    asPlayed,
-    random,
-    chord
-};
-
-enum Gate
-{
-    play = 0,
-    rest = 1,
-    tie = 2
-};
-
 int positiveMod(int x, int n) noexcept
 {
     return ((x % n) + n) % n;
@@ -70,11 +52,11 @@ void ArpEngine::fireStep(int k, int offset, double t, double bps, double rate, s
     if (outXy.size() < outXy.capacity())
         outXy.push_back({offset, settings.xyAmount * step.x, settings.xyAmount * step.y});
 
-    if (step.gate == rest || step.gate == tie)
+    if (step.gate == gateRest || step.gate == gateTie)
         return; // a tie lengthens the played step before it
 
     int ties = 0;
-    while (ties < length - 1 && steps[(size_t) ((g + ties + 1) % length)].gate == tie)
+    while (ties < length - 1 && steps[(size_t) ((g + ties + 1) % length)].gate == gateTie)
         ++ties;
 
     int64_t due;
@@ -133,12 +115,12 @@ void ArpEngine::playSequencerStep(const ArpStep& step, int offset, int64_t due, 
 void ArpEngine::playArpeggioStep(const ArpStep& step, int offset, int64_t due, std::vector<NoteEvent>& out)
 {
     const int pattern = settings.pattern;
-    const auto& keys = sortedSource(pattern == asPlayed);
+    const auto& keys = sortedSource(pattern == arpAsPlayed);
     const int p = patternCounter;
     patternCounter = p == INT32_MAX ? 0 : p + 1;
     const int octaves = settings.octaves;
 
-    if (pattern == chord)
+    if (pattern == arpChord)
     {
         // The whole chord climbs an octave per played step and wraps after the last one.
         const int shift = 12 * (p % octaves);
@@ -158,20 +140,20 @@ void ArpEngine::playArpeggioStep(const ArpStep& step, int offset, int64_t due, s
         return;
 
     int index = p % w;
-    if (pattern == down)
+    if (pattern == arpDown)
     {
         index = w - 1 - index;
     }
-    else if (pattern == upDown || pattern == downUp)
+    else if (pattern == arpUpDown || pattern == arpDownUp)
     {
         const int period = w < 2 ? 1 : 2 * w - 2;
         index = p % period;
         if (index >= w)
             index = period - index;
-        if (pattern == downUp)
+        if (pattern == arpDownUp)
             index = w - 1 - index;
     }
-    else if (pattern == random)
+    else if (pattern == arpRandom)
     {
         rng ^= rng << 13;
         rng ^= rng >> 17;

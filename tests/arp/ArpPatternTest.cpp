@@ -5,21 +5,11 @@
 #include <map>
 
 using namespace vf::test;
+using namespace vf::synth;
 
 namespace
 {
 constexpr int step16 = 6000;
-
-enum Pattern
-{
-    up = 0,
-    down,
-    upDown,
-    downUp,
-    asPlayed,
-    random,
-    chord
-};
 
 std::vector<NoteEvent> pressed(std::initializer_list<int> notes)
 {
@@ -39,25 +29,25 @@ TEST(ArpPatterns, EveryPatternsOrder)
         std::vector<int> notes;
     };
     const Case cases[] = {
-        {"UP over two octaves", up, 2, pressed({64, 60, 67}), {60, 64, 67, 72, 76, 79, 60}},
-        {"UP: no upper octave above 127", up, 2, pressed({60, 120}), {60, 120, 72, 60}},
-        {"DOWN", down, 1, pressed({60, 67, 64}), {67, 64, 60, 67, 64}},
-        {"DOWN over two octaves", down, 2, pressed({60, 64}), {76, 72, 64, 60, 76}},
-        {"UP DOWN, three notes", upDown, 1, pressed({60, 64, 67}), {60, 64, 67, 64, 60, 64, 67}},
-        {"UP DOWN, two notes", upDown, 1, pressed({60, 64}), {60, 64, 60, 64}},
-        {"UP DOWN, one note", upDown, 1, pressed({60}), {60, 60, 60}},
-        {"DOWN UP, three notes", downUp, 1, pressed({60, 64, 67}), {67, 64, 60, 64, 67, 64}},
-        {"AS PLAYED", asPlayed, 1, pressed({67, 60, 64}), {67, 60, 64, 67}},
-        {"AS PLAYED per octave", asPlayed, 2, pressed({67, 60, 64}), {67, 60, 64, 79, 72, 76, 67}},
-        {"RANDOM from the fixed seed", random, 1, pressed({60, 64, 67}), {67, 60, 67, 64, 64, 60, 64, 64}},
-        {"CHORD climbs an octave a step", chord, 3, pressed({64, 60}), {60, 64, 72, 76, 84, 88, 60, 64}},
+        {"UP over two octaves", arpUp, 2, pressed({64, 60, 67}), {60, 64, 67, 72, 76, 79, 60}},
+        {"UP: no upper octave above 127", arpUp, 2, pressed({60, 120}), {60, 120, 72, 60}},
+        {"DOWN", arpDown, 1, pressed({60, 67, 64}), {67, 64, 60, 67, 64}},
+        {"DOWN over two octaves", arpDown, 2, pressed({60, 64}), {76, 72, 64, 60, 76}},
+        {"UP DOWN, three notes", arpUpDown, 1, pressed({60, 64, 67}), {60, 64, 67, 64, 60, 64, 67}},
+        {"UP DOWN, two notes", arpUpDown, 1, pressed({60, 64}), {60, 64, 60, 64}},
+        {"UP DOWN, one note", arpUpDown, 1, pressed({60}), {60, 60, 60}},
+        {"DOWN UP, three notes", arpDownUp, 1, pressed({60, 64, 67}), {67, 64, 60, 64, 67, 64}},
+        {"AS PLAYED", arpAsPlayed, 1, pressed({67, 60, 64}), {67, 60, 64, 67}},
+        {"AS PLAYED per octave", arpAsPlayed, 2, pressed({67, 60, 64}), {67, 60, 64, 79, 72, 76, 67}},
+        {"RANDOM from the fixed seed", arpRandom, 1, pressed({60, 64, 67}), {67, 60, 67, 64, 64, 60, 64, 64}},
+        {"CHORD climbs an octave a step", arpChord, 3, pressed({64, 60}), {60, 64, 72, 76, 84, 88, 60, 64}},
     };
     for (const auto& c : cases)
     {
         ArpRig rig;
         int steps = 0;
         for (size_t n = 0; n < c.notes.size(); steps++)
-            n += c.pattern == chord ? c.keys.size() : 1;
+            n += c.pattern == arpChord ? c.keys.size() : 1;
         rig.run((int64_t) steps * step16, 512, arpSettings(1, c.pattern, c.octaves), c.keys);
         EXPECT_EQ(rig.noteOns(), c.notes) << c.what;
     }
@@ -81,8 +71,8 @@ TEST(ArpPatterns, RestsAndTiesNeitherPlayNorAdvanceThePattern)
     ArpSettings s = arpSettings();
     s.length = 4;
     ArpRig rig;
-    rig.engine.steps[1].gate = 1; // rest
-    rig.engine.steps[2].gate = 2; // tie
+    rig.engine.steps[1].gate = vf::synth::gateRest;
+    rig.engine.steps[2].gate = vf::synth::gateTie;
     rig.run(8 * step16, 512, s, pressed({60, 64, 67}));
     EXPECT_EQ(rig.noteOns(), (std::vector<int>{60, 64, 67, 60}));
     EXPECT_EQ(rig.noteOnTimes(), (std::vector<int64_t>{0, 18000, 24000, 42000}));
@@ -114,8 +104,8 @@ TEST(ArpPatterns, StepTableLengthAndXyOffsets)
         rig.engine.steps[(size_t) i].x = (float) i / 16.0f;
         rig.engine.steps[(size_t) i].y = -(float) i / 8.0f;
     }
-    rig.engine.steps[1].gate = 1;
-    rig.engine.steps[2].gate = 2;
+    rig.engine.steps[1].gate = vf::synth::gateRest;
+    rig.engine.steps[2].gate = vf::synth::gateTie;
     rig.run(7 * step16, 512, s, {keyOn(0, 60), keyOff(5 * step16 + 10, 60)});
 
     // Steps 4 to 15 are never played; rests and ties still move the point; after the last key
@@ -150,7 +140,7 @@ TEST(ArpPatterns, SequencerNotesForOneKeyAndForChords)
         {"one key in key mode: tie to the earlier scale note", {61}, major, 1, 0, 0, 0, {60}},
         {"one key, below the scale's root", {60}, minor, 0, 0, -3, 0, {55}},
         {"chord: each key from its nearest scale note", {60, 64, 67}, minor, 0, 0, 0, 0, {60, 65, 67}},
-        {"chord, degree 2", {60, 64, 67}, minor, 0, 0, 2, 0, {63, 68, 70}},
+        {"arpChord, degree 2", {60, 64, 67}, minor, 0, 0, 2, 0, {63, 68, 70}},
         {"chord rooted at the key", {60, 64}, major, 1, 2, 0, 0, {61, 64}},
         {"chord keys landing on one note sound once", {61, 62}, major, 1, 0, 0, 0, {62}},
         {"folded down by octaves", {118}, major, 0, 0, 7, 0, {118}},
@@ -233,7 +223,7 @@ TEST(ArpPatterns, EveryNoteOnGetsItsNoteOffWhenTheOutputIsFull)
 {
     // A big chord at a fast rate into an output list far too small: notes that do not fit are
     // not started, and note-offs that do not fit wait for a later block.
-    ArpSettings s = arpSettings(1, chord, 4);
+    ArpSettings s = arpSettings(1, arpChord, 4);
     s.rate = 0;
     s.gate = 1.0f;
     ArpRig rig(48000.0, 999.0);

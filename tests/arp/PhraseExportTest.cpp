@@ -1,6 +1,7 @@
 #include "arp/PhraseExport.h"
 #include "core/VirenFluxProcessor.h"
 #include "platform/TempFolder.h"
+#include "support/ProcessorFixture.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -123,7 +124,7 @@ TEST(PhraseRender, NoteOffsPrecedeNoteOnsAndNothingOutlastsThePhrase)
     // The last step tied over the wrap: its note is cut at the phrase's end. Step 0 is the tie,
     // so the phrase's first step plays nothing.
     Steps steps{};
-    steps[0].gate = 2;
+    steps[0].gate = vf::synth::gateTie;
     const auto tied = vf::synth::renderArpPhrase(steps, settingsFor(1, 0, 2, 4), chordOf({60}), 120.0);
     got.clear();
     for (const auto& e : tied)
@@ -137,7 +138,7 @@ TEST(PhraseRender, NothingToPlayRendersNothing)
 {
     Steps rests{};
     for (auto& s : rests)
-        s.gate = 1;
+        s.gate = vf::synth::gateRest;
     struct Case
     {
         const char* what;
@@ -190,8 +191,8 @@ TEST_F(PhraseFileTest, FilesReadBackWithAnIndependentReader)
         seqSteps[(size_t) i].deg = degrees[i];
         seqSteps[(size_t) i].vel = 0.25f + 0.1f * (float) i;
     }
-    seqSteps[3].gate = 2;
-    seqSteps[5].gate = 1;
+    seqSteps[3].gate = vf::synth::gateTie;
+    seqSteps[5].gate = vf::synth::gateRest;
     seqSteps[6].oct = -1;
 
     ArpSettings chord = settingsFor(1, 6, 4, 5);
@@ -270,20 +271,9 @@ TEST_F(PhraseFileTest, AnEmptyFolderInTheWayIsReplacedAFullOneReportsFailure)
     EXPECT_EQ(target.getParentDirectory().getNumberOfChildFiles(juce::File::findFilesAndDirectories), 1);
 }
 
-class PhraseExportTest : public ::testing::Test
+class PhraseExportTest : public vf::test::ProcessorFixture
 {
 protected:
-    vf::test::ScopedTemporaryHome home;
-    juce::ScopedJuceInitialiser_GUI juce;
-    VirenFluxProcessor processor;
-
-    void setPlain(const juce::String& id, float plain)
-    {
-        auto* p = processor.parameters.getParameter(id);
-        ASSERT_NE(p, nullptr) << id;
-        p->setValueNotifyingHost(p->convertTo0to1(plain));
-    }
-
     /** One block at the given host tempo with the given keys pressed. */
     void play(double tempo, std::initializer_list<int> keys)
     {
@@ -352,7 +342,7 @@ TEST_F(PhraseExportTest, NothingToPlayWritesNothingAndLeavesTheLastFile)
 
     setPlain("arp_mode", 2.0f);
     for (auto& step : processor.extraState.step)
-        step.gate = 1;
+        step.gate = vf::synth::gateRest;
     EXPECT_EQ(vf::synth::exportPhraseMidiFile(processor), juce::File());
 
     setPlain("arp_mode", 1.0f);

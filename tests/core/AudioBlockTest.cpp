@@ -1,7 +1,7 @@
 #include "core/AudioBlockMidi.h"
 #include "core/VirenFluxProcessor.h"
 #include "support/AllocationCounter.h"
-#include "support/TestEnvironment.h"
+#include "support/ProcessorFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -30,23 +30,13 @@ public:
     }
 };
 
-class AudioBlockTest : public ::testing::Test
+class AudioBlockTest : public vf::test::ProcessorFixture
 {
 protected:
-    vf::test::ScopedTemporaryHome home;
-    juce::ScopedJuceInitialiser_GUI juce;
-    VirenFluxProcessor processor;
     juce::AudioBuffer<float> buffer{2, 512};
     juce::MidiBuffer midi;
 
     AudioBlockTest() { midi.ensureSize(65536); }
-
-    void setPlain(const juce::String& id, float plain)
-    {
-        auto* p = processor.parameters.getParameter(id);
-        ASSERT_NE(p, nullptr) << id;
-        p->setValueNotifyingHost(p->convertTo0to1(plain));
-    }
 };
 
 using Bytes = std::vector<uint8_t>;
