@@ -14,6 +14,14 @@ namespace
 {
 constexpr double defaultSampleRate = 48000.0;
 constexpr double defaultTempo = 120.0;
+// Steps are counted in an int: positions whose step index would pass this bound (or that are
+// not numbers at all) are no usable grid.
+constexpr double gridLimit = 1 << 30;
+
+bool onGrid(double position, double stepsPerQuarterNote) noexcept
+{
+    return std::abs(position * stepsPerQuarterNote) < gridLimit;
+}
 
 void removeKey(std::vector<ArpHeldNote>& list, int note, int channel) noexcept
 {
@@ -77,13 +85,11 @@ double ArpEngine::stepStartBeat(int k, double stepsPerQuarterNote) const noexcep
 
 void ArpEngine::resyncStepCounter(double position, double stepsPerQuarterNote) noexcept
 {
-    // A host that reports no usable position, or one beyond the grid's range, starts from 0.
-    constexpr double gridLimit = 1 << 30;
-    double first = std::floor(position * stepsPerQuarterNote);
-    if (!(std::abs(first) < gridLimit))
-        position = first = 0.0;
+    // A position off the grid (see processBlock, which then fires no steps) starts from 0.
+    if (!onGrid(position, stepsPerQuarterNote))
+        position = 0.0;
 
-    int j = (int) first;
+    int j = (int) std::floor(position * stepsPerQuarterNote);
     while (stepStartBeat(j, stepsPerQuarterNote) < position - 1e-9)
         ++j;
     stepCounter = j - 1;
@@ -212,7 +218,8 @@ void ArpEngine::processBlock(int numSamples, const ArpSettings& newSettings, con
                                   ? (int) std::max<int64_t>(0, pending[(size_t) offIndex].dueSample - totalSamples)
                                   : numSamples;
         const int inOffset = i < numEvents ? std::clamp(events[i].sampleOffset, 0, numSamples - 1) : numSamples;
-        const int stepOffset = mode != 0 && running ? nextStepOffset(numSamples, t, bps, rate) : numSamples;
+        const bool stepping = mode != 0 && running && onGrid(t, rate);
+        const int stepOffset = stepping ? nextStepOffset(numSamples, t, bps, rate) : numSamples;
 
         if (offIndex >= 0 && offOffset <= inOffset && offOffset <= stepOffset)
         {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 using namespace vf::test;
@@ -52,12 +53,13 @@ TEST(ArpClock, ResyncFindsTheFirstStepNotBeforeThePosition)
         int stepCounter;
     };
     const Case cases[] = {
-        {4.0, 4.0, 0.0f, 15},      {4.0 + 1e-10, 4.0, 0.0f, 15}, {4.01, 4.0, 0.0f, 16},
-        {0.0, 8.0, 0.0f, -1},      {-0.3, 4.0, 0.0f, -2}, // before the start: step -1 is next
-        {0.26, 4.0, 1.0f, 0},                             // swung step 1 starts at 1/3 of a beat: still ahead
-        {0.34, 4.0, 1.0f, 1},                             // ...and now behind
-        {3.0, 4.0 / 3.0, 0.0f, 3},                        // 1/8D: step 4 starts at beat 3
-        {1e300, 4.0, 0.0f, -1},                           // beyond the grid: starts again from 0
+        {4.0, 4.0, 0.0f, 15},          {4.0 + 1e-10, 4.0, 0.0f, 15}, {4.01, 4.0, 0.0f, 16},
+        {0.0, 8.0, 0.0f, -1},          {-0.3, 4.0, 0.0f, -2}, // before the start: step -1 is next
+        {0.26, 4.0, 1.0f, 0},                                 // swung step 1 starts at 1/3 of a beat: still ahead
+        {0.34, 4.0, 1.0f, 1},                                 // ...and now behind
+        {3.0, 4.0 / 3.0, 0.0f, 3},                            // 1/8D: step 4 starts at beat 3
+        {1e300, 4.0, 0.0f, -1},                               // beyond the grid: starts again from 0
+        {std::nan(""), 4.0, 0.0f, -1},
     };
     for (const auto& c : cases)
     {
@@ -65,6 +67,18 @@ TEST(ArpClock, ResyncFindsTheFirstStepNotBeforeThePosition)
         engine.settings.swing = c.swing;
         engine.resyncStepCounter(c.position, c.stepsPerQuarter);
         EXPECT_EQ(engine.stepCounter, c.stepCounter) << "position " << c.position << " swing " << c.swing;
+    }
+}
+
+TEST(ArpClock, AHostPositionOffTheGridFiresNoSteps)
+{
+    for (const double position : {1e12, -1e15, std::nan(""), HUGE_VAL})
+    {
+        ArpRig rig;
+        rig.play(position);
+        rig.run(4096, 512, arpSettings(), {keyOn(0, 60)});
+        EXPECT_TRUE(rig.notes.empty()) << position;
+        EXPECT_EQ(rig.engine.capturedCount.load(), 1) << position; // keys are still taken in
     }
 }
 
