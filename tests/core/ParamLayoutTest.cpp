@@ -1,40 +1,12 @@
 #include "core/ParameterLayout.h"
+#include "support/ParameterTable.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <set>
-#include <sstream>
 
 namespace
 {
-// One line of tests/data/parameters.tsv: the host-order parameter list as written down for the
-// instrument, independent of the tables in the code.
-struct ExpectedParameter
-{
-    int position = 0;
-    std::string id, name, kind, minimum, maximum, defaultValue, centre, choices, defaultText;
-};
-
-std::vector<ExpectedParameter> readExpectedParameters()
-{
-    std::ifstream file(std::string(VF_TEST_DATA_DIR) + "/parameters.tsv");
-    std::vector<ExpectedParameter> rows;
-    std::string line;
-    while (std::getline(file, line))
-    {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::vector<std::string> f;
-        std::stringstream fields(line);
-        for (std::string field; std::getline(fields, field, '\t');)
-            f.push_back(field);
-        f.resize(10);
-        rows.push_back({std::stoi(f[0]), f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9]});
-    }
-    return rows;
-}
-
 float number(const std::string& text)
 {
     return std::stof(text);
@@ -59,7 +31,7 @@ protected:
 
 TEST_F(ParamLayoutTest, EveryParameterMatchesItsRowInHostOrder)
 {
-    const auto expected = readExpectedParameters();
+    const auto expected = vf::test::readExpectedParameters(VF_TEST_DATA_DIR "/parameters.tsv");
     ASSERT_EQ(expected.size(), 373u);
     ASSERT_EQ(parameters().size(), 373);
 
@@ -74,6 +46,7 @@ TEST_F(ParamLayoutTest, EveryParameterMatchesItsRowInHostOrder)
         EXPECT_EQ(p->getParameterID().toStdString(), row.id) << where;
         EXPECT_EQ(p->getVersionHint(), 1) << where;
         EXPECT_EQ(p->getName(1024).toStdString(), row.name) << where;
+        EXPECT_EQ(p->getCurrentValueAsText().toStdString(), row.defaultText) << where << " default text";
 
         if (row.kind == "float" || row.kind == "time")
         {
@@ -108,6 +81,7 @@ TEST_F(ParamLayoutTest, EveryParameterMatchesItsRowInHostOrder)
             EXPECT_EQ(n->getRange().getStart(), std::stoi(row.minimum)) << where;
             EXPECT_EQ(n->getRange().getEnd(), std::stoi(row.maximum)) << where;
             EXPECT_EQ(n->get(), std::stoi(row.defaultValue)) << where;
+            EXPECT_EQ(p->getNumSteps(), std::stoi(row.maximum) - std::stoi(row.minimum) + 1) << where;
         }
         else if (row.kind == "bool")
         {
@@ -172,4 +146,38 @@ TEST_F(ParamLayoutTest, NormalisedValuesFollowTheKinds)
     EXPECT_EQ(period->convertTo0to1(30.0f), 0.0f);
 }
 
+TEST_F(ParamLayoutTest, TypedTextUsesTheParametersOwnRange)
+{
+    struct Case
+    {
+        const char* id;
+        const char* text;
+        float plain;
+    };
+    const Case cases[] = {
+        {"flt1_cutoff", "25k", 20000.0f},
+        {"flt1_cutoff", "1.5k", 1500.0f},
+        {"fx_eq_lowcut", "off", 20.0f},
+        {"fx_eq_highcut", "OFF", 20000.0f},
+        {"lfo1_period", "1ms", 0.025f},
+        {"lfo1_period", "250ms", 0.25f},
+        {"env1_attack", " 250MS ", 0.25f},
+        {"osca_pan", "l30", -30.0f},
+        {"viren_x", "R500", 100.0f},
+        {"viren_y", "0", 30.0f},
+        {"out", "nan", 0.0f},
+        {"out", "-inf", 0.0f},
+        {"osca_pan", "lnan", 0.0f},
+        {"osca_pan", "r1e999", 0.0f},
+        {"fx_comp_attack", "1e-9", 0.0001f},
+    };
+    for (const auto& c : cases)
+    {
+        auto* p = tree.getParameter(c.id);
+        ASSERT_NE(p, nullptr) << c.id;
+        const float normalised = p->getValueForText(c.text);
+        ASSERT_TRUE(std::isfinite(normalised)) << c.id << " " << c.text;
+        expectPlainNear(p->convertFrom0to1(normalised), c.plain, std::string(c.id) + " \"" + c.text + "\"");
+    }
+}
 } // namespace
