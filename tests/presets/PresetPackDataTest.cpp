@@ -1,6 +1,7 @@
 #include "presets/PresetPackData.h"
 #include "FactoryPackData.h"
 #include "PackTestKey.h"
+#include "core/VirenFluxProcessor.h"
 #include "presets/PackContainer.h"
 #include "presets/PresetDocument.h"
 #include "support/TestEnvironment.h"
@@ -202,8 +203,24 @@ TEST(FactoryPack, TheEmbeddedPackReads)
         EXPECT_TRUE(standard.contains(r.category)) << r.name;
         EXPECT_FALSE(names.contains(r.name)) << r.name;
         names.add(r.name);
-        for (const auto& [id, value] : r.params)
-            EXPECT_TRUE(std::isfinite(value)) << id;
     }
+}
+
+TEST(FactoryPack, EveryValueNamesAParameterWithinItsRange)
+{
+    vf::test::ScopedTemporaryHome home;
+    juce::ScopedJuceInitialiser_GUI juce;
+    VirenFluxProcessor processor;
+
+    PresetPack pack;
+    ASSERT_EQ(parsePackData(FactoryPackData::factory_vflux, FactoryPackData::factory_vfluxSize, pack), presetRead);
+    for (const auto& r : pack.presets)
+        for (const auto& [id, value] : r.params)
+        {
+            const auto* parameter = processor.parameters.getParameter(id);
+            ASSERT_NE(parameter, nullptr) << r.name << ": " << id;
+            const auto range = parameter->getNormalisableRange();
+            EXPECT_TRUE(value >= range.start && value <= range.end) << r.name << ": " << id << " " << value;
+        }
 }
 } // namespace
