@@ -65,7 +65,6 @@ inline constexpr std::uint8_t packTestKey[32] = { ${vf_pack_key_bytes}};
 
 target_include_directories(VirenFlux PRIVATE "${VF_GENERATED_DIR}")
 
-
 # ---------------------------------------------------------------------------------------------
 # The sealing tool: the container and document code compiled again with JUCE's core alone, as
 # the module itself cannot be linked before its factory pack exists.
