@@ -277,6 +277,7 @@ TEST_F(AudioBlockTest, LongArpeggiatedRunsWithManyKeysDoNotAllocate)
     setPlain("arp_gate", 100.0f);
 
     size_t allocations = 0;
+    int firedSteps = 0;
     double position = 0.0;
     for (int block = 0; block < 3000; ++block)
     {
@@ -300,10 +301,11 @@ TEST_F(AudioBlockTest, LongArpeggiatedRunsWithManyKeysDoNotAllocate)
         vf::test::ScopedAllocationCounter counter;
         processor.processBlock(buffer, midi);
         allocations += counter.count();
+        firedSteps += processor.engine.arpXyEventCount;
         position += 512 * 999.0 / 60.0 / 48000.0;
     }
     processor.setPlayHead(nullptr);
     EXPECT_EQ(allocations, 0u);
-    EXPECT_GT(processor.arp.capturedCount.load(), 0);
+    EXPECT_GT(firedSteps, 3000); // keys were held through most of the run
 }
 } // namespace
