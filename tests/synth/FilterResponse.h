@@ -65,6 +65,19 @@ inline std::vector<double> toneAmplitudes(const std::vector<float>& y, size_t st
     return amplitudes;
 }
 
+/** Gain at a frequency (cycles per sample) of a linear system given its impulse response. */
+inline double impulseGain(const std::vector<float>& h, double freq)
+{
+    double re = 0.0, im = 0.0;
+    for (size_t n = 0; n < h.size(); ++n)
+    {
+        const double w = twoPi * freq * static_cast<double>(n);
+        re += h[n] * std::cos(w);
+        im -= h[n] * std::sin(w);
+    }
+    return std::hypot(re, im);
+}
+
 inline double toneAmplitude(const std::vector<float>& y, size_t start, double freq)
 {
     return toneAmplitudes(y, start, {freq})[0];
