@@ -37,6 +37,10 @@ struct Random48
         return bitsOf(state);
     }
 
+    /** Advances one step and returns its 32 high bits times 2^-32, uncapped, in [0, 1); for the
+        callers that bound the value themselves. */
+    double nextUnit() noexcept { return static_cast<double>(nextBits()) * (1.0 / 4294967296.0); }
+
     /** Advances one step and returns the value of the new state, in 0 to 0.99999988. */
     double next() noexcept
     {
