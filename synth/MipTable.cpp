@@ -85,7 +85,10 @@ std::shared_ptr<const MipTable> MipTable::build(const WavetableData& source, dou
     }
 
     // Each level is its frames' Fourier series cut above the level's limit, resynthesised at the
-    // level's size; g keeps the amplitudes of the source.
+    // level's size; g keeps the amplitudes of the source. Both spectra are Hermitian, so one
+    // complex inverse transform yields two frames at once: one in its real part, the next in its
+    // imaginary part. That halves the build, which is almost all inverse transforms.
+    using Complex = juce::dsp::Complex<float>;
     for (const int32_t limit : harmonicLimits(frameSize, table->maxFreq))
     {
         Level level;
@@ -95,21 +98,35 @@ std::shared_ptr<const MipTable> MipTable::build(const WavetableData& source, dou
 
         juce::dsp::FFT inverse(juce::roundToInt(std::log2((double) level.size)));
         const float g = (float) level.size / (float) frameSize;
-        std::vector<float> work((size_t) level.size * 2);
-        for (int f = 0; f < table->frames; ++f)
-        {
-            std::fill(work.begin(), work.end(), 0.0f);
+        std::vector<Complex> in((size_t) level.size), out((size_t) level.size);
+        auto bin = [&](int f, int k) {
             const float* bins = spectra.data() + (size_t) f * binFloats;
+            return f < table->frames ? Complex(g * bins[2 * k], g * bins[2 * k + 1]) : Complex();
+        };
+
+        for (int f = 0; f < table->frames; f += 2)
+        {
+            std::fill(in.begin(), in.end(), Complex());
             for (int k = 1; k <= level.harmonics; ++k)
             {
-                work[(size_t) (2 * k)] = g * bins[2 * k];
-                work[(size_t) (2 * k + 1)] = g * bins[2 * k + 1];
+                const Complex a = bin(f, k), b = bin(f + 1, k);
+                const Complex i(0.0f, 1.0f);
+                in[(size_t) k] = a + i * b;
+                in[(size_t) (level.size - k)] = std::conj(a) + i * std::conj(b);
             }
-            inverse.performRealOnlyInverseTransform(work.data());
+            inverse.perform(in.data(), out.data(), true);
 
-            float* out = level.samples.data() + (size_t) f * (size_t) (level.size + 1);
-            std::copy_n(work.data(), level.size, out);
-            out[level.size] = out[0];
+            float* first = level.samples.data() + (size_t) f * (size_t) (level.size + 1);
+            for (int n = 0; n < level.size; ++n)
+                first[n] = out[(size_t) n].real();
+            first[level.size] = first[0];
+            if (f + 1 < table->frames)
+            {
+                float* second = first + level.size + 1;
+                for (int n = 0; n < level.size; ++n)
+                    second[n] = out[(size_t) n].imag();
+                second[level.size] = second[0];
+            }
         }
         table->levels.push_back(std::move(level));
     }

@@ -2,6 +2,7 @@
 
 #include "WavetableResources.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vf::synth
@@ -47,12 +48,20 @@ public:
         return f;
     }
 
-    int16_t i16()
+    /** Reads count int16 samples as (s x scale) / 32767 in float32: the product first, then the
+        division by 32767 (not 32768, so -32768 lands just past -scale). */
+    void samples(float* out, size_t count, float scale)
     {
-        uint8_t b[2];
-        if (take(b, 2) != 2)
-            return 0;
-        return (int16_t) (uint16_t) ((uint32_t) b[0] | ((uint32_t) b[1] << 8));
+        const size_t whole = std::min(count, remaining / 2);
+        for (size_t i = 0; i < whole; ++i)
+        {
+            const auto s = (int16_t) (uint16_t) ((uint32_t) bytes[2 * i] | ((uint32_t) bytes[2 * i + 1] << 8));
+            out[i] = ((float) s * scale) / 32767.0f;
+        }
+        bytes += 2 * whole;
+        remaining -= 2 * whole;
+        std::fill(out + whole, out + count, 0.0f);
+        remaining = whole < count ? 0 : remaining; // a lone trailing byte is no sample
     }
 
 private:
@@ -98,8 +107,7 @@ std::vector<WavetableData> WavetableBank::decode(const void* data, size_t size)
         table.frameSize = requiredFrameSize;
         const float scale = in.f32();
         table.samples.resize((size_t) frames * (size_t) requiredFrameSize);
-        for (auto& sample : table.samples)
-            sample = ((float) in.i16() * scale) / 32767.0f; // 32767, not 32768: -32768 lands just past -scale
+        in.samples(table.samples.data(), table.samples.size(), scale);
         tables.push_back(std::move(table));
     }
     return tables;
