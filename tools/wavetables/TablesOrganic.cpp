@@ -71,7 +71,7 @@ Spectrum bellows(double t)
     Spectrum air;
     for (int k = 1; k <= maxHarmonic; ++k)
         air[k] = std::polar(random.rayleigh(), random.phase()) * highPass1(k, 12.0) * lowPass1(k, 200.0);
-    return tone + air.normalise() * lerp(0.35, 0.12, t);
+    return tone + air.normalise() * lerp(0.15, 0.05, t);
 }
 
 Spectrum bowedString(double t)

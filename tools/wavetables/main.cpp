@@ -28,7 +28,7 @@ std::string fileNameFor(int index, const std::string& name)
     for (char c : name)
         safe += (std::isalnum((unsigned char) c) != 0) ? c : '_';
     char prefix[8];
-    std::snprintf(prefix, sizeof(prefix), "%02d ", index);
+    std::snprintf(prefix, sizeof(prefix), "%02d_", index);
     return prefix + safe + ".wav";
 }
 } // namespace
