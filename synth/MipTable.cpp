@@ -99,9 +99,12 @@ std::shared_ptr<const MipTable> MipTable::build(const WavetableData& source, dou
         juce::dsp::FFT inverse(juce::roundToInt(std::log2((double) level.size)));
         const float g = (float) level.size / (float) frameSize;
         std::vector<Complex> in((size_t) level.size), out((size_t) level.size);
-        auto bin = [&](int f, int k) {
+        auto bin = [&](int f, int k)
+        {
+            if (f >= table->frames)
+                return Complex(); // an odd frame count leaves the last imaginary half empty
             const float* bins = spectra.data() + (size_t) f * binFloats;
-            return f < table->frames ? Complex(g * bins[2 * k], g * bins[2 * k + 1]) : Complex();
+            return Complex(g * bins[2 * k], g * bins[2 * k + 1]);
         };
 
         for (int f = 0; f < table->frames; f += 2)

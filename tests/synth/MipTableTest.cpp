@@ -24,20 +24,22 @@ const std::vector<int32_t> expectedLimits{1023, 860, 723, 608, 511, 430, 361, 30
 
 constexpr double sineAmplitude = 0.8, sinePhase = 0.6, offset = 0.3;
 
-/** Frame 0 is broadband noise over a DC offset; frame 1 a pure first harmonic over a DC offset. */
+/** Frame 0 is broadband noise over a DC offset, frame 1 a pure first harmonic over a DC offset,
+    frame 2 a pure third harmonic (an odd frame count on purpose). */
 WavetableData testTable(const juce::String& name)
 {
     WavetableData t;
     t.name = name;
-    t.frames = 2;
+    t.frames = 3;
     t.frameSize = frameSize;
-    t.samples.resize(2 * frameSize);
+    t.samples.resize(3 * frameSize);
     juce::Random random(42);
     for (int i = 0; i < frameSize; ++i)
     {
         t.samples[(size_t) i] = random.nextFloat() * 2.0f - 1.0f + 0.2f;
         t.samples[(size_t) (frameSize + i)] =
             (float) (offset + sineAmplitude * std::sin(twoPi * i / frameSize + sinePhase));
+        t.samples[(size_t) (2 * frameSize + i)] = (float) (sineAmplitude * std::sin(3.0 * twoPi * i / frameSize));
     }
     return t;
 }
@@ -62,7 +64,7 @@ TEST(MipTable, LevelsFollowTheHarmonicLimitsAtEveryRate)
     {
         const auto table = MipTable::build(testTable("LIMITS"), rate);
         EXPECT_EQ(table->name, "LIMITS");
-        EXPECT_EQ(table->frames, 2);
+        EXPECT_EQ(table->frames, 3);
         EXPECT_EQ(table->sampleRate, rate);
         EXPECT_DOUBLE_EQ(table->maxFreq, std::min(0.49 * rate, 24000.0)) << rate;
         EXPECT_DOUBLE_EQ(table->baseFreq, table->maxFreq / 1023.0) << rate;
@@ -75,7 +77,7 @@ TEST(MipTable, LevelsFollowTheHarmonicLimitsAtEveryRate)
             const int size = l <= 19 ? 4096 : l <= 23 ? 2048 : l <= 27 ? 1024 : l <= 30 ? 512 : 256;
             EXPECT_EQ(level.harmonics, expectedLimits[l]) << rate << " level " << l;
             EXPECT_EQ(level.size, size) << rate << " level " << l;
-            EXPECT_EQ(level.samples.size(), 2u * (size_t) (size + 1)) << rate << " level " << l;
+            EXPECT_EQ(level.samples.size(), 3u * (size_t) (size + 1)) << rate << " level " << l;
         }
     }
 }
@@ -117,16 +119,24 @@ TEST(MipTable, EachLevelKeepsExactlyTheHarmonicsBelowItsLimit)
                 EXPECT_LT(std::abs(bins[(size_t) k]), 1.0e-5) << level.harmonics << ": " << k;
         }
 
-        // A pure first harmonic keeps its amplitude and phase at every size; its offset is gone.
+        // A pure harmonic keeps its amplitude and phase at every size while the level holds it,
+        // and is gone where it does not; offsets are gone everywhere.
         const float* sine = level.frame(1);
-        double worst = 0.0;
+        const float* third = level.frame(2);
+        const double thirdKept = level.harmonics >= 3 ? sineAmplitude : 0.0;
+        double worst = 0.0, worstThird = 0.0;
         for (int n = 0; n < level.size; ++n)
+        {
             worst = std::max(worst, std::abs(sine[n] - sineAmplitude * std::sin(twoPi * n / level.size + sinePhase)));
-        EXPECT_LT(worst, 1.0e-5) << "sine at " << level.harmonics;
+            worstThird = std::max(worstThird, std::abs(third[n] - thirdKept * std::sin(3.0 * twoPi * n / level.size)));
+        }
+        EXPECT_LT(worst, 1.0e-5) << "first harmonic at " << level.harmonics;
+        EXPECT_LT(worstThird, 1.0e-5) << "third harmonic at " << level.harmonics;
 
         // Each frame ends with its first sample, so a reader never wraps inside a frame.
         EXPECT_EQ(noise[level.size], noise[0]);
         EXPECT_EQ(sine[level.size], sine[0]);
+        EXPECT_EQ(third[level.size], third[0]);
     }
 }
 
