@@ -294,18 +294,146 @@ TEST_F(FxRackTest, HostBlockSizesDoNotChangeTheOutput)
     EXPECT_NE(results[0].mainL, input.mainL);
 }
 
-TEST_F(FxRackTest, NothingAllocatesAfterPrepare)
+TEST_F(FxRackTest, ASlotSwitchedOnResetsItsUnitAndFadesItsInputInOverTenMilliseconds)
 {
-    for (auto* word : slotWords)
-        host.set(juce::String("fx_") + word + "_on", 1.0f);
-    host.set("fx_eq_mid_gain", 5.0f);
+    // A flanger at zero depth and no feedback turns a constant 1 into the average of its input
+    // now and 1 ms ago; the fade shows as a dip while its input rises from silence.
+    allSlotsOff();
+    host.set("fx_flanger_depth", 0.0f);
+    host.set("fx_flanger_fb", 0.0f);
+    auto settle = constantBuses(64, 1.0f);
+    driver.run(settle, 64);
+
+    const auto switchOn = [&]
+    {
+        host.set("fx_flanger_on", 1.0f);
+        auto buses = constantBuses(640, 1.0f);
+        driver.run(buses, 64);
+        return buses.mainL;
+    };
+    // With f(n) = g(n) = (n + 1) / 480, the fade and the mix: out = 1 + ((f(n) + f(n - 48)) / 2 - 1) g(n).
+    const auto fresh = switchOn();
+    EXPECT_FLOAT_EQ(fresh[0], 1.0f - 1.0f / 480.0f * (1.0f - 0.5f / 480.0f));
+    EXPECT_NEAR(fresh[239], 0.725f, 1e-5f);
+    EXPECT_NEAR(fresh[479], 0.95f, 1e-5f);
+    EXPECT_EQ(fresh[527], 1.0f);
+    EXPECT_EQ(fresh[639], 1.0f);
+
+    // Off for two blocks, so the mix has not reached 0: back on, nothing resets or fades.
+    host.set("fx_flanger_on", 0.0f);
+    auto off = constantBuses(64, 1.0f);
+    driver.run(off, 64);
+    const auto resumed = switchOn();
+    EXPECT_EQ(resumed, std::vector<float>(resumed.size(), 1.0f));
+
+    // Off until silent, then on again: a fresh start.
+    host.set("fx_flanger_on", 0.0f);
+    auto longOff = constantBuses(32 * 20, 1.0f);
+    driver.run(longOff, 64);
+    EXPECT_EQ(switchOn(), fresh);
+}
+
+TEST_F(FxRackTest, EveryUnitStaysBoundedAtExtremeSettings)
+{
+    struct Setting
+    {
+        const char* id;
+        float value;
+    };
+    struct Case
+    {
+        const char* slot;
+        std::vector<Setting> settings;
+    };
+    const Case cases[] = {
+        {"drive", {{"fx_drive_amt", 100.0f}, {"fx_drive_tone", 100.0f}, {"fx_drive_type", 2.0f}}},
+        {"drive", {{"fx_drive_amt", 100.0f}, {"fx_drive_tone", 0.0f}, {"fx_drive_type", 3.0f}}},
+        {"chorus", {{"fx_chorus_voices", 8.0f}, {"fx_chorus_period", 0.025f}, {"fx_chorus_depth", 100.0f}}},
+        {"flanger", {{"fx_flanger_period", 0.025f}, {"fx_flanger_depth", 100.0f}, {"fx_flanger_fb", 100.0f}}},
+        {"flanger", {{"fx_flanger_period", 20.0f}, {"fx_flanger_depth", 0.0f}, {"fx_flanger_fb", -100.0f}}},
+        {"phaser",
+         {{"fx_phaser_stages", 4.0f},
+          {"fx_phaser_period", 0.025f},
+          {"fx_phaser_depth", 100.0f},
+          {"fx_phaser_fb", 100.0f}}},
+        {"phaser", {{"fx_phaser_stages", 0.0f}, {"fx_phaser_depth", 0.0f}, {"fx_phaser_fb", -100.0f}}},
+        {"eq",
+         {{"fx_eq_low_gain", 18.0f},
+          {"fx_eq_mid_gain", 18.0f},
+          {"fx_eq_high_gain", 18.0f},
+          {"fx_eq_mid_width", 0.0f},
+          {"fx_eq_high_freq", 20000.0f}}},
+        {"comp",
+         {{"fx_comp_mode", 0.0f},
+          {"fx_comp_down", 0.0f},
+          {"fx_comp_up", 100.0f},
+          {"fx_comp_attack", 0.0001f},
+          {"fx_comp_release", 0.01f}}},
+        {"filter", {{"fx_filter_type", 0.0f}, {"fx_filter_reso", 100.0f}, {"fx_filter_drive", 100.0f}}},
+        {"filter", {{"fx_filter_type", 1.0f}, {"fx_filter_reso", 100.0f}, {"fx_filter_cutoff", 20000.0f}}},
+        {"filter", {{"fx_filter_type", 2.0f}, {"fx_filter_reso", 100.0f}, {"fx_filter_cutoff", 20.0f}}},
+        {"filter", {{"fx_filter_type", 3.0f}, {"fx_filter_reso", 100.0f}, {"fx_filter_drive", 100.0f}}},
+    };
+    for (const auto& c : cases)
+    {
+        allSlotsOff();
+        rack.reset();
+        host.set(juce::String("fx_") + c.slot + "_on", 1.0f);
+        host.set(juce::String("fx_") + c.slot + "_mix", 100.0f);
+        for (const auto& s : c.settings)
+            host.set(s.id, s.value);
+        auto buses = noiseBuses(24000);
+        driver.run(buses, 512);
+        float peak = 0.0f;
+        for (const float v : buses.mainL)
+        {
+            ASSERT_TRUE(std::isfinite(v)) << c.slot;
+            peak = std::max(peak, std::abs(v));
+        }
+        // Full-scale noise in; at most the gains the units can give (+18 dB bands, resonances).
+        EXPECT_LT(peak, 32.0f) << c.slot;
+        for (const auto& s : c.settings)
+            host.parameters.getParameter(s.id)->setValueNotifyingHost(
+                host.parameters.getParameter(s.id)->getDefaultValue());
+    }
+}
+
+TEST_F(FxRackTest, WithEverySlotOnNothingAllocatesAndTheOutputRepeats)
+{
+    const auto setUp = [](vf::test::FxParameterHost& h)
+    {
+        for (auto* word : slotWords)
+            h.set(juce::String("fx_") + word + "_on", 1.0f);
+        h.set("fx_eq_mid_gain", 5.0f);
+        h.set("fx_drive_amt", 60.0f);
+        h.set("fx_filter_type", 1.0f);
+        h.set("fx_comp_mode", 1.0f);
+    };
+    setUp(host);
     auto buses = noiseBuses(4096);
     driver.viren = true;
 
-    vf::test::ScopedAllocationCounter allocations;
-    driver.run(buses, 0, 2048, 100);
-    std::reverse(driver.order, driver.order + 9);
-    rack.reset();
-    driver.run(buses, 2048, 2048, 100);
-    EXPECT_EQ(allocations.count(), 0u);
+    {
+        vf::test::ScopedAllocationCounter allocations;
+        driver.run(buses, 0, 2048, 100);
+        std::reverse(driver.order, driver.order + 9);
+        rack.reset();
+        driver.run(buses, 2048, 2048, 100);
+        EXPECT_EQ(allocations.count(), 0u);
+    }
+
+    vf::test::FxParameterHost otherHost;
+    setUp(otherHost);
+    FxRack other(otherHost.parameters);
+    other.prepare(48000.0);
+    RackDriver otherDriver{other};
+    otherDriver.viren = true;
+    auto again = noiseBuses(4096);
+    otherDriver.run(again, 0, 2048, 100);
+    std::reverse(otherDriver.order, otherDriver.order + 9);
+    other.reset();
+    otherDriver.run(again, 2048, 2048, 100);
+    EXPECT_EQ(again.mainL, buses.mainL);
+    EXPECT_EQ(again.mainR, buses.mainR);
+    EXPECT_EQ(again.sendL, buses.sendL);
 }

@@ -9,71 +9,10 @@ namespace vf::test
 {
 namespace
 {
-// The effects parameters with the ids, ranges and defaults of the instrument's layout.
 ParameterLayout makeFxLayout()
 {
     ParameterLayout layout;
-    const char* slots[] = {"drive", "chorus", "flanger", "phaser", "eq", "comp", "filter", "delay", "reverb"};
-    for (juce::String slot : slots)
-    {
-        const bool send = slot == "delay" || slot == "reverb";
-        addBoolParameter(layout, "fx_" + slot + "_on", "FX " + slot.toUpperCase() + " ON", send);
-        addFloatParameter(layout, "fx_" + slot + "_mix", "FX " + slot.toUpperCase() + " MIX", 0.0f, 100.0f,
-                          send ? 25.0f : 100.0f, 0.0f);
-    }
-    addChoiceParameter(layout, "fx_drive_type", "FX DRIVE TYPE", {"SOFT", "HARD", "FUZZ", "RECTIFY"}, "SOFT");
-    addFloatParameter(layout, "fx_drive_amt", "FX DRIVE AMOUNT", 0.0f, 100.0f, 30.0f, 0.0f);
-    addFloatParameter(layout, "fx_drive_tone", "FX DRIVE TONE", 0.0f, 100.0f, 50.0f, 0.0f);
-    addIntParameter(layout, "fx_chorus_voices", "FX CHORUS VOICES", 2, 8, 4);
-    addInvertedTimeParameter(layout, "fx_chorus_period", "FX CHORUS RATE", 2.0f, 1.0f);
-    addFloatParameter(layout, "fx_chorus_depth", "FX CHORUS DEPTH", 0.0f, 100.0f, 40.0f, 0.0f);
-    addFloatParameter(layout, "fx_chorus_width", "FX CHORUS WIDTH", 0.0f, 100.0f, 80.0f, 0.0f);
-    addInvertedTimeParameter(layout, "fx_flanger_period", "FX FLANGER RATE", 4.0f, 1.0f);
-    addFloatParameter(layout, "fx_flanger_depth", "FX FLANGER DEPTH", 0.0f, 100.0f, 50.0f, 0.0f);
-    addFloatParameter(layout, "fx_flanger_fb", "FX FLANGER FEEDBACK", -100.0f, 100.0f, 40.0f, 0.0f);
-    addChoiceParameter(layout, "fx_phaser_stages", "FX PHASER STAGES", {"2", "4", "6", "8", "12"}, "4");
-    addInvertedTimeParameter(layout, "fx_phaser_period", "FX PHASER RATE", 3.0f, 1.0f);
-    addFloatParameter(layout, "fx_phaser_depth", "FX PHASER DEPTH", 0.0f, 100.0f, 50.0f, 0.0f);
-    addFloatParameter(layout, "fx_phaser_fb", "FX PHASER FEEDBACK", -100.0f, 100.0f, 30.0f, 0.0f);
-    addFloatParameter(layout, "fx_eq_low_gain", "FX EQ LOW GAIN", -18.0f, 18.0f, 0.0f, 0.0f);
-    addFloatParameter(layout, "fx_eq_mid_gain", "FX EQ MID GAIN", -18.0f, 18.0f, 0.0f, 0.0f);
-    addFloatParameter(layout, "fx_eq_high_gain", "FX EQ HIGH GAIN", -18.0f, 18.0f, 0.0f, 0.0f);
-    addFloatParameter(layout, "fx_eq_low_freq", "FX EQ LOW FREQ", 20.0f, 20000.0f, 100.0f, 1000.0f);
-    addFloatParameter(layout, "fx_eq_mid_freq", "FX EQ MID FREQ", 20.0f, 20000.0f, 1000.0f, 1000.0f);
-    addFloatParameter(layout, "fx_eq_high_freq", "FX EQ HIGH FREQ", 20.0f, 20000.0f, 8000.0f, 1000.0f);
-    addFloatParameter(layout, "fx_eq_mid_width", "FX EQ MID WIDTH", 0.0f, 100.0f, 50.0f, 0.0f);
-    addFloatParameter(layout, "fx_eq_lowcut", "FX EQ LOW CUT", 20.0f, 1000.0f, 20.0f, 140.0f);
-    addFloatParameter(layout, "fx_eq_highcut", "FX EQ HIGH CUT", 1000.0f, 20000.0f, 20000.0f, 4500.0f);
-    addChoiceParameter(layout, "fx_comp_mode", "FX COMP MODE", {"SINGLE", "MULTI"}, "MULTI");
-    addFloatParameter(layout, "fx_comp_down", "FX COMP DOWN", 0.0f, 100.0f, 50.0f, 0.0f);
-    addFloatParameter(layout, "fx_comp_up", "FX COMP UP", 0.0f, 100.0f, 30.0f, 0.0f);
-    addFloatParameter(layout, "fx_comp_attack", "FX COMP ATTACK", 0.0001f, 0.1f, 0.01f, 0.01f);
-    addFloatParameter(layout, "fx_comp_release", "FX COMP RELEASE", 0.01f, 2.0f, 0.15f, 0.15f);
-    addChoiceParameter(layout, "fx_filter_type", "FX FILTER TYPE", filterTypeChoices, "CLEAN");
-    addChoiceParameter(layout, "fx_filter_mode", "FX FILTER MODE", filterModeChoices, "LP24");
-    addChoiceParameter(layout, "fx_filter_comb_pol", "FX FILTER POLARITY", polarityChoices, "+");
-    addFloatParameter(layout, "fx_filter_cutoff", "FX FILTER CUTOFF", 20.0f, 20000.0f, 2000.0f, 1000.0f);
-    addFloatParameter(layout, "fx_filter_reso", "FX FILTER RESO", 0.0f, 100.0f, 0.0f, 0.0f);
-    addFloatParameter(layout, "fx_filter_drive", "FX FILTER DRIVE", 0.0f, 100.0f, 0.0f, 0.0f);
-    addChoiceParameter(layout, "fx_delay_type", "FX VIREN DELAY TYPE", {"DUAL", "TAPE", "MULTI"}, "DUAL");
-    addBoolParameter(layout, "fx_delay_sync", "FX VIREN DELAY SYNC", true);
-    addChoiceParameter(layout, "fx_delay_note", "FX VIREN DELAY TIME SYNC", delayNoteNames(), "1/8");
-    addFloatParameter(layout, "fx_delay_time", "FX VIREN DELAY TIME", 0.001f, 4.0f, 0.375f, 0.375f);
-    addBoolParameter(layout, "fx_delay_link", "FX VIREN DELAY LINK", true);
-    addChoiceParameter(layout, "fx_delay_note_r", "FX VIREN DELAY TIME SYNC R", delayNoteNames(), "1/8");
-    addFloatParameter(layout, "fx_delay_time_r", "FX VIREN DELAY TIME R", 0.001f, 4.0f, 0.375f, 0.375f);
-    addChoiceParameter(
-        layout, "fx_delay_move", "FX VIREN DELAY MOVE",
-        {"OFF", "RANDOM", "CIRCLE", "SQUARE", "EIGHT", "DRIFT", "ORBIT", "ORBIT CW", "ORBIT CCW", "FOLLOW"}, "OFF");
-    addFloatParameter(layout, "fx_delay_move_speed", "FX VIREN DELAY MOVE SPEED", 0.0f, 100.0f, 50.0f, 0.0f);
-    addFloatParameter(layout, "fx_delay_move_radius", "FX VIREN DELAY MOVE RADIUS", 0.0f, 100.0f, 70.0f, 0.0f);
-    addBoolParameter(layout, "fx_delay_move_sync", "FX VIREN DELAY MOVE SYNC", false);
-    addChoiceParameter(layout, "fx_delay_move_note", "FX VIREN DELAY MOVE CYCLE", moveCycleNames(), "2 BARS");
-    addFloatParameter(layout, "fx_delay_fb", "FX VIREN DELAY FEEDBACK", 0.0f, 100.0f, 35.0f, 0.0f);
-    addFloatParameter(layout, "fx_reverb_size", "FX REVERB SIZE", 0.0f, 100.0f, 50.0f, 0.0f);
-    addFloatParameter(layout, "fx_reverb_decay", "FX REVERB DECAY", 0.3f, 20.0f, 2.0f, 2.0f);
-    addFloatParameter(layout, "fx_reverb_damp", "FX REVERB DAMP", 0.0f, 100.0f, 40.0f, 0.0f);
-    addFloatParameter(layout, "fx_reverb_predelay", "FX REVERB PREDELAY", 0.0f, 0.2f, 0.01f, 0.02f);
+    addFxParameters(layout);
     return layout;
 }
 } // namespace
