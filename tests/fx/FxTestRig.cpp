@@ -17,11 +17,7 @@ ParameterLayout makeFxLayout()
 }
 } // namespace
 
-FxParameterHost::FxParameterHost() :
-    juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
-    parameters(*this, nullptr, "PARAMS", makeFxLayout())
-{
-}
+FxParameterHost::FxParameterHost() : parameters(processor, nullptr, "PARAMS", makeFxLayout()) {}
 
 void FxParameterHost::set(const juce::String& id, float plain)
 {

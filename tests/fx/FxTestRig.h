@@ -9,8 +9,8 @@
 
 namespace vf::test
 {
-/** A processor that holds only the effects parameters, so the rack can bind them by id. */
-class FxParameterHost : public juce::AudioProcessor
+/** The effects parameters on a processor of their own, so the rack can bind them by id. */
+class FxParameterHost
 {
 public:
     FxParameterHost();
@@ -18,23 +18,11 @@ public:
     /** Sets a parameter by its plain value, as the host or the editor would. */
     void set(const juce::String& id, float plain);
 
-    const juce::String getName() const override { return "fx parameters"; }
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
-    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
+private:
+    // Any concrete processor can carry the parameter tree; a graph needs no subclass.
+    juce::AudioProcessorGraph processor;
 
+public:
     juce::AudioProcessorValueTreeState parameters;
 };
 
