@@ -16,6 +16,11 @@ public:
               std::function<void(const ParamValueMap&, const juce::String&)> applyCallback,
               std::function<juce::String()> extraStateGetter);
 
+    // Properties of the parameter tree's state that name the current preset; they travel with the
+    // host state.
+    static inline const juce::Identifier vfPresetRef{"vfPresetRef"};
+    static inline const juce::Identifier vfPresetName{"vfPresetName"};
+
     std::function<void(const ParamValueMap&, const juce::String&)> applyPreset;
     std::function<juce::String()> getExtraStateXml;
     std::function<bool()> editionTagHook;
