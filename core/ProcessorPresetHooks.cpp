@@ -1,4 +1,5 @@
 #include "core/ExtraStateXml.h"
+#include "core/StateBlob.h"
 #include "core/VirenFluxProcessor.h"
 
 #include <cmath>
@@ -17,7 +18,7 @@ void VirenFluxProcessor::applyPresetValues(const ParamValueMap& values, const ju
             return p.convertTo0to1(found->second);
         });
 
-    const auto xml = juce::parseXML(extraXml);
+    const auto xml = parseBoundedXml(extraXml);
     replaceExtraState(xml != nullptr ? treeFromXml(*xml) : juce::ValueTree());
 }
 

@@ -1,4 +1,5 @@
 #include "core/ExtraStateXml.h"
+#include "core/StateBlob.h"
 #include "core/VirenFluxProcessor.h"
 
 #include <cmath>
@@ -73,7 +74,7 @@ void VirenFluxProcessor::getStateInformation(juce::MemoryBlock& destData)
 void VirenFluxProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
     // A block that does not unwrap, parse and carry our root changes nothing.
-    const auto root = getXmlFromBinary(data, sizeInBytes);
+    const auto root = readStateBlob(data, sizeInBytes);
     if (root == nullptr || !root->getTagName().equalsIgnoreCase(ids::root.toString()))
         return;
 

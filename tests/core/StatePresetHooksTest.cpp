@@ -41,13 +41,16 @@ protected:
 
 TEST_F(StatePresetHooksTest, NothingGivenMeansAFreshSound)
 {
-    for (const char* extraXml : {"", "not xml at all", "<OTHER><OSC i=\"0\" table=\"x\"/></OTHER>", "<extra/>"})
+    const juce::String deep = "<EXTRA>" + juce::String::repeatedString("<LFO>", 100000);
+    for (const juce::String& extraXml :
+         {juce::String(), juce::String("not xml at all"), juce::String("<OTHER><OSC i=\"0\" table=\"x\"/></OTHER>"),
+          juce::String("<extra/>"), deep})
     {
         makeUnusual();
         processor.applyPresetValues({}, extraXml);
         for (auto* p : processor.getParameters())
             EXPECT_EQ(p->getValue(), p->getDefaultValue()) << p->getName(64);
-        EXPECT_EQ(processor.extraState, ExtraState()) << extraXml;
+        EXPECT_EQ(processor.extraState, ExtraState()) << extraXml.substring(0, 40);
     }
 
     juce::MemoryBlock fresh, applied;

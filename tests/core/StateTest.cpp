@@ -139,14 +139,7 @@ TEST_F(StateTest, RestoresEverythingIntoAFreshInstance)
     const auto* recordBefore = &fresh.extraState.lfoCurve[0];
     fresh.setStateInformation(blob.getData(), (int) blob.getSize());
 
-    const auto& expected = processor.getParameters();
-    const auto& got = fresh.getParameters();
-    ASSERT_EQ(got.size(), expected.size());
-    for (int i = 0; i < got.size(); ++i)
-        if (got[i]->isDiscrete())
-            EXPECT_EQ(got[i]->getValue(), expected[i]->getValue()) << got[i]->getName(64);
-        else
-            EXPECT_NEAR(got[i]->getValue(), expected[i]->getValue(), 1.0e-6f) << got[i]->getName(64);
+    vf::test::expectSameValues(fresh.getParameters(), processor.getParameters());
 
     EXPECT_EQ(fresh.extraState, processor.extraState);
     EXPECT_EQ(&fresh.extraState.lfoCurve[0], recordBefore);
@@ -286,6 +279,8 @@ TEST_F(StateTest, RefusesBlocksItCannotRead)
         {"foreign root", vf::test::stateBlob("<PARAMS><P id=\"x\" v=\"0\"/></PARAMS>")},
         {"another plug-in's root", vf::test::stateBlob("<VIREN_FLUX2/>")},
         {"bare XML declaration", vf::test::stateBlob(header)},
+        {"nested far deeper than any document of ours",
+         vf::test::stateBlob("<VIREN_FLUX>" + juce::String::repeatedString("<a>", 100000) + "</VIREN_FLUX>")},
     };
 
     makeUnusual();
@@ -300,11 +295,17 @@ TEST_F(StateTest, RefusesBlocksItCannotRead)
     EXPECT_EQ(save(processor), before);
     EXPECT_EQ(changeNotices, 0);
 
+    // Nesting as deep as a foreign but harmless document may go is still read.
+    restore(vf::test::stateBlob("<VIREN_FLUX><EXTRA>" + juce::String::repeatedString("<a>", 60) +
+                                juce::String::repeatedString("</a>", 60) + "</EXTRA></VIREN_FLUX>"));
+    EXPECT_EQ(changeNotices, 1);
+    expectDefaults();
+
     // A length field beyond the data takes every byte after the first eight as the text.
     restore(vf::test::stateBlob("<VIREN_FLUX arpLock=\"1\"/>", 1 << 20));
     EXPECT_TRUE(processor.presets.arpLock);
     EXPECT_EQ(processor.extraState, ExtraState());
-    EXPECT_EQ(changeNotices, 1);
+    EXPECT_EQ(changeNotices, 2);
 }
 
 TEST_F(StateTest, MutatedBlocksNeverBreakTheInstance)
@@ -312,42 +313,13 @@ TEST_F(StateTest, MutatedBlocksNeverBreakTheInstance)
     makeUnusual(11);
     const auto original = save(processor);
     std::mt19937 rng(20240611u);
-    auto below = [&rng](size_t n) { return n == 0 ? size_t(0) : (size_t) (rng() % n); };
-
-    // Number texts that a parse might turn into something no parameter or record should hold.
-    const char* poison[] = {"nan", "-inf", "1e999", "-1e999", "1e-320", "99999999999", "-0", ""};
+    changeNotices = 0;
 
     juce::AudioBuffer<float> audio(2, 128);
     juce::MidiBuffer midi;
     for (int round = 0; round < 400; ++round)
     {
-        juce::MemoryBlock blob(original);
-        auto* bytes = static_cast<char*>(blob.getData());
-        switch (round % 4)
-        {
-        case 0: // flip a few bytes anywhere, the header included
-            for (int k = 0, n = 1 + (int) below(8); k < n; ++k)
-                bytes[below(blob.getSize())] ^= (char) (1 + below(255));
-            break;
-        case 1: // cut the block short
-            blob.setSize(below(blob.getSize()));
-            break;
-        case 2: // poison one quoted value
-        {
-            auto text = vf::test::stateText(blob);
-            const int quote = text.indexOfChar((int) below((size_t) text.length()), '"');
-            const int close = quote < 0 ? -1 : text.indexOfChar(quote + 1, '"');
-            if (close > quote)
-                text = text.replaceSection(quote + 1, close - quote - 1, poison[below(std::size(poison))]);
-            blob = vf::test::stateBlob(text);
-            break;
-        }
-        default: // a span of random bytes behind a sound header
-            for (size_t k = 8 + below(blob.getSize() - 8), n = below(64); k < blob.getSize() && n > 0; ++k, --n)
-                bytes[k] = (char) rng();
-            break;
-        }
-
+        const auto blob = vf::test::mutatedBlob(original, rng, round);
         restore(blob);
         for (auto* p : processor.getParameters())
         {
@@ -366,5 +338,8 @@ TEST_F(StateTest, MutatedBlocksNeverBreakTheInstance)
                     ASSERT_TRUE(std::isfinite(audio.getSample(c, i))) << "round " << round;
         }
     }
+    // The damage reaches both the refusal and the reader.
+    EXPECT_GT(changeNotices, 40);
+    EXPECT_LT(changeNotices, 360);
 }
 } // namespace

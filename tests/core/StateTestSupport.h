@@ -2,10 +2,13 @@
 
 #include "core/ExtraState.h"
 
+#include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <random>
 #include <vector>
 
 // Shared by the state tests: a sound away from the defaults, raw state blobs, and checks that a
@@ -76,6 +79,21 @@ inline std::vector<float> normalisedValues(juce::AudioProcessor& processor)
     return values;
 }
 
+/** The same normalised value in every parameter: exactly for stepped ones, within float rounding
+    for continuous ones (a value passes its plain form on the way). */
+inline void expectSameValues(const juce::Array<juce::AudioProcessorParameter*>& got,
+                             const juce::Array<juce::AudioProcessorParameter*>& expected)
+{
+    ASSERT_EQ(got.size(), expected.size());
+    for (int i = 0; i < got.size(); ++i)
+    {
+        if (got[i]->isDiscrete())
+            EXPECT_EQ(got[i]->getValue(), expected[i]->getValue()) << got[i]->getName(64);
+        else
+            EXPECT_NEAR(got[i]->getValue(), expected[i]->getValue(), 1.0e-6f) << got[i]->getName(64);
+    }
+}
+
 /** Every parameter to a random legal value (on its steps), drawn from a fixed seed. */
 inline void randomiseParameters(juce::AudioProcessor& processor, int seed)
 {
@@ -83,6 +101,43 @@ inline void randomiseParameters(juce::AudioProcessor& processor, int seed)
     for (auto* p : processor.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(p))
             ranged->setValueNotifyingHost(ranged->convertTo0to1(ranged->convertFrom0to1(random.nextFloat())));
+}
+
+/** A damaged copy of a state blob, the kind of damage chosen by the round: bytes flipped anywhere
+    (the header included), the block cut short, one quoted value replaced by a number text that
+    parses to something no parameter or record may hold, or a span overwritten by random bytes. */
+inline juce::MemoryBlock mutatedBlob(const juce::MemoryBlock& original, std::mt19937& rng, int round)
+{
+    auto below = [&rng](size_t n) { return n == 0 ? size_t(0) : (size_t) (rng() % n); };
+    static const char* const poison[] = {"nan", "-inf", "1e999", "-1e999", "1e-320", "99999999999", "-0", ""};
+
+    juce::MemoryBlock blob(original);
+    auto* bytes = static_cast<char*>(blob.getData());
+    switch (round % 4)
+    {
+    case 0:
+        for (int k = 0, n = 1 + (int) below(8); k < n; ++k)
+            bytes[below(blob.getSize())] ^= (char) (1 + below(255));
+        break;
+    case 1:
+        blob.setSize(below(blob.getSize()));
+        break;
+    case 2:
+    {
+        auto text = stateText(blob);
+        const int quote = text.indexOfChar((int) below((size_t) text.length()), '"');
+        const int close = quote < 0 ? -1 : text.indexOfChar(quote + 1, '"');
+        if (close > quote)
+            text = text.replaceSection(quote + 1, close - quote - 1, poison[below(std::size(poison))]);
+        blob = stateBlob(text);
+        break;
+    }
+    default:
+        for (size_t k = 8 + below(blob.getSize() - 8), n = below(64); k < blob.getSize() && n > 0; ++k, --n)
+            bytes[k] = (char) rng();
+        break;
+    }
+    return blob;
 }
 
 /** True when every float of the record is finite and inside the reader's ranges, every curve has
