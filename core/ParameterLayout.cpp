@@ -69,8 +69,10 @@ juce::AudioParameterFloatAttributes makeTextConverters(const juce::String& id, f
 {
     return juce::AudioParameterFloatAttributes()
         .withStringFromValueFunction([id](float value, int) { return valueToText(id, value); })
-        .withValueFromStringFunction([id, minimum, maximum](const juce::String& text)
-                                     { return textToValue(id, text, minimum, maximum); });
+        // Held in range before narrowing: an unclamped pan text must not overflow the float.
+        .withValueFromStringFunction(
+            [id, minimum, maximum](const juce::String& text)
+            { return (float) juce::jlimit<double>(minimum, maximum, textToValue(id, text, minimum, maximum)); });
 }
 
 void addFloatParameter(ParameterLayout& layout, const juce::String& id, const juce::String& name, float minimum,

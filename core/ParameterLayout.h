@@ -34,6 +34,8 @@ void addBoolParameter(ParameterLayout& layout, const juce::String& id, const juc
 /** A choice parameter whose default is the choice with the given text. */
 void addChoiceParameter(ParameterLayout& layout, const juce::String& id, const juce::String& name,
                         const juce::StringArray& choices, const juce::String& defaultText);
+/** The four rate parameters every LFO and random source shares: SYNC, RATE SYNC, RATE, TRIGGER. */
+void addRateParameters(ParameterLayout& layout, const juce::String& idPrefix, const juce::String& namePrefix);
 
 /** The text hooks of float and time parameters: the instrument's own value texts both ways. */
 juce::AudioParameterFloatAttributes makeTextConverters(const juce::String& id, float minimum, float maximum);
