@@ -231,6 +231,11 @@ juce::ValueTree writeExtraState(const ExtraState& state)
     return tree;
 }
 
+juce::String writeExtraStateLine(const ExtraState& state)
+{
+    return writeExtraState(state).toXmlString(juce::XmlElement::TextFormat().singleLine().withoutHeader());
+}
+
 ExtraState readExtraState(const juce::ValueTree& tree)
 {
     ExtraState state;

@@ -10,6 +10,9 @@
     fixed order OSC, LFO, MOD, FX, MACRO, ARP. */
 juce::ValueTree writeExtraState(const ExtraState& state);
 
+/** The EXTRA element as one line of XML text without a declaration, as presets carry it. */
+juce::String writeExtraStateLine(const ExtraState& state);
+
 /** A complete record read from an EXTRA tree. Never fails: what is missing, malformed or not a
     finite number takes its default, numbers are clamped into their ranges, a malformed effect
     order or a curve of fewer than two points leaves that field at its default. */

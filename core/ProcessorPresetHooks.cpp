@@ -24,7 +24,7 @@ void VirenFluxProcessor::applyPresetValues(const ParamValueMap& values, const ju
 
 juce::String VirenFluxProcessor::extraStateAsXml() const
 {
-    return writeExtraState(extraState).toXmlString(juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    return writeExtraStateLine(extraState);
 }
 
 bool VirenFluxProcessor::wavetableMissingQuery() const
