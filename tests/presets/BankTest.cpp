@@ -33,6 +33,14 @@ TEST_F(BankTest, WithoutAReadablePackTheListStartsAtInit)
         EXPECT_EQ(only.getPresetName(0), "INIT");
         EXPECT_EQ(only.indexOfRef("F:0"), 0);
         EXPECT_EQ(only.getCategory(0), "");
+
+        // Without any callback every operation still works.
+        only.loadPreset(0);
+        only.loadNext();
+        EXPECT_FALSE(only.isModified());
+        EXPECT_FALSE(only.showEditionTag());
+        only.editionTagHook = [] { return true; };
+        EXPECT_TRUE(only.showEditionTag());
     }
 
     // The built-in pack reads, and the processor's own bank starts on its first record.
