@@ -1,3 +1,4 @@
+#include "core/ExtraStateXml.h"
 #include "core/StateTestSupport.h"
 #include "core/VirenFluxProcessor.h"
 #include "support/TestEnvironment.h"
@@ -114,6 +115,18 @@ TEST_F(StatePresetHooksTest, TheCurrentSoundAppliedAgainIsUnchanged)
     for (size_t i = 0; i < after.size(); ++i)
         EXPECT_NEAR(after[i], before[i], 1.0e-5f) << processor.getParameters()[(int) i]->getName(64);
     EXPECT_EQ(processor.extraState, extraBefore);
-    EXPECT_EQ(processor.wavetableMissingQuery(), processor.isWavetableMissing());
+}
+
+TEST_F(StatePresetHooksTest, AMissingTableShowsUntilASoundWithKnownTablesArrives)
+{
+    ExtraState unknown;
+    unknown.oscTable[0] = "No Such Table";
+    processor.applyPresetValues({}, writeExtraStateLine(unknown));
+    EXPECT_TRUE(processor.wavetableMissingQuery());
+    EXPECT_EQ(processor.presets.showEditionTag(), true);
+
+    processor.applyPresetValues({}, {});
+    EXPECT_FALSE(processor.wavetableMissingQuery());
+    EXPECT_FALSE(processor.presets.showEditionTag());
 }
 } // namespace
