@@ -12,6 +12,7 @@
 #include "synth/ModulationSlots.h"
 #include "synth/ModulationSources.h"
 #include "synth/Voice.h"
+#include "synth/VoiceFilter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -70,6 +71,9 @@ public:
 
     /** Message thread: the newest complete UI snapshot; unchanged until the next call. */
     const EngineUiSnapshot& latestUiSnapshot() noexcept { return uiSnapshot.latest(); }
+
+    /** Runs filter 0 or 1 of a voice over count x factor samples of left and right in place. */
+    static void processVoiceFilter(const VoiceFilterContext& context, int filter, float* left, float* right) noexcept;
 
     /** Converts the bound parameter values into the record. */
     void readParameters(EngineParams& p) const noexcept;

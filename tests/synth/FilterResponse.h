@@ -78,6 +78,27 @@ inline double impulseGain(const std::vector<float>& h, double freq)
     return std::hypot(re, im);
 }
 
+/** Average power of a noisy signal at a frequency (cycles per sample): Hann-windowed transforms
+    of consecutive segments, averaged, so a random input gives a steady estimate. */
+inline double bandPower(const std::vector<float>& y, double freq, size_t start = 0, size_t segment = 4096)
+{
+    double total = 0.0;
+    int segments = 0;
+    for (size_t first = start; first + segment <= y.size(); first += segment, ++segments)
+    {
+        double re = 0.0, im = 0.0;
+        for (size_t n = 0; n < segment; ++n)
+        {
+            const double w = 0.5 - 0.5 * std::cos(twoPi * static_cast<double>(n) / static_cast<double>(segment));
+            const double a = twoPi * freq * static_cast<double>(n);
+            re += w * y[first + n] * std::cos(a);
+            im += w * y[first + n] * std::sin(a);
+        }
+        total += re * re + im * im;
+    }
+    return segments > 0 ? total / segments : 0.0;
+}
+
 inline double toneAmplitude(const std::vector<float>& y, size_t start, double freq)
 {
     return toneAmplitudes(y, start, {freq})[0];

@@ -1,0 +1,42 @@
+#include "synth/NoiseSource.h"
+
+#include "synth/Random48.h"
+
+namespace vf::synth
+{
+void NoiseSource::render(uint64_t& generatorState, float* pinkState, float& coloredState, int type, float tone,
+                         float level, float* out, int count) noexcept
+{
+    Random48 rng{generatorState};
+    const float gain = level * scale;
+    const float k = coloredCoefficient(tone);
+    float b0 = pinkState[0], b1 = pinkState[1], b2 = pinkState[2];
+    float c = coloredState;
+
+    for (int n = 0; n < count; ++n)
+    {
+        const float w = (float) (2.0 * rng.next() - 1.0);
+        float y = w;
+        if (type == Pink)
+        {
+            // Three one-pole bands whose sum falls close to 3 dB per octave.
+            b0 = 0.99765f * b0 + 0.099046f * w;
+            b1 = 0.963f * b1 + 0.2965164f * w;
+            b2 = 0.57f * b2 + 1.0526913f * w;
+            y = (b0 + b1 + b2 + 0.1848f * w) * 0.25f;
+        }
+        else if (type == Colored)
+        {
+            c += k * (w - c);
+            y = c;
+        }
+        out[n] = y * gain;
+    }
+
+    generatorState = rng.state;
+    pinkState[0] = b0;
+    pinkState[1] = b1;
+    pinkState[2] = b2;
+    coloredState = c;
+}
+} // namespace vf::synth
