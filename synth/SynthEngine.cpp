@@ -424,11 +424,7 @@ void SynthEngine::publishUiSnapshot() noexcept
     uiSnapshot.publish();
 }
 
-// Voice seams: the voice allocation, the voice start and the voice render fill these in.
-
-void SynthEngine::noteOn(int, int, float, const EngineParams&) noexcept {}
-
-void SynthEngine::noteOff(int, int, float, const EngineParams&) noexcept {}
+// Voice seam: the voice render fills this in.
 
 void SynthEngine::renderVoice(Voice&, EngineParams&, float*, float*, float*, float*, int, bool) noexcept {}
 } // namespace vf::synth
