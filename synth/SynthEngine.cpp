@@ -98,6 +98,10 @@ void SynthEngine::prepare(double newSampleRate)
         voice.ampEnv.sampleRate = sampleRate;
         for (auto& env : voice.modEnv)
             env.sampleRate = sampleRate;
+        // Sized once for the highest filter rate, so a switch to COMB never allocates.
+        for (auto& filter : voice.filters)
+            for (auto& channel : filter)
+                channel.prepareComb(4.0 * sampleRate);
     }
     reset();
 }
@@ -423,8 +427,4 @@ void SynthEngine::publishUiSnapshot() noexcept
 
     uiSnapshot.publish();
 }
-
-// Voice seam: the voice render fills this in.
-
-void SynthEngine::renderVoice(Voice&, EngineParams&, float*, float*, float*, float*, int, bool) noexcept {}
 } // namespace vf::synth
