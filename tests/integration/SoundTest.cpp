@@ -383,6 +383,33 @@ TEST_F(SoundTest, RoutingSendsEachSourceThroughTheFiltersItsRouteNames)
     }
 }
 
+TEST_F(SoundTest, UnisonSpreadPansTheEvenAndOddCopiesApart)
+{
+    // Two copies detuned by 25 % (0.125 semitone either way), each with its own random phase:
+    // side A carries the lower, even copy and side B the upper, odd one.
+    auto renderWithSpread = [this](const char* spread)
+    {
+        host = load();
+        voicesOnly();
+        set("osca_unison", "2");
+        set("osca_detune", "25");
+        set("unison_spread", spread);
+        return host->render(vf::harness::notesToSequence({{57, 0.0, 0.8, 100}}), 0.8);
+    };
+    auto channel = [](const juce::AudioBuffer<float>& audio, int ch)
+    { return std::vector<float>(audio.getReadPointer(ch), audio.getReadPointer(ch) + audio.getNumSamples()); };
+
+    // Centred: both sides in the middle, the two channels the same to the bit.
+    const auto centred = renderWithSpread("0");
+    EXPECT_EQ(channel(centred, 0), channel(centred, 1));
+
+    // Full spread: side A alone on the left, side B alone on the right.
+    const auto wide = renderWithSpread("100");
+    const double cents = 100.0 * 0.125;
+    EXPECT_NEAR(1200.0 * std::log2(pitchOf(channel(wide, 0), 12000, 20000) / hzOfNote(57.0)), -cents, 3.0);
+    EXPECT_NEAR(1200.0 * std::log2(pitchOf(channel(wide, 1), 12000, 20000) / hzOfNote(57.0)), cents, 3.0);
+}
+
 TEST_F(SoundTest, TwoRendersFromFreshInstancesAreBitIdentical)
 {
     auto renderOnce = [this]
