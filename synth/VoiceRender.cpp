@@ -63,6 +63,17 @@ void addInto(float* dst, const float* src, int n) noexcept
         dst[i] += src[i];
 }
 
+/** A mono source sits in the middle of its bus: half into each channel. */
+void addCentred(float (&bus)[2][chunk], const float* source, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const float half = source[i] * 0.5f;
+        bus[0][i] += half;
+        bus[1][i] += half;
+    }
+}
+
 /** The voice's two filters at the filter rate, serial or parallel, into s.left and s.right. */
 void filterSection(Voice& voice, const EngineParams& p, VoiceScratch& s, const bool* used, int count, bool blockStart,
                    double sampleRate) noexcept
@@ -224,23 +235,13 @@ void SynthEngine::renderVoice(Voice& voice, EngineParams& p, float* dryLeft, flo
     {
         const float inc = SubOscillator::increment(voice.note, p.pitchOffset, sampleRate);
         SubOscillator::render(voice.subPhase, inc, p.subShape, p.subLevel, s.source, count);
-        for (int n = 0; n < count; ++n)
-        {
-            const float half = s.source[n] * 0.5f;
-            s.base[p.subDest][0][n] += half;
-            s.base[p.subDest][1][n] += half;
-        }
+        addCentred(s.base[p.subDest], s.source, count);
     }
     if (p.noiseOn)
     {
         NoiseSource::render(noiseState, voice.pinkState, voice.coloredState, p.noiseType, p.noiseTone, p.noiseLevel,
                             s.source, count);
-        for (int n = 0; n < count; ++n)
-        {
-            const float half = s.source[n] * 0.5f;
-            s.base[p.noiseDest][0][n] += half;
-            s.base[p.noiseDest][1][n] += half;
-        }
+        addCentred(s.base[p.noiseDest], s.source, count);
     }
 
     // 4. The filters, or the plain sum of the buses when both are off.
