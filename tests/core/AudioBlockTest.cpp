@@ -233,13 +233,17 @@ TEST_F(AudioBlockTest, WhatTheEngineReceivesWhileTheArpeggiatorIsOnAndOff)
         const char* what;
         float mode;
         bool arpActive;
-        int heldEvents, xyEvents;
+        int heldEvents;
         float xyAfter;
     };
+    // The engine takes the block's XY events as it renders; the first step's offset shows it did.
+    for (auto& step : processor.extraState.step)
+        step.x = step.y = 0.5f;
+    processor.compileModulation();
     const Case cases[] = {
-        {"OFF", 0.0f, false, 0, 0, 0.0f},
-        {"ARP", 1.0f, true, 3, 1, 0.25f},
-        {"SEQ", 2.0f, true, 3, 1, 0.25f},
+        {"OFF", 0.0f, false, 0, 0.0f},
+        {"ARP", 1.0f, true, 3, 0.5f},
+        {"SEQ", 2.0f, true, 3, 0.5f},
     };
     for (const auto& c : cases)
     {
@@ -253,14 +257,13 @@ TEST_F(AudioBlockTest, WhatTheEngineReceivesWhileTheArpeggiatorIsOnAndOff)
 
         EXPECT_EQ(processor.engine.arpActive, c.arpActive) << c.what;
         EXPECT_EQ(processor.engine.heldNoteEventCount, c.heldEvents) << c.what;
-        EXPECT_EQ(processor.engine.arpXyEventCount, c.xyEvents) << c.what;
+        EXPECT_EQ(processor.engine.arpXyEventCount, 0) << c.what;
         EXPECT_EQ(processor.engine.arpXy[0], c.xyAfter) << c.what;
         EXPECT_EQ(processor.engine.arpXy[1], c.xyAfter) << c.what;
         if (c.heldEvents > 0)
         {
             EXPECT_TRUE(processor.engine.heldNoteEvents[0].noteOn);
             EXPECT_TRUE(processor.engine.heldNoteEvents[2].allNotesOff);
-            EXPECT_EQ(processor.engine.arpXyEvents[0].sampleOffset, 0);
         }
         EXPECT_TRUE(midi.isEmpty()) << c.what;
     }
@@ -277,7 +280,8 @@ TEST_F(AudioBlockTest, LongArpeggiatedRunsWithManyKeysDoNotAllocate)
     setPlain("arp_gate", 100.0f);
 
     size_t allocations = 0;
-    int firedSteps = 0;
+    int blocksWithSteps = 0;
+    int lastStep = -1;
     double position = 0.0;
     for (int block = 0; block < 3000; ++block)
     {
@@ -301,11 +305,13 @@ TEST_F(AudioBlockTest, LongArpeggiatedRunsWithManyKeysDoNotAllocate)
         vf::test::ScopedAllocationCounter counter;
         processor.processBlock(buffer, midi);
         allocations += counter.count();
-        firedSteps += processor.engine.arpXyEventCount;
+        const int step = processor.arp.currentStep.load();
+        blocksWithSteps += step >= 0 && step != lastStep;
+        lastStep = step;
         position += 512 * 999.0 / 60.0 / 48000.0;
     }
     processor.setPlayHead(nullptr);
     EXPECT_EQ(allocations, 0u);
-    EXPECT_GT(firedSteps, 3000); // keys were held through most of the run
+    EXPECT_GT(blocksWithSteps, 2500); // keys were held through most of the run
 }
 } // namespace
