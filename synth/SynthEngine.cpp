@@ -90,7 +90,10 @@ void SynthEngine::prepare(double newSampleRate)
     // A host that reports no usable rate would make infinite steps and out-of-range reads.
     sampleRate = std::isfinite(newSampleRate) && newSampleRate > 0.0 ? newSampleRate : defaultSampleRate;
     voiceScratch.assign(voiceScratchSize, 0.0f);
+    for (auto& side : spatial)
+        side.prepare(sampleRate);
     fx.prepare(sampleRate);
+    move.generator.sampleRate = sampleRate;
     output.prepare(sampleRate);
     busScratch.assign(busScratchSize, 0.0f);
     for (auto& voice : voices)
@@ -116,10 +119,19 @@ void SynthEngine::reset()
     noiseState = 1;
     voiceCounter = 0;
     output.reset();
+    resetSpatial();
     fx.reset();
+    noteMotion.reset();
+    move.restart();
     virenLevel = 1.0f;
     lastVirenOn = true;
     firstBlock = true;
+}
+
+void SynthEngine::resetSpatial() noexcept
+{
+    for (auto& side : spatial)
+        side.reset();
 }
 
 void SynthEngine::setHostPosition(double tempo, double beats, bool playing)
@@ -147,12 +159,17 @@ void SynthEngine::render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
     readParameters(p);
     applyPlayModeChange(p);
 
+    nextHeldNoteEvent = heldNoteEvents;
+    heldNoteEventsEnd = heldNoteEvents != nullptr ? heldNoteEvents + heldNoteEventCount : nullptr;
     auto message = midi.cbegin();
     const auto messagesEnd = midi.cend();
 
     for (int start = 0; start < n;)
     {
-        // While the arpeggiator plays, the note motion takes its held keys from heldNoteEvents here.
+        // While the arpeggiator plays, the note motion follows the keys held, not the notes played.
+        if (arpActive)
+            takeHeldNoteEvents(start);
+
         for (; message != messagesEnd && (*message).samplePosition <= start; ++message)
             dispatchMidi(*message, p);
 
@@ -173,6 +190,10 @@ void SynthEngine::render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
     if (left != nullptr)
         output.limit(left, right, n);
 
+    // Keys pressed or released after the last chunk start still reach the note motion before its
+    // next control update, as the block's remaining XY steps reach the point.
+    if (arpActive)
+        takeHeldNoteEvents(std::numeric_limits<int>::max());
     consumeXyEvents(std::numeric_limits<int>::max());
     arpXyEvents = nullptr;
     arpXyEventCount = 0;
@@ -201,6 +222,20 @@ void SynthEngine::applyPlayModeChange(const EngineParams& p) noexcept
     lastPlayMode = p.playMode;
 }
 
+void SynthEngine::takeHeldNoteEvents(int upToOffset) noexcept
+{
+    for (; nextHeldNoteEvent != heldNoteEventsEnd && nextHeldNoteEvent->sampleOffset <= upToOffset; ++nextHeldNoteEvent)
+    {
+        const NoteEvent& e = *nextHeldNoteEvent;
+        if (e.allNotesOff)
+            noteMotion.clearHeld();
+        else if (e.noteOn)
+            noteMotion.noteOn(e.note, e.velocity);
+        else
+            noteMotion.noteOff(e.note);
+    }
+}
+
 void SynthEngine::dispatchMidi(const juce::MidiMessageMetadata& message, const EngineParams& p) noexcept
 {
     if (message.numBytes < 1)
@@ -215,17 +250,27 @@ void SynthEngine::dispatchMidi(const juce::MidiMessageMetadata& message, const E
     case 0x90:
         if (d2 > 0)
         {
+            if (!arpActive)
+                noteMotion.noteOn(d1, (float) d2 / 127.0f);
             noteOn(channel, d1, (float) d2 / 127.0f, p);
             break;
         }
+        if (!arpActive)
+            noteMotion.noteOff(d1);
         noteOff(channel, d1, 0.0f, p);
         break;
     case 0x80:
+        if (!arpActive)
+            noteMotion.noteOff(d1);
         noteOff(channel, d1, (float) d2 / 127.0f, p);
         break;
     case 0xB0:
         if (d1 == 120 || d1 == 123)
+        {
+            if (!arpActive)
+                noteMotion.clearHeld();
             allNotesOff();
+        }
         else if (d1 == 1)
             modWheel = (float) d2 / 127.0f;
         else if (d1 == 74)
@@ -268,7 +313,18 @@ void SynthEngine::controlUpdate(EngineParams& p, int blockOffset) noexcept
     const double bars = (blockOffset / sampleRate * beatsPerSecond + beatPos) * 0.25;
     const double lfoBeats = (blockOffset + controlBlock) / sampleRate * beatsPerSecond + beatPos;
 
+    // The VIREN point: the knobs held inside the pad for the moving figure, MOVE, the note motion.
+    const VirenPointSettings pointSettings{p.virenOn,  p.virenX,   p.virenY,     p.moveMode, p.moveSpeed, p.moveRadius,
+                                           p.moveSync, p.moveNote, p.motionMode, p.delayOn,  bpm};
+    // The VIREN delay's own MOVE figure takes over here once the rack exposes it.
+    VirenPoint point = virenPointWithMove(pointSettings, bars, move, nullptr);
+    addNoteMotion(point, pointSettings, noteMotion, sampleRate);
+
+    // The modulation adds its offsets to the point after the margins were applied.
+    const double knobX = p.virenX, knobY = p.virenY;
     updateLfos(p, lfoBeats);
+    point.x += p.virenX - knobX;
+    point.y += p.virenY - knobY;
 
     if (firstBlock)
     {
@@ -276,16 +332,31 @@ void SynthEngine::controlUpdate(EngineParams& p, int blockOffset) noexcept
         lastVirenOn = p.virenOn;
         firstBlock = false;
     }
-    // Switched on from silence: start the effects from a clean state rather than from old tails.
+    // Switched on from silence: start from a clean state rather than from old tails.
     if (p.virenOn && !lastVirenOn && virenLevel <= 0.0f)
+    {
+        resetSpatial();
         fx.reset();
+    }
     lastVirenOn = p.virenOn;
 
-    fx.update(fxOrder, p.virenOn || virenLevel > 0.0f, (float) p.space, bpm, bars, modulatedEffects,
-              modulatedEffectCount);
+    const bool virenActive = p.virenOn || virenLevel > 0.0f;
+    fx.update(fxOrder, virenActive, (float) p.space, bpm, bars, modulatedEffects, modulatedEffectCount);
 
     if (arpActive)
+    {
         consumeXyEvents(blockOffset);
+        point.x += arpXy[0];
+        point.y += arpXy[1];
+    }
+
+    if (virenActive)
+    {
+        bool unison = false;
+        for (const auto& osc : p.osc)
+            unison = unison || (osc.on && osc.unison > 1);
+        placeVirenSides(spatial[0], spatial[1], point, virenSideWidth(p.unisonSpread, unison));
+    }
 }
 
 void SynthEngine::consumeXyEvents(int upToOffset) noexcept
@@ -332,7 +403,10 @@ void SynthEngine::renderChunk(const EngineParams& p, float* left, float* right, 
             juce::FloatVectorOperations::add(bus(sideBSum), bus(voiceSideB), len);
         }
     }
-    // The spatial renderers place the side sums into the main and send buses here.
+    if (spatialNeeded)
+        for (int side = 0; side < 2; ++side)
+            spatial[side].process(bus(side == 0 ? sideASum : sideBSum), len, controlPos, bus(mainLeft), bus(mainRight),
+                                  bus(sendLeft), bus(sendRight));
 
     crossfadeViren(p, len);
     fx.process(bus(mainLeft), bus(mainRight), bus(sendLeft), bus(sendRight), len, controlPos);
@@ -398,6 +472,12 @@ void SynthEngine::publishUiSnapshot() noexcept
             newest = &voice;
     }
     s.voiceCount = count;
+
+    for (int side = 0; side < 2; ++side)
+    {
+        s.sideX[side] = (float) spatial[side].xSmooth;
+        s.sideY[side] = (float) spatial[side].dSmooth;
+    }
 
     for (int j = 0; j < numLfos; ++j)
     {

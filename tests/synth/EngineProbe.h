@@ -37,6 +37,7 @@ struct EngineProbe
     static const LfoPhase& globalLfo(const SynthEngine& e, int k) { return e.globalLfo[k]; }
     static const LfoParams& globalLfoParams(const SynthEngine& e, int k) { return e.globalLfoParams[k]; }
     static bool globalLfoModulated(const SynthEngine& e, int k) { return e.globalLfoModulated[k]; }
+    static const NoteMotion& noteMotion(const SynthEngine& e) { return e.noteMotion; }
 
     struct Controllers
     {
