@@ -411,13 +411,13 @@ void SynthEngine::renderChunk(const EngineParams& p, float* left, float* right, 
     crossfadeViren(p, len);
     fx.process(bus(mainLeft), bus(mainRight), bus(sendLeft), bus(sendRight), len, controlPos);
 
+    if (blockStart)
+        output.setGainTarget(p.outGain, gainModulated);
     if (left != nullptr)
     {
         juce::FloatVectorOperations::add(left + start, bus(mainLeft), len);
         if (right != nullptr)
             juce::FloatVectorOperations::add(right + start, bus(mainRight), len);
-        if (blockStart)
-            output.setGainTarget(p.outGain, gainModulated);
         output.process(left + start, right != nullptr ? right + start : nullptr, len, controlPos);
     }
 }
