@@ -316,8 +316,10 @@ void SynthEngine::controlUpdate(EngineParams& p, int blockOffset) noexcept
     // The VIREN point: the knobs held inside the pad for the moving figure, MOVE, the note motion.
     const VirenPointSettings pointSettings{p.virenOn,  p.virenX,   p.virenY,     p.moveMode, p.moveSpeed, p.moveRadius,
                                            p.moveSync, p.moveNote, p.motionMode, p.delayOn,  bpm};
-    // The VIREN delay's own MOVE figure takes over here once the rack exposes it.
-    VirenPoint point = virenPointWithMove(pointSettings, bars, move, nullptr);
+    // While the VIREN delay sounds, the point follows the delay's own MOVE figure.
+    const MoveGenerator::Point delayMove{fx.delay.moveX, fx.delay.moveY};
+    const bool delaySounds = fx.mixTarget[FxRack::slotDelay] > 0.0f;
+    VirenPoint point = virenPointWithMove(pointSettings, bars, move, delaySounds ? &delayMove : nullptr);
     addNoteMotion(point, pointSettings, noteMotion, sampleRate);
 
     // The modulation adds its offsets to the point after the margins were applied.

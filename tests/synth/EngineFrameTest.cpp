@@ -357,4 +357,41 @@ TEST(EngineFrameTest, NoteMotionFollowsTheKeysHeldNotTheNotesPlayed)
     rig.render(64);
     EXPECT_EQ(EngineProbe::noteMotion(*rig.engine).heldCount, 0);
 }
+
+TEST(EngineFrameTest, WhileTheDelaySoundsThePointFollowsItsMoveFigure)
+{
+    vf::test::EngineRig rig;
+    rig.set("viren_on", 1.0f);
+    rig.set("viren_x", 0.0f);
+    rig.set("viren_y", 50.0f);
+    rig.set("fx_delay_on", 1.0f);
+    rig.set("fx_delay_mix", 50.0f);
+    rig.set("fx_delay_move", 2.0f); // CIRCLE
+    rig.render(32 * 4);
+
+    // The delay's figure, as its MOVE generator would leave it after each block; the sides glide
+    // toward the point by 1 - exp(-32 / 24) of the way per control block.
+    auto& rack = EngineProbe::fx(*rig.engine);
+    ASSERT_GT(rack.mixTarget[vf::synth::FxRack::slotDelay], 0.0f);
+    const double keep = std::exp(-32.0 / 24.0);
+    const auto& first = rig.engine->latestUiSnapshot();
+    double x = first.sideX[0], y = first.sideY[0];
+    for (int block = 0; block < 50; ++block)
+    {
+        rack.delay.moveX = 0.3f * std::sin(0.2f * (float) block);
+        rack.delay.moveY = 0.3f * std::cos(0.2f * (float) block);
+        const double targetX = rack.delay.moveX, targetY = 0.5 + 0.5 * rack.delay.moveY;
+        rig.render(32);
+        x = targetX + (x - targetX) * keep;
+        y = targetY + (y - targetY) * keep;
+        const auto& s = rig.engine->latestUiSnapshot();
+        ASSERT_NEAR(s.sideX[0], x, 1e-5) << block;
+        ASSERT_NEAR(s.sideY[0], y, 1e-5) << block;
+    }
+
+    // A silent delay leaves the point where the knobs put it.
+    rig.set("fx_delay_mix", 0.0f);
+    rig.render(32 * 64);
+    EXPECT_NEAR(rig.engine->latestUiSnapshot().sideX[0], 0.0f, 1e-5f);
+}
 } // namespace
