@@ -3,6 +3,7 @@
 #include "synth/SpatialRenderer.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace vf::synth
 {
@@ -15,7 +16,7 @@ constexpr double depthReach = 0.35;
 constexpr double eightHeight = 0.5555555555555556;
 
 /** Keeps the base point far enough inside the pad for the active figure to fit. */
-void clampToMargins(VirenPoint& p, const VirenPointSettings& s) noexcept
+void clampToMargins(VirenPoint& point, const EngineParams& s) noexcept
 {
     const double r = std::clamp(static_cast<double>(s.moveRadius), 0.0, 100.0) / 100.0;
     double mx = 0.0, ylo = 0.0, yhi = 1.0;
@@ -35,12 +36,12 @@ void clampToMargins(VirenPoint& p, const VirenPointSettings& s) noexcept
     {
         return;
     }
-    p.x = mx > 1.0 ? 0.0 : std::clamp(p.x, mx - 1.0, 1.0 - mx);
-    p.y = yhi < ylo ? (ylo + yhi) / 2.0 : std::clamp(p.y, ylo, yhi);
+    point.x = mx > 1.0 ? 0.0 : std::clamp(point.x, mx - 1.0, 1.0 - mx);
+    point.y = yhi < ylo ? (ylo + yhi) / 2.0 : std::clamp(point.y, ylo, yhi);
 }
 } // namespace
 
-VirenPoint virenPointWithMove(const VirenPointSettings& s, double bars, VirenMoveState& move,
+VirenPoint virenPointWithMove(const EngineParams& s, double bpm, double bars, VirenMoveState& move,
                               const MoveGenerator::Point* delayMove) noexcept
 {
     VirenPoint p{s.virenX, s.virenY};
@@ -76,7 +77,7 @@ VirenPoint virenPointWithMove(const VirenPointSettings& s, double bars, VirenMov
     gen.setMode(s.moveMode);
     gen.speed = moveSpeed(s.moveSync, s.moveNote, s.moveSpeed);
     gen.radius = std::clamp(s.moveRadius, 0.0f, 100.0f) / 100.0f;
-    gen.bpm = std::max(s.bpm, 1.0);
+    gen.bpm = std::max(bpm, 1.0);
     if (s.moveSync)
         gen.syncPhase(bars);
     MoveGenerator::Point out;
@@ -87,7 +88,7 @@ VirenPoint virenPointWithMove(const VirenPointSettings& s, double bars, VirenMov
     return p;
 }
 
-void addNoteMotion(VirenPoint& point, const VirenPointSettings& s, NoteMotion& motion, double sampleRate) noexcept
+void addNoteMotion(VirenPoint& point, const EngineParams& s, double bpm, NoteMotion& motion, double sampleRate) noexcept
 {
     if (!s.virenOn || s.motionMode < static_cast<int>(NoteMotion::Drift) ||
         s.motionMode > static_cast<int>(NoteMotion::Follow))
@@ -96,14 +97,16 @@ void addNoteMotion(VirenPoint& point, const VirenPointSettings& s, NoteMotion& m
         return;
     }
     const double syncedRate = s.moveSync ? moveCycleTable[std::clamp(s.moveNote, 0, 4)] : 0.0;
-    const auto offset = motion.process(s.motionMode, 32.0 / sampleRate, s.bpm, s.moveSpeed, s.moveRadius, syncedRate);
+    const auto offset = motion.process(s.motionMode, 32.0 / sampleRate, bpm, s.moveSpeed, s.moveRadius, syncedRate);
     point.x += offset.x;
     point.y += offset.y;
 }
 
-double virenSideWidth(float unisonSpread, bool unisonActive) noexcept
+double virenSideWidth(const EngineParams& p) noexcept
 {
-    return unisonActive ? 0.4 * static_cast<double>(unisonSpread) : 0.0;
+    const bool unison =
+        std::any_of(std::begin(p.osc), std::end(p.osc), [](const OscParams& o) { return o.on && o.unison > 1; });
+    return unison ? 0.4 * static_cast<double>(p.unisonSpread) : 0.0;
 }
 
 void placeVirenSides(SpatialRenderer& sideA, SpatialRenderer& sideB, VirenPoint point, double width) noexcept

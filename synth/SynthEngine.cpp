@@ -90,8 +90,11 @@ void SynthEngine::prepare(double newSampleRate)
     // A host that reports no usable rate would make infinite steps and out-of-range reads.
     sampleRate = std::isfinite(newSampleRate) && newSampleRate > 0.0 ? newSampleRate : defaultSampleRate;
     voiceScratch.assign(voiceScratchSize, 0.0f);
+    for (auto& side : spatial)
+        side.prepare(sampleRate);
     fx.prepare(sampleRate);
     output.prepare(sampleRate);
+    move.generator.sampleRate = sampleRate;
     busScratch.assign(busScratchSize, 0.0f);
     for (auto& voice : voices)
     {
@@ -116,7 +119,11 @@ void SynthEngine::reset()
     noiseState = 1;
     voiceCounter = 0;
     output.reset();
+    for (auto& side : spatial)
+        side.reset();
     fx.reset();
+    noteMotion.reset();
+    move.restart();
     virenLevel = 1.0f;
     lastVirenOn = true;
     firstBlock = true;
@@ -150,9 +157,12 @@ void SynthEngine::render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
     auto message = midi.cbegin();
     const auto messagesEnd = midi.cend();
 
+    int heldNote = 0;
     for (int start = 0; start < n;)
     {
-        // While the arpeggiator plays, the note motion takes its held keys from heldNoteEvents here.
+        // While the arpeggiator plays, the note motion follows the keys held, not the notes played.
+        for (; arpActive && heldNote < heldNoteEventCount && heldNoteEvents[heldNote].sampleOffset <= start; ++heldNote)
+            trackHeldNote(heldNoteEvents[heldNote]);
         for (; message != messagesEnd && (*message).samplePosition <= start; ++message)
             dispatchMidi(*message, p);
 
@@ -215,17 +225,27 @@ void SynthEngine::dispatchMidi(const juce::MidiMessageMetadata& message, const E
     case 0x90:
         if (d2 > 0)
         {
+            if (!arpActive)
+                noteMotion.noteOn(d1, (float) d2 / 127.0f);
             noteOn(channel, d1, (float) d2 / 127.0f, p);
             break;
         }
+        if (!arpActive)
+            noteMotion.noteOff(d1);
         noteOff(channel, d1, 0.0f, p);
         break;
     case 0x80:
+        if (!arpActive)
+            noteMotion.noteOff(d1);
         noteOff(channel, d1, (float) d2 / 127.0f, p);
         break;
     case 0xB0:
         if (d1 == 120 || d1 == 123)
+        {
+            if (!arpActive)
+                noteMotion.clearHeld();
             allNotesOff();
+        }
         else if (d1 == 1)
             modWheel = (float) d2 / 127.0f;
         else if (d1 == 74)
@@ -245,6 +265,16 @@ void SynthEngine::dispatchMidi(const juce::MidiMessageMetadata& message, const E
     default:
         break;
     }
+}
+
+void SynthEngine::trackHeldNote(const NoteEvent& event) noexcept
+{
+    if (event.allNotesOff)
+        noteMotion.clearHeld();
+    else if (event.noteOn)
+        noteMotion.noteOn(event.note, event.velocity);
+    else
+        noteMotion.noteOff(event.note);
 }
 
 void SynthEngine::allNotesOff() noexcept
@@ -268,7 +298,16 @@ void SynthEngine::controlUpdate(EngineParams& p, int blockOffset) noexcept
     const double bars = (blockOffset / sampleRate * beatsPerSecond + beatPos) * 0.25;
     const double lfoBeats = (blockOffset + controlBlock) / sampleRate * beatsPerSecond + beatPos;
 
+    // The VIREN point: the knobs held inside the margins of the moving figure, its MOVE offset and
+    // the note motion; the modulation and the arpeggiator's steps add theirs below.
+    const MoveGenerator::Point* soundingDelayMove = nullptr; // the rack does not report the delay's figure yet
+    VirenPoint point = virenPointWithMove(p, bpm, bars, move, soundingDelayMove);
+    addNoteMotion(point, p, bpm, noteMotion, sampleRate);
+    const double knobX = p.virenX, knobY = p.virenY;
+
     updateLfos(p, lfoBeats);
+    point.x += p.virenX - knobX;
+    point.y += p.virenY - knobY;
 
     if (firstBlock)
     {
@@ -278,14 +317,25 @@ void SynthEngine::controlUpdate(EngineParams& p, int blockOffset) noexcept
     }
     // Switched on from silence: start the effects from a clean state rather than from old tails.
     if (p.virenOn && !lastVirenOn && virenLevel <= 0.0f)
+    {
+        for (auto& side : spatial)
+            side.reset();
         fx.reset();
+    }
     lastVirenOn = p.virenOn;
 
     fx.update(fxOrder, p.virenOn || virenLevel > 0.0f, (float) p.space, bpm, bars, modulatedEffects,
               modulatedEffectCount);
 
     if (arpActive)
+    {
         consumeXyEvents(blockOffset);
+        point.x += arpXy[0];
+        point.y += arpXy[1];
+    }
+
+    if (p.virenOn || virenLevel > 0.0f)
+        placeVirenSides(spatial[0], spatial[1], point, virenSideWidth(p));
 }
 
 void SynthEngine::consumeXyEvents(int upToOffset) noexcept
@@ -332,7 +382,13 @@ void SynthEngine::renderChunk(const EngineParams& p, float* left, float* right, 
             juce::FloatVectorOperations::add(bus(sideBSum), bus(voiceSideB), len);
         }
     }
-    // The spatial renderers place the side sums into the main and send buses here.
+    if (spatialNeeded)
+    {
+        spatial[0].process(bus(sideASum), len, controlPos, bus(mainLeft), bus(mainRight), bus(sendLeft),
+                           bus(sendRight));
+        spatial[1].process(bus(sideBSum), len, controlPos, bus(mainLeft), bus(mainRight), bus(sendLeft),
+                           bus(sendRight));
+    }
 
     crossfadeViren(p, len);
     fx.process(bus(mainLeft), bus(mainRight), bus(sendLeft), bus(sendRight), len, controlPos);
@@ -398,6 +454,11 @@ void SynthEngine::publishUiSnapshot() noexcept
             newest = &voice;
     }
     s.voiceCount = count;
+    for (int side = 0; side < 2; ++side)
+    {
+        s.sideX[side] = (float) spatial[side].xSmooth;
+        s.sideY[side] = (float) spatial[side].dSmooth;
+    }
 
     for (int j = 0; j < numLfos; ++j)
     {

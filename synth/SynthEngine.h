@@ -11,6 +11,9 @@
 #include "synth/ModulatedValue.h"
 #include "synth/ModulationSlots.h"
 #include "synth/ModulationSources.h"
+#include "synth/NoteMotion.h"
+#include "synth/SpatialPoint.h"
+#include "synth/SpatialRenderer.h"
 #include "synth/Voice.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -103,6 +106,7 @@ private:
     void allNotesOff() noexcept;
     void controlUpdate(EngineParams& p, int blockOffset) noexcept;
     void consumeXyEvents(int upToOffset) noexcept;
+    void trackHeldNote(const NoteEvent& event) noexcept;
     void renderChunk(const EngineParams& p, float* left, float* right, int start, int len) noexcept;
     void crossfadeViren(const EngineParams& p, int len) noexcept;
 
@@ -177,6 +181,12 @@ private:
     RandomParams globalRndParams[numRandomSources];
     bool globalRndModulated[numRandomSources] = {};
     bool gainModulated = false;
+
+    // The VIREN point's motion: the notes it follows and the engine's own MOVE figure.
+    NoteMotion noteMotion;
+    VirenMoveState move;
+    // One spatial renderer per VIREN side (A, B).
+    SpatialRenderer spatial[2];
 
     FxRack fx;
     int32_t fxOrder[FxRack::numSlots] = {};

@@ -9,9 +9,11 @@ namespace
 {
 using namespace vf::synth;
 
-VirenPointSettings pointSettings(int moveMode, int motionMode, float radius, double x, double y)
+constexpr double bpm = 120.0;
+
+EngineParams pointSettings(int moveMode, int motionMode, float radius, double x, double y)
 {
-    VirenPointSettings s;
+    EngineParams s;
     s.moveMode = moveMode;
     s.motionMode = motionMode;
     s.moveRadius = radius;
@@ -25,7 +27,7 @@ TEST(VirenPoint, MarginsKeepTheMovingFigureInsideThePad)
     struct Case
     {
         const char* name;
-        VirenPointSettings s;
+        EngineParams s;
         double x, y;
     };
     using M = MoveGenerator;
@@ -48,7 +50,7 @@ TEST(VirenPoint, MarginsKeepTheMovingFigureInsideThePad)
     {
         VirenMoveState move;
         // The delay is on but silent: MOVE adds nothing, so only the clamp shows.
-        const auto p = virenPointWithMove(c.s, 0.0, move, nullptr);
+        const auto p = virenPointWithMove(c.s, bpm, 0.0, move, nullptr);
         EXPECT_NEAR(p.x, c.x, 1e-12) << c.name;
         EXPECT_NEAR(p.y, c.y, 1e-12) << c.name;
         EXPECT_EQ(move.lastMoveMode, MoveGenerator::Off) << c.name;
@@ -69,7 +71,7 @@ TEST(VirenPoint, MoveOffsetFromTheEngineOrTheDelay)
     reference.radius = 0.4f;
     for (int block = 0; block < 750; ++block)
     {
-        const auto p = virenPointWithMove(s, 0.0, move, nullptr);
+        const auto p = virenPointWithMove(s, bpm, 0.0, move, nullptr);
         MoveGenerator::Point r;
         for (int i = 0; i < 32; ++i)
             r = reference.advance(0, 0);
@@ -82,26 +84,26 @@ TEST(VirenPoint, MoveOffsetFromTheEngineOrTheDelay)
 
     // A change of figure restarts it from phase 0.
     s.moveMode = MoveGenerator::Square;
-    virenPointWithMove(s, 0.0, move, nullptr);
+    virenPointWithMove(s, bpm, 0.0, move, nullptr);
     EXPECT_NEAR(move.generator.phase, 32.0f / 48000.0f, 1e-7f);
 
     // Synced: the phase follows the bar position.
     s.moveSync = true;
     s.moveNote = 3; // 1/1: one cycle per bar
-    virenPointWithMove(s, 5.25, move, nullptr);
+    virenPointWithMove(s, bpm, 5.25, move, nullptr);
     EXPECT_NEAR(move.generator.phase, 0.25f + 32.0f / 96000.0f, 1e-6f);
 
     // While the VIREN delay sounds, the point follows the delay's figure instead.
     const MoveGenerator::Point delayMove{0.2f, -0.6f};
-    const auto p = virenPointWithMove(s, 5.25, move, &delayMove);
+    const auto p = virenPointWithMove(s, bpm, 5.25, move, &delayMove);
     EXPECT_NEAR(p.x, 0.2, 1e-7);
     EXPECT_NEAR(p.y, 0.5 - 0.3, 1e-7);
     EXPECT_EQ(move.lastMoveMode, MoveGenerator::Off);
 
     // VIREN off forgets the figure.
-    virenPointWithMove(s, 0.0, move, nullptr);
+    virenPointWithMove(s, bpm, 0.0, move, nullptr);
     s.virenOn = false;
-    const auto q = virenPointWithMove(s, 0.0, move, nullptr);
+    const auto q = virenPointWithMove(s, bpm, 0.0, move, nullptr);
     EXPECT_EQ(q.x, 0.0);
     EXPECT_EQ(move.lastMoveMode, MoveGenerator::Off);
 }
@@ -117,22 +119,45 @@ TEST(VirenPoint, NoteMotionAndSides)
     for (int i = 0; i < 3750; ++i) // 2.5 s: past the fade, and a turn and a quarter of a 2 s orbit
     {
         p = {0.0, 0.0};
-        addNoteMotion(p, s, motion, 48000.0);
+        addNoteMotion(p, s, bpm, motion, 48000.0);
     }
     EXPECT_NEAR(p.x, 1.0, 1e-6); // at the right edge of the orbit
     EXPECT_NEAR(p.y, 0.175, 1e-6);
     s.motionMode = NoteMotion::None;
-    addNoteMotion(p, s, motion, 48000.0);
+    addNoteMotion(p, s, bpm, motion, 48000.0);
     EXPECT_EQ(motion.mode, NoteMotion::None);
     EXPECT_EQ(motion.lastX, 0.0);
 
     // The unison spread parts the two sides only while an oscillator plays unison.
-    EXPECT_EQ(virenSideWidth(1.0f, false), 0.0);
-    EXPECT_NEAR(virenSideWidth(1.0f, true), 0.4, 1e-12);
+    struct Case
+    {
+        bool on[3];
+        int unison[3];
+        float spread;
+        double width;
+    };
+    const Case widths[] = {
+        {{true, false, false}, {1, 1, 1}, 1.0f, 0.0},   // no unison: the sides coincide
+        {{true, false, false}, {2, 1, 1}, 1.0f, 0.4},   // unison 2 at 100 %: x -+ 0.4
+        {{false, true, false}, {8, 1, 1}, 1.0f, 0.0},   // the unison oscillator is off
+        {{false, false, true}, {1, 1, 16}, 0.25f, 0.1}, // any oscillator will do
+    };
+    for (const auto& c : widths)
+    {
+        EngineParams p;
+        p.unisonSpread = c.spread;
+        for (int i = 0; i < 3; ++i)
+        {
+            p.osc[i].on = c.on[i];
+            p.osc[i].unison = c.unison[i];
+        }
+        EXPECT_NEAR(virenSideWidth(p), c.width, 1e-7) << c.spread;
+    }
+
     SpatialRenderer a, b;
     a.prepare(48000.0);
     b.prepare(48000.0);
-    placeVirenSides(a, b, {0.2, 1.4}, virenSideWidth(1.0f, true));
+    placeVirenSides(a, b, {0.2, 1.4}, 0.4);
     EXPECT_NEAR(a.xSmooth, -0.2, 1e-12);
     EXPECT_NEAR(b.xSmooth, 0.6, 1e-12);
     EXPECT_EQ(a.dSmooth, 1.0);
