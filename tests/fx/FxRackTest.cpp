@@ -231,7 +231,8 @@ TEST_F(FxRackTest, HostBlockSizesDoNotChangeTheOutput)
     std::vector<StereoBuses> results;
     for (int hostBlock : {1, 37, 512})
     {
-        rack.reset();
+        // Preparing, not just resetting: the reverb's line modulation runs on through a reset.
+        rack.prepare(48000.0);
         RackDriver d{rack};
         d.viren = true;
         auto buses = input;
