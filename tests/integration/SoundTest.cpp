@@ -421,6 +421,7 @@ TEST_F(SoundTest, TwoRendersFromFreshInstancesAreBitIdentical)
         set("oscb_warp1_amt", "30");
         set("noise_on", "on");
         set("sub_on", "on");
+        set("viren_on", "on");
         auto sequence = vf::harness::notesToSequence({{48, 0.0, 0.5, 100}, {55, 0.1, 0.4, 90}, {64, 0.2, 0.5, 80}});
         return host->render(sequence, 1.0);
     };
