@@ -144,6 +144,10 @@ bool shapingActive(const OscParams& o, const OscillatorState& s, int k) noexcept
 /** Oscillator-major render of one oscillator over the chunk. */
 void renderBlock(const MipTable& table, OscillatorState& s, const OscParams& o, float* left, float* right, int count)
 {
+    bool shaped = false;
+    for (int k = 0; k < 2; ++k)
+        shaped = shaped || (o.warpType[k] != warp::off && (s.curWarpAmount[k] > 0.0f || s.warpAmountStep[k] > 0.0f));
+
     Ramps r;
     for (int n = 0; n < count; ++n)
     {
@@ -158,16 +162,14 @@ void renderBlock(const MipTable& table, OscillatorState& s, const OscParams& o, 
             s.curWarpAmount[k] = std::max(0.0f, s.curWarpAmount[k] + s.warpAmountStep[k]);
     }
 
-    bool shaped = false;
-    for (int k = 0; k < 2; ++k)
-        shaped = shaped || (o.warpType[k] != warp::off && (r.amount[k][0] > 0.0f || s.warpAmountStep[k] > 0.0f));
     const CopyRenderer copy = shaped
                                   ? copyRenderers[(size_t) blockWarp(o.warpType[0])][(size_t) blockWarp(o.warpType[1])]
                                   : copyRenderers[0][0];
 
     // Per side: left, right, both.
     float acc[3][maxChunk];
-    std::fill_n(&acc[0][0], 3 * maxChunk, 0.0f);
+    for (auto& side : acc)
+        std::fill_n(side, count, 0.0f);
     for (int i = 0; i < s.unisonCount; ++i)
     {
         const TableReader reader(*s.unisonMip[i], table.frames);
