@@ -354,11 +354,7 @@ void SynthEngine::crossfadeViren(const EngineParams& p, int len) noexcept
     }
 }
 
-// Voice seams: the voice allocation, the voice start and the voice render fill these in.
-
-void SynthEngine::noteOn(int, int, float, const EngineParams&) noexcept {}
-
-void SynthEngine::noteOff(int, int, float, const EngineParams&) noexcept {}
+// Voice seam: the voice render fills this in.
 
 void SynthEngine::renderVoice(Voice&, EngineParams&, float*, float*, float*, float*, int, bool) noexcept {}
 } // namespace vf::synth

@@ -114,6 +114,17 @@ private:
     // Voices.
     void noteOn(int channel, int note, float velocity, const EngineParams& p) noexcept;
     void noteOff(int channel, int note, float releaseVelocity, const EngineParams& p) noexcept;
+    /** The POLY slot for a new note among the first `voices` slots: a free one, else a stolen one. */
+    int findVoice(const EngineParams& p) const noexcept;
+    /** (Re)starts a voice; retrigger is true only when a sounding voice restarts in place (mono). */
+    void startVoice(int voiceIndex, int note, float velocity, int channel, const EngineParams& p,
+                    bool retrigger) noexcept;
+    void releaseVoice(Voice& voice, float releaseVelocity) noexcept;
+    void glideMonoVoice(int note, const EngineParams& p) noexcept;
+    void removeFromNoteStack(int note) noexcept;
+    /** Adds the oscillators of mask into their buses (left[i], right[i] of oscillator i). */
+    void renderOscillators(Voice& voice, const EngineParams& own, float* const* left, float* const* right, int count,
+                           double rate, bool blockStart, int mask) noexcept;
     void renderVoice(Voice& voice, EngineParams& params, float* dryLeft, float* dryRight, float* sideA, float* sideB,
                      int count, bool blockStart) noexcept;
     /** The modulation's part of a voice start, after its envelopes, LFOs and random sources have

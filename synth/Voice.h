@@ -1,18 +1,25 @@
 #pragma once
 
+#include "synth/Decimator2x.h"
 #include "synth/EnvelopeGenerator.h"
+#include "synth/FilterState.h"
+#include "synth/HalfBandFilter.h"
 #include "synth/LfoPhase.h"
 #include "synth/ModulationDestinations.h"
+#include "synth/OscillatorState.h"
 #include "synth/RandomSource.h"
 
 #include <cstdint>
 
 namespace vf::synth
 {
-/** One of the engine's 32 voices: what it plays, its envelopes, its LFO and random instances and
-    what the modulation wrote for it. A voice is free while its amplitude envelope is idle. */
+/** One of the engine's 32 voices: what it plays, its oscillators, filters and resampler states,
+    its envelopes, its LFO and random instances and what the modulation wrote for it. A voice is
+    free while its amplitude envelope is idle. Audio thread only. */
 struct Voice
 {
+    static constexpr int numOscillators = 3;
+    static constexpr int numBuses = 4; // FILTER 1, FILTER 2, BOTH, DIRECT
     static constexpr int numModEnvelopes = 5;
     static constexpr int numLfos = 8;
     static constexpr int numRandomSources = 2;
@@ -32,17 +39,31 @@ struct Voice
 
     bool isSounding() const noexcept { return ampEnv.stage != EnvelopeStage::Idle; }
 
-    int note = -1;
+    int32_t note = -1;
     bool held = false;
-    uint64_t serial = 0; // the engine's start counter at this voice's last start
+    uint64_t serial = 0;         // the engine's start counter at this voice's last start
+    int32_t oversampling = 1;    // oscillator rate factor 1, 2 or 4, fixed at the start
+    int32_t oversampledOscs = 7; // oscillators at that rate: bit 0 A, bit 1 B, bit 2 C
     EnvelopeGenerator ampEnv;
-    EnvelopeGenerator modEnv[numModEnvelopes]; // ENV2..ENV6
+    OscillatorState osc[numOscillators];
+    float subPhase = 0.0f;
+    float pinkState[3] = {};
+    float coloredState = 0.0f;
+    HalfBandFilter<5> oscHalfBand[numBuses][2]; // 4x to 2x of the oscillator buses, per channel
+    Decimator2x oscDecimator[numBuses][2];      // 2x to the base rate
+    FilterState filters[2][2];                  // filter 1 and 2, left and right
+    int32_t filterOversampling = 1;             // filter section rate factor, taken at the start
+    HalfBandFilter<8> filterUp8[2][2];          // first doubling into the filter rate, per input and channel
+    HalfBandFilter<5> filterUp5[2][2];          // second doubling (4x only)
+    HalfBandFilter<5> filterHalfBand[2];        // 4x to 2x out of the filter rate
+    Decimator2x filterDecimator[2];             // 2x to the base rate
+    EnvelopeGenerator modEnv[numModEnvelopes];  // ENV2..ENV6
     LfoPhase lfo[numLfos];
     RandomSource rnd[numRandomSources];
     float velocity = 0.0f;
     float releaseVelocity = 0.0f;
     float pressure = 0.0f; // polyphonic key pressure of this voice's note
-    int channel = 1;
+    int32_t channel = 1;
     double age = 0.0;    // seconds since the start
     float pitch = 60.0f; // semitones on the MIDI note scale, glide included
     float glideFrom = 60.0f;

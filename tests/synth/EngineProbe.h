@@ -65,27 +65,30 @@ struct EngineProbe
     static void updateLfos(SynthEngine& e, EngineParams& p, double beatPos) { e.updateLfos(p, beatPos); }
     static void modulateVoice(SynthEngine& e, int i, const EngineParams& p) { e.modulateVoice(i, p); }
 
-    /** What a voice start does before its modulation, then the modulation's part of the start. */
+    /** Starts a voice in a given slot, as a note-on would once it has chosen the slot. */
     static Voice& startVoice(SynthEngine& e, int i, int note, float velocity, int channel, const EngineParams& p)
     {
-        Voice& v = e.voices[(size_t) i];
-        v.note = note;
-        v.velocity = velocity;
-        v.channel = channel;
-        v.held = true;
-        v.age = 0.0;
-        v.pitch = v.glideFrom = v.glideTo = (float) note;
-        for (int k = 0; k < Voice::numModEnvelopes; ++k)
-            v.modEnv[k].start(p.modEnv[k]);
-        for (auto& lfo : v.lfo)
-            lfo.reset();
-        for (int k = 0; k < Voice::numRandomSources; ++k)
-            v.rnd[k].seed(e.voiceCounter * 7919 + (uint64_t) k + 1);
-        v.serial = ++e.voiceCounter;
-        std::fill(std::begin(v.modFlags), std::end(v.modFlags), false);
-        v.ampEnv.start(p.ampEnv);
-        e.startVoiceModulation(i, p);
-        return v;
+        e.startVoice(i, note, velocity, channel, p, false);
+        return e.voices[(size_t) i];
+    }
+
+    // Note handling as the block render calls it.
+    static void noteOn(SynthEngine& e, int channel, int note, float velocity, const EngineParams& p)
+    {
+        e.noteOn(channel, note, velocity, p);
+    }
+    static void noteOff(SynthEngine& e, int channel, int note, float velocity, const EngineParams& p)
+    {
+        e.noteOff(channel, note, velocity, p);
+    }
+    static void applyPlayModeChange(SynthEngine& e, const EngineParams& p) { e.applyPlayModeChange(p); }
+    static uint64_t noiseState(const SynthEngine& e) { return e.noiseState; }
+    static float lastPitch(const SynthEngine& e) { return e.lastPitch; }
+    static void renderOscillators(SynthEngine& e, int i, float* const* left, float* const* right, int count,
+                                  double rate, bool blockStart, int mask)
+    {
+        e.renderOscillators(e.voices[(size_t) i], (*e.voiceParams)[(size_t) i], left, right, count, rate, blockStart,
+                            mask);
     }
 };
 } // namespace vf::synth

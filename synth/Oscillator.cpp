@@ -1,0 +1,327 @@
+#include "synth/Oscillator.h"
+
+#include "synth/OscillatorRead.h"
+#include "synth/SynthEngine.h"
+#include "synth/Unison.h"
+#include "synth/Warp.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <utility>
+
+namespace vf::synth
+{
+TableReader::TableReader(const MipTable::Level& level, int frames) noexcept :
+    data(level.samples.data()), stride(level.size + 1), nextFrame(frames >= 2 ? level.size + 1 : 0)
+{
+    int log2Size = 0;
+    while ((1 << (log2Size + 1)) <= level.size)
+        ++log2Size;
+    shift = (uint32_t) (32 - log2Size);
+    mask = (uint32_t) ((uint64_t{1} << shift) - 1);
+    fractionScale = (float) std::ldexp(1.0, log2Size - 32);
+}
+
+namespace
+{
+constexpr int maxChunk = SynthEngine::controlBlock * 4;
+constexpr int numOsc = Voice::numOscillators;
+constexpr int maxUnison = OscillatorState::maxUnison;
+constexpr double lastPhaseBeforeWrap = 0.999999999;
+
+/** The smoothing of a warp's jump at a copy's cycle restart: half the jump is spread over the
+    sample of the restart and the next one, weighted by where in the sample the restart falls. The
+    chain is the copy's warps as a function of the phase in cycles. Returns what the current
+    sample gains and sets what the next one owes. */
+template <typename Chain>
+float readTableWithStep(const TableReader& reader, int f0, float t, uint32_t phase, uint32_t inc, Chain chain,
+                        float& owed) noexcept
+{
+    const double e = std::min(chain(1.0), lastPhaseBeforeWrap);
+    const float vEnd = reader.read(f0, t, phaseFromCycles(e));
+    const float vStart = reader.read(f0, t, phaseFromCycles(chain(0.0)));
+    const double d = (4294967296.0 - (double) phase) / (double) inc;
+    const double q = ((double) vStart - (double) vEnd) * 0.5;
+    owed = (float) (-d * d * q);
+    return (float) ((1.0 - d) * (1.0 - d) * q);
+}
+
+inline bool wrapsThisSample(uint32_t phase, uint32_t inc) noexcept
+{
+    return (uint64_t) phase + inc >= (uint64_t{1} << 32);
+}
+
+/** The per-sample values of one oscillator's ramps over a chunk. */
+struct Ramps
+{
+    int f0[maxChunk];
+    float t[maxChunk];
+    float level[maxChunk];
+    float amount[2][maxChunk];
+    bool stepNeeded[maxChunk];
+};
+
+/** One shaping warp at compile time; OFF, FM and RM (which the block paths never see active)
+    pass the phase through. */
+template <int W> inline double shapeAs(double y, float a) noexcept
+{
+    if constexpr (warp::shapesPhase(W))
+        return warpShape(W, y, a);
+    else
+        return y;
+}
+
+/** One unison copy over the chunk, oscillator-major. With both warps off this is the plain
+    read, whose loop carries nothing from sample to sample but the phase. */
+template <int W1, int W2>
+void renderCopy(const TableReader& reader, const Ramps& r, int count, uint32_t& phaseRef, uint32_t inc, float gain,
+                float& pendingRef, float* acc) noexcept
+{
+    uint32_t phase = phaseRef;
+    if constexpr (W1 == warp::off && W2 == warp::off)
+    {
+        acc[0] += pendingRef * gain;
+        pendingRef = 0.0f;
+        for (int s = 0; s < count; ++s)
+        {
+            acc[s] += reader.read(r.f0[s], r.t[s], phase) * gain;
+            phase += inc;
+        }
+    }
+    else
+    {
+        float pending = pendingRef;
+        for (int s = 0; s < count; ++s)
+        {
+            const float a1 = r.amount[0][s];
+            const float a2 = r.amount[1][s];
+            // Every shape is the identity at amount 0, so the amounts need no test here.
+            const auto chain = [a1, a2](double y) noexcept { return shapeAs<W2>(shapeAs<W1>(y, a1), a2); };
+            float value = reader.read(r.f0[s], r.t[s], phaseFromCycles(chain(cyclesFromPhase(phase)))) + pending;
+            pending = 0.0f;
+            if (r.stepNeeded[s] && wrapsThisSample(phase, inc))
+                value += readTableWithStep(reader, r.f0[s], r.t[s], phase, inc, chain, pending);
+            acc[s] += value * gain;
+            phase += inc;
+        }
+        pendingRef = pending;
+    }
+    phaseRef = phase;
+}
+
+using CopyRenderer = void (*)(const TableReader&, const Ramps&, int, uint32_t&, uint32_t, float, float&, float*);
+
+template <int W1, int... W2s> constexpr std::array<CopyRenderer, 5> rowOf(std::integer_sequence<int, W2s...>)
+{
+    return {&renderCopy<W1, W2s>...};
+}
+
+template <int... W1s> constexpr std::array<std::array<CopyRenderer, 5>, 5> tableOf(std::integer_sequence<int, W1s...>)
+{
+    return {rowOf<W1s>(std::make_integer_sequence<int, 5>{})...};
+}
+
+// Indexed by the two warp types with FM and RM folded to OFF.
+constexpr auto copyRenderers = tableOf(std::make_integer_sequence<int, 5>{});
+
+inline int blockWarp(int type) noexcept
+{
+    return warp::shapesPhase(type) ? type : warp::off;
+}
+
+bool isActive(const OscillatorContext& context, const OscParams& o, int i, int mask) noexcept
+{
+    const MipTable* table = context.tables[i];
+    return o.on && (mask & (1 << i)) != 0 && table != nullptr && !table->levels.empty();
+}
+
+bool shapingActive(const OscParams& o, const OscillatorState& s, int k) noexcept
+{
+    return warp::shapesPhase(o.warpType[k]) && s.curWarpAmount[k] > 0.0f;
+}
+
+/** Oscillator-major render of one oscillator over the chunk. */
+void renderBlock(const MipTable& table, OscillatorState& s, const OscParams& o, float* left, float* right, int count)
+{
+    bool shaped = false;
+    for (int k = 0; k < 2; ++k)
+        shaped = shaped || (o.warpType[k] != warp::off && (s.curWarpAmount[k] > 0.0f || s.warpAmountStep[k] > 0.0f));
+
+    Ramps r;
+    for (int n = 0; n < count; ++n)
+    {
+        framePosition(table.frames, s.curPos, r.f0[n], r.t[n]);
+        r.level[n] = s.curLevel;
+        r.amount[0][n] = s.curWarpAmount[0];
+        r.amount[1][n] = s.curWarpAmount[1];
+        r.stepNeeded[n] = shapingActive(o, s, 0) || shapingActive(o, s, 1);
+        s.curPos += s.posStep;
+        s.curLevel += s.levelStep;
+        for (int k = 0; k < 2; ++k)
+            s.curWarpAmount[k] = std::max(0.0f, s.curWarpAmount[k] + s.warpAmountStep[k]);
+    }
+
+    const CopyRenderer copy = shaped
+                                  ? copyRenderers[(size_t) blockWarp(o.warpType[0])][(size_t) blockWarp(o.warpType[1])]
+                                  : copyRenderers[0][0];
+
+    // Per side: left, right, both.
+    float acc[3][maxChunk];
+    for (auto& side : acc)
+        std::fill_n(side, count, 0.0f);
+    for (int i = 0; i < s.unisonCount; ++i)
+    {
+        const TableReader reader(*s.unisonMip[i], table.frames);
+        float* side = acc[s.unisonSide[i] < 0 ? 2 : s.unisonSide[i]];
+        copy(reader, r, count, s.unisonPhase[i], s.unisonInc[i], s.unisonGain[i], s.pendingStep[i], side);
+    }
+
+    for (int n = 0; n < count; ++n)
+    {
+        const float both = 0.5f * acc[2][n];
+        left[n] += (acc[0][n] + both) * r.level[n];
+        right[n] += (acc[1][n] + both) * r.level[n];
+    }
+    s.lastOut = acc[0][count - 1] + acc[1][count - 1] + acc[2][count - 1];
+}
+
+/** Sample-major render of all active oscillators, so that FM and RM read each other's newest
+    output: a later oscillator's previous sample, an earlier one's current sample. */
+void renderCross(const OscillatorContext& context, Voice& voice, const EngineParams& own, const bool* active,
+                 float* const* left, float* const* right, int count)
+{
+    TableReader readers[numOsc][maxUnison];
+    for (int i = 0; i < numOsc; ++i)
+        if (active[i])
+            for (int c = 0; c < voice.osc[i].unisonCount; ++c)
+                readers[i][c] = TableReader(*voice.osc[i].unisonMip[c], context.tables[i]->frames);
+
+    for (int n = 0; n < count; ++n)
+        for (int i = 0; i < numOsc; ++i)
+        {
+            if (!active[i])
+                continue;
+            OscillatorState& s = voice.osc[i];
+            const OscParams& o = own.osc[i];
+            int f0;
+            float t;
+            framePosition(context.tables[i]->frames, s.curPos, f0, t);
+            const bool stepNeeded = shapingActive(o, s, 0) || shapingActive(o, s, 1);
+
+            float source[2];
+            float ring = 1.0f;
+            for (int k = 0; k < 2; ++k)
+            {
+                source[k] = voice.osc[juce::jlimit(0, numOsc - 1, o.warpSource[k])].lastOut;
+                if (o.warpType[k] == warp::rm && s.curWarpAmount[k] > 0.0f)
+                    ring *= ringFactor(s.curWarpAmount[k], source[k]);
+            }
+            const auto chain = [&](double y) noexcept { return applyWarps(o.warpType, s.curWarpAmount, source, y); };
+
+            float sum = 0.0f;
+            for (int c = 0; c < s.unisonCount; ++c)
+            {
+                const TableReader& reader = readers[i][c];
+                const uint32_t phase = s.unisonPhase[c];
+                const uint32_t inc = s.unisonInc[c];
+                float value = reader.read(f0, t, phaseFromCycles(chain(cyclesFromPhase(phase)))) + s.pendingStep[c];
+                s.pendingStep[c] = 0.0f;
+                if (stepNeeded && wrapsThisSample(phase, inc))
+                    value += readTableWithStep(reader, f0, t, phase, inc, chain, s.pendingStep[c]);
+                const float out = value * ring * s.unisonGain[c];
+                sum += out;
+                const float leveled = out * s.curLevel;
+                switch (s.unisonSide[c])
+                {
+                case 0:
+                    left[i][n] += leveled;
+                    break;
+                case 1:
+                    right[i][n] += leveled;
+                    break;
+                default:
+                    left[i][n] += 0.5f * leveled;
+                    right[i][n] += 0.5f * leveled;
+                    break;
+                }
+                s.unisonPhase[c] = phase + inc;
+            }
+            s.lastOut = sum;
+            s.curPos += s.posStep;
+            s.curLevel += s.levelStep;
+            for (int k = 0; k < 2; ++k)
+                s.curWarpAmount[k] = std::max(0.0f, s.curWarpAmount[k] + s.warpAmountStep[k]);
+        }
+}
+} // namespace
+
+void renderOscillators(const OscillatorContext& context, Voice& voice, const EngineParams& own, float* const* left,
+                       float* const* right, int count, double rate, bool blockStart, int mask) noexcept
+{
+    if (count <= 0)
+        return;
+    count = std::min(count, maxChunk);
+    const int factor = std::max(1, (int) std::lround(rate / context.sampleRate));
+    const float rampSteps = (float) (SynthEngine::controlBlock * factor);
+
+    bool active[numOsc] = {};
+    bool cross = false;
+    for (int i = 0; i < numOsc; ++i)
+    {
+        const OscParams& o = own.osc[i];
+        active[i] = isActive(context, o, i, mask);
+        if (!active[i])
+            continue;
+        OscillatorState& s = voice.osc[i];
+        if (blockStart)
+        {
+            s.posStep = (o.pos - s.curPos) / rampSteps;
+            s.levelStep = (o.level - s.curLevel) / rampSteps;
+            for (int k = 0; k < 2; ++k)
+                s.warpAmountStep[k] = (o.warpAmount[k] - s.curWarpAmount[k]) / rampSteps;
+            s.curDetune = o.detune;
+        }
+
+        // Warps that multiply the played frequency need a level with fewer harmonics.
+        double bandwidth = 1.0;
+        for (int k = 0; k < 2; ++k)
+        {
+            const double a = std::max(o.warpAmount[k], s.curWarpAmount[k]);
+            const bool crossWarp = o.warpType[k] == warp::fm || o.warpType[k] == warp::rm;
+            cross = cross || (crossWarp && a > 0.0);
+            if (a > 0.0 && o.warpType[k] == warp::sync)
+                bandwidth *= 1.0 + 7.0 * a;
+            else if (a > 0.0 && o.warpType[k] == warp::fm)
+                bandwidth *= 1.0 + 10.0 * a;
+        }
+        updateUnison(s, o, *context.tables[i], voice.note, rate, bandwidth);
+    }
+
+    if (cross)
+        renderCross(context, voice, own, active, left, right, count);
+    else
+        for (int i = 0; i < numOsc; ++i)
+            if (active[i])
+                renderBlock(*context.tables[i], voice.osc[i], own.osc[i], left[i], right[i], count);
+
+    // At the end of a control block the ramps land exactly, so rounding never accumulates.
+    if ((count / factor + context.controlPos) % SynthEngine::controlBlock == 0)
+        for (int i = 0; i < numOsc; ++i)
+            if (active[i])
+            {
+                OscillatorState& s = voice.osc[i];
+                s.curPos = own.osc[i].pos;
+                s.curLevel = own.osc[i].level;
+                for (int k = 0; k < 2; ++k)
+                    s.curWarpAmount[k] = std::max(0.0f, own.osc[i].warpAmount[k]);
+            }
+}
+
+void SynthEngine::renderOscillators(Voice& voice, const EngineParams& own, float* const* left, float* const* right,
+                                    int count, double rate, bool blockStart, int mask) noexcept
+{
+    const OscillatorContext context{mipTables, sampleRate, controlPos};
+    vf::synth::renderOscillators(context, voice, own, left, right, count, rate, blockStart, mask);
+}
+} // namespace vf::synth

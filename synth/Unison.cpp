@@ -1,0 +1,85 @@
+#include "synth/Unison.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cmath>
+
+namespace vf::synth
+{
+float unisonStackOffset(int stack, int copy) noexcept
+{
+    static constexpr float chord[4] = {0.0f, 4.0f, 7.0f, 12.0f};
+    switch (stack)
+    {
+    case 1:
+        return copy % 2 == 1 ? 12.0f : 0.0f;
+    case 2:
+        return copy % 2 == 1 ? 7.0f : 0.0f;
+    case 3:
+        return chord[copy % 4];
+    default:
+        return 0.0f;
+    }
+}
+
+void updateUnison(OscillatorState& s, const OscParams& o, const MipTable& table, int note, double rate,
+                  double bandwidth) noexcept
+{
+    const int n = juce::jlimit(1, OscillatorState::maxUnison, o.unison);
+    if (s.unisonValid && s.unisonRate == rate && s.unisonBandwidth == bandwidth && s.unisonPitch == o.pitch &&
+        s.unisonDetune == s.curDetune && s.unisonBlend == o.blend && s.unisonCount == n && s.unisonStack == o.stack &&
+        s.unisonTableSerial == table.serial)
+        return;
+
+    s.unisonValid = true;
+    s.unisonRate = rate;
+    s.unisonBandwidth = bandwidth;
+    s.unisonPitch = o.pitch;
+    s.unisonDetune = s.curDetune;
+    s.unisonBlend = o.blend;
+    s.unisonCount = n;
+    s.unisonStack = o.stack;
+    s.unisonTableSerial = table.serial;
+
+    const float spread = std::pow(std::max(0.0f, s.curDetune), 1.5f); // semitones
+    double sumSquares = 0.0;
+    for (int i = 0; i < n; ++i)
+    {
+        float u = 0.0f;
+        float offset = o.pitch;
+        if (n > 1)
+        {
+            u = 2.0f * (float) i / (float) (n - 1) - 1.0f;
+            offset += u * spread + unisonStackOffset(o.stack, i);
+        }
+        const double f = 440.0 * std::exp2(((double) note + (double) offset - 69.0) / 12.0);
+        s.unisonInc[i] = (uint32_t) (uint64_t) std::llround(f / rate * 4294967296.0);
+        s.unisonMip[i] = &table.levels[(size_t) table.levelIndex(f * bandwidth)];
+        if (n == 1)
+        {
+            s.unisonGain[i] = 1.0f;
+            s.unisonSide[i] = -1;
+        }
+        else
+        {
+            s.unisonGain[i] = 1.0f - std::abs(u) * (1.0f - o.blend);
+            s.unisonSide[i] = i % 2;
+        }
+        sumSquares += (double) s.unisonGain[i] * (double) s.unisonGain[i];
+    }
+    if (n == 1)
+        return;
+
+    // Two copies both sit at the outer edge, so blend 0 would silence both: they share the power
+    // equally instead, as the law does at any other blend. No normalisation may divide by zero.
+    if (n == 2 || sumSquares <= 0.0)
+    {
+        const float equal = (float) (1.0 / std::sqrt((double) n));
+        std::fill_n(s.unisonGain, n, equal);
+        return;
+    }
+    const float norm = (float) (1.0 / std::sqrt(sumSquares));
+    for (int i = 0; i < n; ++i)
+        s.unisonGain[i] *= norm;
+}
+} // namespace vf::synth

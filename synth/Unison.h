@@ -1,0 +1,17 @@
+#pragma once
+
+#include "synth/EngineParams.h"
+#include "synth/MipTable.h"
+#include "synth/OscillatorState.h"
+
+namespace vf::synth
+{
+/** Brings the oscillator's unison tables (increments, mip levels, gains, sides) up to date for
+    the note, the oscillator's settings, the call's rate and the warps' bandwidth factor. Rebuilds
+    only when an input differs from what they were built for. Never allocates. */
+void updateUnison(OscillatorState& s, const OscParams& o, const MipTable& table, int note, double rate,
+                  double bandwidth) noexcept;
+
+/** The stack's extra semitones for copy i: octaves or fifths on odd copies, or the chord 0 4 7 12. */
+float unisonStackOffset(int stack, int copy) noexcept;
+} // namespace vf::synth

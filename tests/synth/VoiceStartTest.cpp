@@ -1,0 +1,190 @@
+#include "EngineProbe.h"
+
+#include <gtest/gtest.h>
+
+// What a voice start sets up: oscillator phases, the oversampling choice, and what a mono
+// retrigger keeps.
+
+namespace
+{
+using vf::synth::EngineParams;
+using vf::synth::EngineProbe;
+using vf::synth::Random48;
+using vf::synth::Voice;
+using vf::test::EngineRig;
+
+struct StartRig : EngineRig
+{
+    StartRig() { p = EngineProbe::readParameters(*engine); }
+    Voice& on(int note)
+    {
+        EngineProbe::noteOn(*engine, 1, note, 0.8f, p);
+        return lastStarted();
+    }
+    Voice& lastStarted()
+    {
+        Voice* newest = &EngineProbe::voice(*engine, 0);
+        for (int i = 1; i < 32; ++i)
+            if (EngineProbe::voice(*engine, i).serial > newest->serial)
+                newest = &EngineProbe::voice(*engine, i);
+        return *newest;
+    }
+    EngineParams p;
+};
+
+constexpr double twoTo32 = 4294967296.0;
+
+TEST(VoiceStartTest, RandomPhasesTakeOneDrawPerUnisonSlotOfEveryOscillator)
+{
+    StartRig rig;
+    for (auto& o : rig.p.osc)
+        o.phaseRand = true;
+    rig.p.osc[1].on = false; // draws for it all the same
+    rig.p.osc[0].unison = 3;
+
+    Voice& first = rig.on(60);
+    Random48 expected{1};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 16; ++j)
+        {
+            const double v = expected.next();
+            EXPECT_EQ(first.osc[i].unisonPhase[j], (uint32_t) (v * twoTo32)) << i << " " << j;
+        }
+    EXPECT_EQ(EngineProbe::noiseState(*rig.engine), expected.state);
+
+    Voice& second = rig.on(64);
+    EXPECT_NE(second.osc[0].unisonPhase[0], first.osc[0].unisonPhase[0]);
+}
+
+TEST(VoiceStartTest, FixedPhasesStartEveryCopyAtThePhaseKnob)
+{
+    struct Case
+    {
+        float phase;
+        uint32_t expected;
+    };
+    for (const Case c : {Case{0.0f, 0u}, Case{0.25f, 0x40000000u}, Case{1.0f, 0u}})
+    {
+        StartRig rig;
+        for (auto& o : rig.p.osc)
+        {
+            o.phaseRand = false;
+            o.phase = c.phase;
+        }
+        for (int note : {60, 64})
+        {
+            const Voice& v = rig.on(note);
+            for (const auto& osc : v.osc)
+                for (uint32_t phase : osc.unisonPhase)
+                    EXPECT_EQ(phase, c.expected) << c.phase;
+        }
+        EXPECT_EQ(EngineProbe::noiseState(*rig.engine), 1u); // no draws taken
+    }
+}
+
+TEST(VoiceStartTest, OversamplingFollowsSyncAndCrossModulation)
+{
+    constexpr int off = 0, sync = 2, pwm = 3, fm = 5, rm = 6;
+    struct Warp
+    {
+        int osc, slot, type;
+        float amount;
+    };
+    struct Case
+    {
+        std::vector<Warp> warps;
+        bool oscBOn;
+        int factor, mask;
+    };
+    const Case cases[] = {
+        {{}, true, 1, 7},
+        {{{0, 0, pwm, 0.5f}}, true, 1, 7},
+        {{{1, 1, sync, 0.5f}}, true, 4, 2},
+        {{{0, 0, sync, 0.5f}, {2, 0, sync, 0.1f}}, true, 4, 5},
+        {{{1, 0, sync, 0.0f}}, true, 1, 7},  // no amount, no warp
+        {{{1, 0, sync, 0.5f}}, false, 1, 7}, // an oscillator that is off does not count
+        {{{2, 0, fm, 0.3f}}, true, 2, 7},
+        {{{0, 1, rm, 0.3f}, {1, 0, sync, 1.0f}}, true, 4, 7},
+        {{{0, 0, off, 1.0f}}, true, 1, 7},
+    };
+    for (const Case& c : cases)
+    {
+        StartRig rig;
+        for (auto& o : rig.p.osc)
+            o.on = true;
+        rig.p.osc[1].on = c.oscBOn;
+        for (const Warp& w : c.warps)
+        {
+            rig.p.osc[w.osc].warpType[w.slot] = w.type;
+            rig.p.osc[w.osc].warpAmount[w.slot] = w.amount;
+        }
+        const Voice& v = rig.on(60);
+        EXPECT_EQ(v.oversampling, c.factor) << &c - cases;
+        EXPECT_EQ(v.oversampledOscs, c.mask) << &c - cases;
+    }
+}
+
+TEST(VoiceStartTest, MonoRetriggerKeepsPhasesAndFiltersUntilTheRatesChange)
+{
+    StartRig rig;
+    rig.p.playMode = 1;
+    EngineProbe::applyPlayModeChange(*rig.engine, rig.p);
+    for (auto& o : rig.p.osc)
+    {
+        o.on = true;
+        o.phaseRand = false;
+        o.phase = 0.5f;
+    }
+    Voice& v = rig.on(60);
+    // As if the note had played a while.
+    v.osc[0].unisonPhase[3] = 12345u;
+    v.osc[0].pendingStep[3] = 0.25f;
+    v.osc[0].lastOut = 0.5f;
+    v.filters[0][1].model = 1;
+    v.osc[0].unisonValid = true;
+
+    rig.on(62);
+    EXPECT_EQ(v.osc[0].unisonPhase[3], 12345u);
+    EXPECT_FLOAT_EQ(v.osc[0].pendingStep[3], 0.25f);
+    EXPECT_FLOAT_EQ(v.osc[0].lastOut, 0.5f);
+    EXPECT_EQ(v.filters[0][1].model, 1);
+    EXPECT_FALSE(v.osc[0].unisonValid); // rebuilt for the new note in any case
+
+    rig.p.osc[2].warpType[0] = 2; // SYNC on: the oscillators change rate
+    rig.p.osc[2].warpAmount[0] = 0.2f;
+    rig.on(64);
+    EXPECT_EQ(v.oversampling, 4);
+    EXPECT_EQ(v.osc[0].unisonPhase[3], 0x80000000u);
+    EXPECT_FLOAT_EQ(v.osc[0].pendingStep[3], 0.0f);
+    EXPECT_FLOAT_EQ(v.osc[0].lastOut, 0.0f);
+    EXPECT_EQ(v.filters[0][1].model, -1);
+
+    rig.p.oversample = 4; // a quality change restarts them too
+    v.osc[0].unisonPhase[3] = 777u;
+    rig.on(65);
+    EXPECT_EQ(v.osc[0].unisonPhase[3], 0x80000000u);
+    EXPECT_EQ(v.filterOversampling, 4);
+}
+
+TEST(VoiceStartTest, StartTakesTheSnapshotValuesWithoutRamps)
+{
+    StartRig rig;
+    auto& o = rig.p.osc[1];
+    o.pos = 0.3f;
+    o.level = 0.6f;
+    o.detune = 0.4f;
+    o.warpAmount[1] = 0.7f;
+    const Voice& v = rig.on(60);
+    const auto& s = v.osc[1];
+    EXPECT_FLOAT_EQ(s.curPos, 0.3f);
+    EXPECT_FLOAT_EQ(s.curLevel, 0.6f);
+    EXPECT_FLOAT_EQ(s.curDetune, 0.4f);
+    EXPECT_FLOAT_EQ(s.curWarpAmount[1], 0.7f);
+    EXPECT_EQ(s.posStep, 0.0f);
+    EXPECT_EQ(s.levelStep, 0.0f);
+    EXPECT_EQ(s.warpAmountStep[1], 0.0f);
+    EXPECT_EQ(v.serial, 1u);
+    EXPECT_FLOAT_EQ(v.releaseVelocity, 0.0f);
+    EXPECT_TRUE(v.held);
+}
+} // namespace
