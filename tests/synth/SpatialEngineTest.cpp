@@ -64,10 +64,10 @@ TEST(SpatialEngine, MoveFigureRunsWhileTheDelayIsOff)
     rig.set("fx_delay_move_radius", 100.0f);
     rig.set("fx_delay_move_speed", 100.0f); // two cycles per bar: one per second at 120 BPM
 
-    // The VIREN delay is on but silent: the point stays on its clamped centre.
+    // While the VIREN delay sounds, the point follows the delay's own MOVE figure, so it leaves the
+    // clamped centre (0, 0.5).
     auto s = renderAndLook(rig, 32 * 50);
-    EXPECT_NEAR(s.x[0], 0.0f, 1e-6f);
-    EXPECT_NEAR(s.y[0], 0.5f, 1e-6f);
+    EXPECT_GT(std::hypot(s.x[0] - 0.0f, s.y[0] - 0.5f), 0.1f);
 
     // With the delay off the engine's own figure circles the pad once a second, without allocating.
     rig.set("fx_delay_on", 0.0f);

@@ -1,6 +1,7 @@
 // vfhost: loads a .vst3 bundle through JUCE's VST3 hosting, as a DAW does, and prints what a
 // host sees, renders MIDI into a WAV file, and saves or restores the plug-in's state.
 
+#include "harness/FactoryPresets.h"
 #include "harness/PluginHarness.h"
 
 #include <iostream>
@@ -9,13 +10,15 @@ namespace
 {
 void printUsage()
 {
-    std::cout << "usage:\n"
-                 "  vfhost info BUNDLE\n"
-                 "  vfhost render BUNDLE --out FILE.wav [--midi FILE.mid] [--note NOTE:START:LENGTH[:VELOCITY]]...\n"
-                 "         [--seconds S] [--rate HZ] [--block N] [--state IN] [--save-state OUT]\n"
-                 "         [--param \"NAME=TEXT\"]...\n"
-                 "  vfhost state BUNDLE --save-state OUT [--state IN] [--param \"NAME=TEXT\"]...\n"
-                 "Times are in seconds. A parameter is named as the host shows it and set from its value text.\n";
+    std::cout
+        << "usage:\n"
+           "  vfhost info BUNDLE\n"
+           "  vfhost render BUNDLE --out FILE.wav [--midi FILE.mid] [--note NOTE:START:LENGTH[:VELOCITY]]...\n"
+           "         [--seconds S] [--rate HZ] [--block N] [--state IN | --factory-preset NAME]\n"
+           "         [--save-state OUT] [--param \"NAME=TEXT\"]...\n"
+           "  vfhost state BUNDLE --save-state OUT [--state IN | --factory-preset NAME] [--param \"NAME=TEXT\"]...\n"
+           "Times are in seconds. A parameter is named as the host shows it and set from its value text.\n"
+           "A factory preset is named exactly as the preset bar shows it and loaded through the state.\n";
 }
 
 struct Options
@@ -25,6 +28,7 @@ struct Options
     juce::File out, midi, stateIn, stateOut;
     std::vector<vf::harness::NoteSpec> notes;
     juce::StringArray params;
+    juce::String factoryPreset;
     double seconds = -1.0;
     double rate = 48000.0;
     int block = 512;
@@ -65,6 +69,8 @@ bool parse(int argc, char** argv, Options& o, juce::String& error)
             o.rate = value().getDoubleValue();
         else if (arg == "--block")
             o.block = value().getIntValue();
+        else if (arg == "--factory-preset")
+            o.factoryPreset = value();
         else if (arg == "--param")
             o.params.add(value());
         else if (arg == "--note")
@@ -91,6 +97,11 @@ bool parse(int argc, char** argv, Options& o, juce::String& error)
             return false;
     }
 
+    if (o.factoryPreset.isNotEmpty() && o.stateIn != juce::File())
+    {
+        error = "--state and --factory-preset both replace the whole sound: give one";
+        return false;
+    }
     if (!(o.rate > 0.0) || o.block <= 0)
     {
         error = "rate and block size must be above 0";
@@ -165,6 +176,16 @@ int main(int argc, char** argv)
     {
         std::cerr << "vfhost: " << error << "\n";
         return 1;
+    }
+    if (options.factoryPreset.isNotEmpty())
+    {
+        const int index = vf::harness::findFactoryPreset(options.factoryPreset);
+        if (index < 0)
+        {
+            std::cerr << "vfhost: no factory preset named \"" << options.factoryPreset << "\"\n";
+            return 1;
+        }
+        host->restoreState(vf::harness::factoryPresetState(index));
     }
     if (!applyParams(*host, options.params, error))
     {

@@ -1,0 +1,52 @@
+#include "harness/FactoryPresets.h"
+
+#include "FactoryPackData.h"
+#include "core/VirenFluxProcessor.h"
+#include "presets/PresetPackData.h"
+
+namespace vf::harness
+{
+const PresetPack& factoryPack()
+{
+    static const PresetPack pack = []
+    {
+        PresetPack p;
+        if (parsePackData(FactoryPackData::factory_vflux, FactoryPackData::factory_vfluxSize, p) != presetRead)
+            p = {};
+        return p;
+    }();
+    return pack;
+}
+
+int findFactoryPreset(const juce::String& name)
+{
+    const auto& presets = factoryPack().presets;
+    for (std::size_t i = 0; i < presets.size(); ++i)
+        if (presets[i].name == name)
+            return (int) i;
+    return -1;
+}
+
+juce::MemoryBlock factoryPresetState(int index)
+{
+    const auto& presets = factoryPack().presets;
+    jassert(index >= 0 && (std::size_t) index < presets.size());
+    const auto& preset = presets[(std::size_t) index];
+
+    VirenFluxProcessor processor;
+    processor.applyPresetValues(preset.params, preset.extraXml);
+    // The current preset travels with the state, as after a load from the bank.
+    processor.parameters.state.setProperty("vfPresetRef", "F:" + juce::String(index), nullptr);
+    processor.parameters.state.setProperty("vfPresetName", preset.name, nullptr);
+
+    juce::MemoryBlock blob;
+    processor.getStateInformation(blob);
+
+    // What JUCE's VST3 hosting keeps of an instance: the component's state bytes in its own XML.
+    juce::XmlElement hostState("VST3PluginState");
+    hostState.createNewChildElement("IComponent")->addTextElement(blob.toBase64Encoding());
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary(hostState, state);
+    return state;
+}
+} // namespace vf::harness

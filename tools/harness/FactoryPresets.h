@@ -1,0 +1,21 @@
+#pragma once
+
+#include "presets/PresetRecord.h"
+
+#include <juce_core/juce_core.h>
+
+namespace vf::harness
+{
+/** The factory pack built into the module, read once with the module's own preset code; empty
+    when it does not read. */
+const PresetPack& factoryPack();
+
+/** The pack index of the factory preset with exactly this name; -1 when there is none. */
+int findFactoryPreset(const juce::String& name);
+
+/** The host state of an instance that has just loaded factory preset `index` of the pack, for
+    HostedPlugin::restoreState: an in-process processor applies the preset as the preset bank
+    would and writes its state blob, wrapped as JUCE's VST3 hosting keeps a component's state.
+    Keep JUCE initialised while calling. */
+juce::MemoryBlock factoryPresetState(int index);
+} // namespace vf::harness
