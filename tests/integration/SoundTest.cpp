@@ -1,5 +1,6 @@
 #include "harness/PluginHarness.h"
 #include "support/ParameterTable.h"
+#include "support/PitchDetect.h"
 #include "support/TestEnvironment.h"
 #include "synth/FilterResponse.h"
 
@@ -20,33 +21,6 @@ constexpr double fs = 48000.0;
 double hzOfNote(double note)
 {
     return 440.0 * std::pow(2.0, (note - 69.0) / 12.0);
-}
-
-/** The fundamental of a periodic signal from its autocorrelation: the shortest lag whose peak
-    comes close to the highest one, refined by a parabola through its neighbours. */
-double pitchOf(const std::vector<float>& y, size_t start, size_t length)
-{
-    const int minLag = 20, maxLag = 2000;
-    std::vector<double> r((size_t) maxLag + 2, 0.0);
-    for (int lag = minLag - 1; lag <= maxLag + 1; ++lag)
-    {
-        double sum = 0.0, e0 = 0.0, e1 = 0.0;
-        for (size_t n = start; n < start + length; ++n)
-        {
-            sum += (double) y[n] * y[n + (size_t) lag];
-            e0 += (double) y[n] * y[n];
-            e1 += (double) y[n + (size_t) lag] * y[n + (size_t) lag];
-        }
-        r[(size_t) lag] = sum / std::sqrt(e0 * e1 + 1e-30);
-    }
-    const double best = *std::max_element(r.begin() + minLag, r.end() - 1);
-    for (int lag = minLag; lag <= maxLag; ++lag)
-    {
-        const double a = r[(size_t) lag - 1], b = r[(size_t) lag], c = r[(size_t) lag + 1];
-        if (b >= a && b >= c && b > 0.97 * best)
-            return fs / (lag + 0.5 * (a - c) / (a - 2.0 * b + c));
-    }
-    return 0.0;
 }
 
 /** The largest magnitude within half a window either side of each sample. */
@@ -212,7 +186,7 @@ TEST_F(SoundTest, NotesPlayAtThePitchOfOscillatorOctaveSemitoneFineAndBend)
         set(prefix + "warp1_amt", juce::String(c.warpAmount));
 
         const auto y = render({{c.note, 0.1, 1.0, 100}}, 0.8, {{0.0, c.bend}});
-        const double hz = pitchOf(y, 12000, 12000);
+        const double hz = vf::test::pitchOf(y, 12000, 12000, fs);
         const double cents = 1200.0 * std::log2(hz / hzOfNote(c.expectedNote));
         EXPECT_NEAR(cents, 0.0, 3.0) << c.osc << " oct " << c.oct << " semi " << c.semi << " fine " << c.fine
                                      << " note " << c.note << " bend " << c.bend << " " << c.warp << ": " << hz
@@ -268,7 +242,8 @@ TEST_F(SoundTest, SubFollowsTheNoteAnOctaveDownAtItsLevel)
 
         const auto y = render({{69, 0.05, 1.0, 100}}, 0.8, {{0.0, c.bend}});
         const double hz = hzOfNote(c.expectedNote);
-        EXPECT_NEAR(1200.0 * std::log2(pitchOf(y, 12000, 12000) / hz), 0.0, 3.0) << c.shape << " bend " << c.bend;
+        EXPECT_NEAR(1200.0 * std::log2(vf::test::pitchOf(y, 12000, 12000, fs) / hz), 0.0, 3.0)
+            << c.shape << " bend " << c.bend;
 
         // Peak 0.35 x level, half into each channel of the bus, the envelope's 0.5 and the
         // centred pan's 2 x 0.7071.
@@ -406,8 +381,9 @@ TEST_F(SoundTest, UnisonSpreadPansTheEvenAndOddCopiesApart)
     // Full spread: side A alone on the left, side B alone on the right.
     const auto wide = renderWithSpread("100");
     const double cents = 100.0 * 0.125;
-    EXPECT_NEAR(1200.0 * std::log2(pitchOf(channel(wide, 0), 12000, 20000) / hzOfNote(57.0)), -cents, 3.0);
-    EXPECT_NEAR(1200.0 * std::log2(pitchOf(channel(wide, 1), 12000, 20000) / hzOfNote(57.0)), cents, 3.0);
+    EXPECT_NEAR(1200.0 * std::log2(vf::test::pitchOf(channel(wide, 0), 12000, 20000, fs) / hzOfNote(57.0)), -cents,
+                3.0);
+    EXPECT_NEAR(1200.0 * std::log2(vf::test::pitchOf(channel(wide, 1), 12000, 20000, fs) / hzOfNote(57.0)), cents, 3.0);
 }
 
 TEST_F(SoundTest, TwoRendersFromFreshInstancesAreBitIdentical)

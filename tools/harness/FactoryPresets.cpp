@@ -39,6 +39,11 @@ juce::MemoryBlock factoryPresetState(int index)
     processor.parameters.state.setProperty("vfPresetRef", "F:" + juce::String(index), nullptr);
     processor.parameters.state.setProperty("vfPresetName", preset.name, nullptr);
 
+    return hostStateOf(processor);
+}
+
+juce::MemoryBlock hostStateOf(VirenFluxProcessor& processor)
+{
     juce::MemoryBlock blob;
     processor.getStateInformation(blob);
 

@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+class VirenFluxProcessor;
+
 namespace vf::harness
 {
 /** The factory pack built into the module, read once with the module's own preset code; empty
@@ -18,4 +20,8 @@ int findFactoryPreset(const juce::String& name);
     would and writes its state blob, wrapped as JUCE's VST3 hosting keeps a component's state.
     Keep JUCE initialised while calling. */
 juce::MemoryBlock factoryPresetState(int index);
+
+/** The host state of an instance holding what this in-process processor holds: its state blob
+    wrapped as JUCE's VST3 hosting keeps a component's state, for HostedPlugin::restoreState. */
+juce::MemoryBlock hostStateOf(VirenFluxProcessor& processor);
 } // namespace vf::harness
