@@ -177,35 +177,49 @@ TEST_F(VirenSoundTest, FarPlacementIsQuieterAndDarker)
 
 TEST_F(VirenSoundTest, SwitchingCrossfadesOverTwentyMillisecondsWithoutAClick)
 {
-    for (bool turningOn : {true, false})
+    // A pure sine (the sub an octave down, no filter), its place far right: its own steps are
+    // small and even, and the place halves and delays the left channel.
+    auto sineAt = [this](bool virenOn)
     {
         freshPlacement(100.0, 0.0);
-        set("VIREN", turningOn ? 0.0 : 1.0);
-        // A pure sine (the sub an octave down, no filter): its own steps are small and even.
+        set("VIREN", virenOn ? 1.0 : 0.0);
         set("OSC A ON", 0.0);
         set("SUB ON", 1.0);
         set("SUB LEVEL", 1.0);
         set("SUB ROUTE", 1.0); // DIRECT
+    };
+    const auto fade = (size_t) (0.02 * fs);
+    for (bool turningOn : {true, false})
+    {
+        sineAt(turningOn);
+        const auto settledRender = play(0.7);
 
+        sineAt(!turningOn);
         const auto before = play(0.5);
         set("VIREN", turningOn ? 1.0 : 0.0);
         const auto after = render({}, 0.2);
+        const char* what = turningOn ? "on" : "off";
 
-        const auto fade = (size_t) (0.02 * fs);
-        for (int ch = 0; ch < 2; ++ch)
+        for (size_t ch = 0; ch < 2; ++ch)
         {
-            const float steady = largestStep(before[(size_t) ch], 12000, before[0].size());
-            const float settled = largestStep(after[(size_t) ch], 2 * fade, after[0].size());
-            const float switching = largestStep(after[(size_t) ch], 0, 2 * fade);
+            const float steady = largestStep(before[ch], 12000, before[ch].size());
+            const float settled = largestStep(after[ch], 2 * fade, after[ch].size());
+            const float switching = largestStep(after[ch], 0, 2 * fade);
             ASSERT_GT(steady, 1e-4f);
-            EXPECT_LT(switching, 1.2f * std::max(steady, settled)) << (turningOn ? "on" : "off") << " ch " << ch;
+            EXPECT_LT(switching, 1.2f * std::max(steady, settled)) << what << " ch " << ch;
+
+            // Against a render that was in the new state all along: apart until the fade ends.
+            const size_t offset = before[ch].size();
+            float peak = 0.0f;
+            size_t lastApart = 0;
+            for (size_t n = 0; n < after[ch].size(); ++n)
+                peak = std::max(peak, std::abs(settledRender[ch][offset + n]));
+            for (size_t n = 0; n < after[ch].size(); ++n)
+                if (std::abs(after[ch][n] - settledRender[ch][offset + n]) > 0.01f * peak)
+                    lastApart = n;
+            EXPECT_GT(lastApart, fade * 8 / 10) << what << " ch " << ch;
+            EXPECT_LE(lastApart, fade + 32) << what << " ch " << ch;
         }
-        // The fade takes 20 ms: the place changes the left channel (halved, late) only over it.
-        const double startLevel = rms(after[0], 0, 256), endLevel = rms(after[0], fade + 512, fade + 1536);
-        const double midLevel = rms(after[0], fade / 2 - 128, fade / 2 + 128);
-        EXPECT_GT(std::abs(endLevel - startLevel), 0.25 * std::max(startLevel, endLevel)) << (turningOn ? "on" : "off");
-        EXPECT_GT(midLevel, std::min(startLevel, endLevel)) << (turningOn ? "on" : "off");
-        EXPECT_LT(midLevel, std::max(startLevel, endLevel)) << (turningOn ? "on" : "off");
     }
 }
 
