@@ -1,35 +1,48 @@
 #include "core/VirenFluxProcessor.h"
 
-// The audio block: transport, arpeggiator, engine, silence while a table is missing, peaks.
+#include "core/AudioBlockMidi.h"
+
+// The audio block: transport, incoming notes, arpeggiator, the engine's MIDI, silence while a
+// table is missing, peaks.
+
+static_assert(std::atomic<double>::is_always_lock_free, "the export reads the tempo without a lock");
 
 void VirenFluxProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
 
-    double tempo = 120.0, beats = 0.0;
-    bool playing = false;
-    if (auto* playHead = getPlayHead())
-    {
-        if (const auto position = playHead->getPosition())
-        {
-            if (const auto bpm = position->getBpm())
-                tempo = *bpm;
-            if (const auto ppq = position->getPpqPosition())
-                beats = *ppq;
-            playing = position->getIsPlaying();
-        }
-    }
-    engine.setHostPosition(tempo, beats, playing);
+    const auto transport = vf::core::readTransport(getPlayHead());
+    lastHostTempo.store(transport.tempo, std::memory_order_relaxed);
+    engine.setHostPosition(transport.tempo, transport.position, transport.playing);
 
     const ArpSettings settings = readArpSettings();
     hostNotes.clear();
     arpNotes.clear();
     xyEvents.clear();
+    vf::core::collectHostNotes(midi, hostNotes);
+
+    arp.tempo = vf::core::arpTempo(transport.tempo);
+    arp.hostPosition = transport.position;
+    arp.hostPlaying = transport.playing;
     arp.processBlock(buffer.getNumSamples(), settings, hostNotes.data(), (int) hostNotes.size(), arpNotes, xyEvents);
 
-    engine.render(buffer, midi);
+    const bool arpActive = settings.mode != 0;
+    const bool rebuild = arpActive || !arpNotes.empty();
+    if (rebuild)
+        vf::core::buildEngineMidi(arpNotes, midi, arpActive, engineMidi, vf::core::engineMidiBytes);
 
-    if (isWavetableMissing())
+    engine.arpActive = arpActive;
+    engine.heldNoteEvents = hostNotes.data();
+    engine.heldNoteEventCount = arpActive ? (int) hostNotes.size() : 0;
+    engine.arpXyEvents = xyEvents.data();
+    engine.arpXyEventCount = arpActive ? (int) xyEvents.size() : 0;
+    if (!arpActive) // the VIREN point drops any offset the arpeggiator gave it
+        engine.arpXy[0] = engine.arpXy[1] = 0.0f;
+
+    engine.render(buffer, rebuild ? engineMidi : midi);
+
+    // The engine still ran, so voices, envelopes and the arpeggiator keep their time.
+    if (isWavetableMissing() && !buffer.hasBeenCleared())
         buffer.clear();
 
     raiseOutputPeaks(buffer);

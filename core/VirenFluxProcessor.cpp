@@ -1,5 +1,6 @@
 #include "core/VirenFluxProcessor.h"
 
+#include "core/AudioBlockMidi.h"
 #include "core/ParameterLayout.h"
 #include "ui/editor/VirenFluxEditor.h"
 
@@ -60,10 +61,10 @@ VirenFluxProcessor::VirenFluxProcessor() :
         jassert(arpParams[i] != nullptr);
     }
 
-    hostNotes.reserve(1024);
-    arpNotes.reserve(2048);
-    xyEvents.reserve(256);
-    engineMidi.ensureSize(4096);
+    hostNotes.reserve(vf::core::maxHostNotes);
+    arpNotes.reserve(vf::core::maxArpNotes);
+    xyEvents.reserve(vf::core::maxXyEvents);
+    engineMidi.ensureSize(vf::core::engineMidiBytes);
 
     arp.prepare(defaultSampleRate);
     updateWavetables(defaultSampleRate);

@@ -64,6 +64,9 @@ public:
 
     // Written on the audio thread by compare-and-swap, taken by the editor by exchange with 0.
     std::array<std::atomic<float>, 2> outputPeaks;
+    // The host tempo of the last audio block (120 when it gave none): written by processBlock,
+    // read by the phrase export on the message thread, which must not ask the play head itself.
+    std::atomic<double> lastHostTempo{120.0};
     // Message thread only; the audio thread works on the compiled copies.
     ExtraState extraState;
     juce::AudioProcessorValueTreeState parameters;

@@ -1,30 +1,78 @@
 #pragma once
 
 #include "arp/ArpEngine.h"
+#include "core/ExtraState.h"
 #include "core/NoteRecords.h"
+#include "fx/FxRack.h"
+#include "synth/EngineOutputStage.h"
+#include "synth/EngineParams.h"
+#include "synth/EngineUiSnapshot.h"
+#include "synth/LfoCurve.h"
+#include "synth/ModulatedValue.h"
+#include "synth/ModulationSlots.h"
+#include "synth/ModulationSources.h"
+#include "synth/Voice.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
+#include <vector>
 
 namespace vf::synth
 {
 struct MipTable;
 
-/** The 32-voice engine. For now it renders silence; it already takes every input the audio
-    block hands it. */
+/** The sound engine of one plug-in instance. It turns a block of MIDI into a block of stereo audio
+    on a 32-sample control clock that runs across blocks: parameters, modulation, LFOs and the
+    VIREN point update once per control block, audio runs per sample in between.
+
+    Threads: everything runs on the audio thread under the processor's callback lock, except
+    construction and destruction (message thread, no audio running), the changes the processor
+    makes under that same lock (loadModel, setMipTables) and latestUiSnapshot (message thread). */
 class SynthEngine
 {
 public:
-    explicit SynthEngine(juce::AudioProcessorValueTreeState& parameters);
+    static constexpr int numVoices = 32;
+    static constexpr int controlBlock = 32;
+    static constexpr int numLfos = EngineParams::numLfos;
+    static constexpr int numRandomSources = EngineParams::numRandomSources;
 
+    explicit SynthEngine(juce::AudioProcessorValueTreeState& parameters);
+    ~SynthEngine();
+
+    /** Sizes every buffer for the rate and resets. A rate that is not a positive number counts as
+        48000 Hz. */
     void prepare(double newSampleRate);
+    /** Silences the engine and restarts its control clock. */
     void reset();
+    /** Fills the buffer (any length; channel 0 left, 1 right, others silent) from the MIDI. */
     void render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
 
-    /** The engine's transport: tempo (120 when the host gives none or a value <= 0), position, playing. */
+    /** The engine's transport: tempo (120 when the host gives none or a value <= 0), position in
+        quarter notes, playing. Set before every render. */
     void setHostPosition(double tempo, double beats, bool playing);
 
     /** The three oscillators' tables, swapped in by the processor under its callback lock. */
     void setMipTables(const MipTable* a, const MipTable* b, const MipTable* c);
+
+    /** Compiles the sound's modulation rows, LFO curves, effect order and filter-level flag. Takes
+        no lock: the caller holds the callback lock. The LFO tables may come precomputed, so that
+        the lock is not held while curves are evaluated. */
+    void loadModel(const ExtraState& extra, const LfoTables* precomputedTables = nullptr);
+    /** Samples the sound's eight LFO curves into tables (any thread). */
+    static void computeLfoTables(const ExtraState& extra, LfoTables& tables);
+
+    /** The registered modulation destination ids, in index order. */
+    juce::StringArray modDestinationIds() const;
+    /** The raw plain value of a parameter, or null when the tree has no such id. */
+    std::atomic<float>* parameterValue(const juce::String& id) const;
+
+    /** Message thread: the newest complete UI snapshot; unchanged until the next call. */
+    const EngineUiSnapshot& latestUiSnapshot() noexcept { return uiSnapshot.latest(); }
+
+    /** Converts the bound parameter values into the record. */
+    void readParameters(EngineParams& p) const noexcept;
 
     double sampleRate = 48000.0;
 
@@ -40,6 +88,107 @@ public:
     int heldNoteEventCount = 0;
 
 private:
+    friend struct EngineProbe; // tests look at voices and run single steps
+    /** Value slots bound to the parameters, and the modulation destination table. Built once. */
+    struct Binding
+    {
+        std::array<const std::atomic<float>*, paramSlot::count> slots{};
+        std::vector<ModDestination> destinations;
+        juce::StringArray ids;
+    };
+
+    // Block render.
+    void applyPlayModeChange(const EngineParams& p) noexcept;
+    void dispatchMidi(const juce::MidiMessageMetadata& message, const EngineParams& p) noexcept;
+    void allNotesOff() noexcept;
+    void controlUpdate(EngineParams& p, int blockOffset) noexcept;
+    void consumeXyEvents(int upToOffset) noexcept;
+    void renderChunk(const EngineParams& p, float* left, float* right, int start, int len) noexcept;
+    void crossfadeViren(const EngineParams& p, int len) noexcept;
+
+    // Voices.
+    void noteOn(int channel, int note, float velocity, const EngineParams& p) noexcept;
+    void noteOff(int channel, int note, float releaseVelocity, const EngineParams& p) noexcept;
+    void renderVoice(Voice& voice, EngineParams& params, float* dryLeft, float* dryRight, float* sideA, float* sideB,
+                     int count, bool blockStart) noexcept;
+    /** The modulation's part of a voice start, after its envelopes, LFOs and random sources have
+        been (re)started: their start values and the first per-voice modulation pass. */
+    void startVoiceModulation(int voiceIndex, const EngineParams& p) noexcept;
+
+    // Modulation.
+    void addModDestination(const juce::String& id, ModDestinationKind kind, int unit, int sub);
+    void updateLfos(EngineParams& p, double beatPos) noexcept;
+    void gatherVoiceSources(const Voice& voice, const EngineParams& p, float* sources) const noexcept;
+    void modulateVoice(int voiceIndex, const EngineParams& p) noexcept;
+    void modulateGlobal(EngineParams& p, const Voice* newest) noexcept;
+    int destinationCount() const noexcept;
+
+    void publishUiSnapshot() noexcept;
+
+    // The UI snapshot: filled on the audio thread, read on the message thread (see its exchange).
+    UiSnapshotExchange uiSnapshot;
+    juce::AudioProcessorValueTreeState* params;
     const MipTable* mipTables[3] = {nullptr, nullptr, nullptr};
+    std::array<Voice, numVoices> voices;
+    uint64_t voiceCounter = 0;
+    int controlPos = 0; // position of the control clock, 0..31
+    uint64_t noiseState = 1;
+    EngineOutputStage output;
+    std::vector<float> voiceScratch;
+    std::unique_ptr<Binding> binding;
+    std::unique_ptr<std::array<EngineParams, numVoices>> voiceParams;
+
+    // Compiled modulation: written by loadModel under the callback lock, read per control block.
+    std::array<CompiledModSlot, numModSlots> modSlots;
+    int activeDestinations[maxModDestinations] = {};
+    int activeDestinationCount = 0;
+    LfoTables lfoTables;
+
+    LfoPhase globalLfo[numLfos];
+    RandomSource globalRnd[numRandomSources];
+    float globalLfoValue[numLfos] = {};
+    float globalRndValue[numRandomSources] = {};
+
+    // MIDI controller state: the latest value from any channel, and per channel 1..16.
+    float modWheel = 0.0f;
+    float pitchBend = 0.0f;
+    float channelPressure = 0.0f;
+    float slide = 0.0f;
+    float channelBend[17] = {};
+    float channelPressures[17] = {};
+    float channelSlide[17] = {};
+
+    double ownBeats = 0.0; // the engine's own beat clock while the host is stopped
+    float lastPitch = -1.0f;
+
+    int noteStack[128] = {};
+    int noteStackCount = 0;
+    int lastPlayMode = -1;
+
+    // Global modulation results of the last control block.
+    float lastSources[modSource::count] = {};
+    double lastSourceAge = 0.0;
+    float globalDestValue[maxModDestinations] = {};
+    bool globalDestModulated[maxModDestinations] = {};
+    ModulatedValue modulatedEffects[maxModDestinations];
+    int modulatedEffectCount = 0;
+    LfoParams globalLfoParams[numLfos];
+    bool globalLfoModulated[numLfos] = {};
+    RandomParams globalRndParams[numRandomSources];
+    bool globalRndModulated[numRandomSources] = {};
+    bool gainModulated = false;
+
+    FxRack fx;
+    int32_t fxOrder[FxRack::numSlots] = {};
+    bool filterLevelFlag = true;
+
+    // VIREN on/off crossfade between the spatial and the dry path.
+    float virenLevel = 1.0f;
+    bool lastVirenOn = true;
+    bool firstBlock = true;
+
+    // Ten 32-sample buses, in the order of the Bus enum.
+    std::vector<float> busScratch;
+    bool lfoGlobalFlags[numLfos] = {};
 };
 } // namespace vf::synth

@@ -1,0 +1,125 @@
+#include "presets/PresetDocument.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+// Ten significant digits carry every float exactly.
+juce::String formatValue(float value)
+{
+    return juce::String(static_cast<double>(value), 9, true);
+}
+
+// Text that is no number reads as 0; so do "nan" and "inf", which the number reader would
+// otherwise let through. Finite numbers beyond the float range saturate.
+float parseValue(const juce::String& text)
+{
+    const auto value = text.getDoubleValue();
+    if (!std::isfinite(value))
+        return 0.0f;
+    constexpr auto largest = static_cast<double>(std::numeric_limits<float>::max());
+    return static_cast<float>(juce::jlimit(-largest, largest, value));
+}
+
+// Tags compare without regard to letter case; attribute names compare exactly.
+bool hasTag(const juce::XmlElement& element, const char* tag)
+{
+    return element.getTagName().equalsIgnoreCase(tag);
+}
+} // namespace
+
+juce::String buildPresetXml(const PresetPack& pack)
+{
+    juce::XmlElement root("VFPack");
+    if (pack.isPack)
+        root.setAttribute("pack", "1");
+
+    for (const auto& record : pack.presets)
+    {
+        auto* preset = root.createNewChildElement("VFPreset");
+        preset->setAttribute("category", record.category);
+        preset->setAttribute("name", record.name);
+        if (record.description.isNotEmpty())
+            preset->setAttribute("description", record.description);
+
+        for (const auto& [id, value] : record.params)
+        {
+            auto* param = preset->createNewChildElement("Param");
+            param->setAttribute("id", id);
+            param->setAttribute("value", formatValue(value));
+        }
+
+        // Extra state that does not parse is left out rather than written as broken XML.
+        if (record.extraXml.isNotEmpty())
+            if (auto extra = juce::parseXML(record.extraXml))
+                preset->addChildElement(extra.release());
+    }
+    return root.toString();
+}
+
+bool parsePresetElement(const juce::XmlElement& element, PresetRecord& recordOut)
+{
+    if (!hasTag(element, "VFPreset"))
+        return false;
+
+    PresetRecord record;
+    record.name = element.getStringAttribute("name");
+    record.category = element.getStringAttribute("category");
+    record.description = element.getStringAttribute("description");
+    if (record.name.isEmpty())
+        return false;
+
+    for (const auto* child : element.getChildIterator())
+    {
+        if (hasTag(*child, "Param"))
+        {
+            const auto id = child->getStringAttribute("id");
+            if (id.isEmpty() || !child->hasAttribute("value"))
+                return false;
+            record.params[id] = parseValue(child->getStringAttribute("value"));
+        }
+        else if (hasTag(*child, "EXTRA") && record.extraXml.isEmpty()) // the first one counts
+        {
+            record.extraXml = child->toString(juce::XmlElement::TextFormat().singleLine().withoutHeader());
+        }
+    }
+
+    recordOut = std::move(record);
+    return true;
+}
+
+bool parsePresetXml(const juce::String& text, PresetPack& packOut)
+{
+    const auto root = juce::parseXML(text);
+    if (root == nullptr)
+        return false;
+
+    PresetPack pack;
+    if (hasTag(*root, "VFPreset"))
+    {
+        PresetRecord record;
+        if (!parsePresetElement(*root, record))
+            return false;
+        pack.presets.push_back(std::move(record));
+    }
+    else if (hasTag(*root, "VFPack"))
+    {
+        pack.isPack = root->getStringAttribute("pack").getIntValue() != 0;
+        for (const auto* child : root->getChildIterator())
+        {
+            // Text between the presets is not an element.
+            if (child->isTextElement())
+                continue;
+            PresetRecord record;
+            if (!parsePresetElement(*child, record))
+                return false;
+            pack.presets.push_back(std::move(record));
+        }
+    }
+
+    if (pack.presets.empty())
+        return false;
+    packOut = std::move(pack);
+    return true;
+}

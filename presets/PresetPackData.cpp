@@ -1,0 +1,98 @@
+#include "presets/PresetPackData.h"
+
+#include "presets/PackContainer.h"
+#include "presets/PackKey.h"
+#include "presets/PresetDocument.h"
+
+const char presetProductCode[4] = {'V', 'N', 'F', 'X'};
+
+namespace
+{
+constexpr int gzipLevel = 9;
+constexpr int writeBufferSize = 16384;
+
+std::vector<std::uint8_t> compressDocument(const juce::String& text)
+{
+    juce::MemoryOutputStream compressed;
+    {
+        juce::GZIPCompressorOutputStream gzip(compressed, gzipLevel, juce::GZIPCompressorOutputStream::windowBitsGZIP);
+        // The document's UTF-8 bytes and their terminating NUL.
+        gzip.write(text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
+        gzip.flush();
+    }
+    const auto* bytes = static_cast<const std::uint8_t*>(compressed.getData());
+    return {bytes, bytes + compressed.getDataSize()};
+}
+
+// The text up to the first NUL, or to the end; empty when the payload is not gzip.
+juce::String decompressDocument(const std::vector<std::uint8_t>& payload)
+{
+    juce::MemoryInputStream raw(payload.data(), payload.size(), false);
+    juce::GZIPDecompressorInputStream gzip(&raw, false, juce::GZIPDecompressorInputStream::gzipFormat);
+    return gzip.readString();
+}
+} // namespace
+
+std::vector<std::uint8_t> buildPackData(const PresetPack& pack, vf::platform::RandomBytesSource random)
+{
+    const auto payload = compressDocument(buildPresetXml(pack));
+    const ScopedPackKey key;
+    return sealPackContainer(presetProductCode, key.data(), payload, random);
+}
+
+bool tryBuildPackData(const PresetPack& pack, std::vector<std::uint8_t>& bytesOut,
+                      vf::platform::RandomBytesSource random) noexcept
+{
+    try
+    {
+        bytesOut = buildPackData(pack, random);
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+int parsePackData(const void* data, std::size_t size, PresetPack& packOut)
+{
+    std::vector<std::uint8_t> payload;
+    int result;
+    {
+        const ScopedPackKey key;
+        result =
+            openPackContainer(presetProductCode, key.data(), static_cast<const std::uint8_t*>(data), size, payload);
+    }
+    if (result != packOpened)
+        return result;
+
+    return parsePresetXml(decompressDocument(payload), packOut) ? presetRead : presetRefused;
+}
+
+bool writePresetFile(const juce::File& file, const std::vector<std::uint8_t>& bytes)
+{
+    file.getParentDirectory().createDirectory();
+
+    juce::TemporaryFile temporary(file);
+    bool written = false;
+    {
+        juce::FileOutputStream out(temporary.getFile(), writeBufferSize);
+        written = out.openedOk() && (bytes.empty() || out.write(bytes.data(), bytes.size()));
+        // A full disk may only show when the buffer is flushed: check before replacing anything.
+        if (written)
+        {
+            out.flush();
+            written = out.getStatus().wasOk();
+        }
+    }
+    return written && temporary.overwriteTargetFileWithTemporary();
+}
+
+std::vector<std::uint8_t> readPresetFile(const juce::File& file)
+{
+    juce::MemoryBlock block;
+    if (file.getFullPathName().isEmpty() || !file.loadFileAsData(block))
+        return {};
+    const auto* bytes = static_cast<const std::uint8_t*>(block.getData());
+    return {bytes, bytes + block.getSize()};
+}

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "synth/EnvelopeGenerator.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+
+namespace vf::synth
+{
+/** One wavetable oscillator. */
+struct OscParams
+{
+    bool on = false;
+    bool phaseRand = true;
+    float pos = 0.0f;    // 0..1
+    float level = 0.0f;  // 0..1
+    float pan = 0.0f;    // -1..1
+    float detune = 0.0f; // 0..1
+    float blend = 0.5f;  // 0..1
+    float phase = 0.0f;  // 0..1
+    float pitch = 0.0f;  // semitones: octave, semitone and fine together
+    int unison = 1;      // 1..16
+    int stack = 0;       // 0 NONE, 1 OCTAVE, 2 FIFTH, 3 CHORD
+    int warpType[2] = {0, 0};
+    int warpSource[2] = {0, 0}; // absolute oscillator index 0..2
+    int dest = 0;               // 0..3
+    float warpAmount[2] = {0.0f, 0.0f};
+};
+
+/** One voice filter. */
+struct FilterParams
+{
+    bool on = false;
+    int type = 0; // 0..3
+    int mode = 1; // 0..5
+    bool combPolarity = false;
+    float cutoff = 8000.0f; // Hz
+    float reso = 0.0f;      // 0..1
+    float drive = 0.0f;     // 0..1
+    bool levelFlag = true;  // output level compensation, from the sound's extra state
+    float keyTrack = 0.0f;  // 0..1
+    float envAmount = 0.0f; // -1..1
+};
+
+/** One LFO's rate, trigger, mode and phase offset. */
+struct LfoParams
+{
+    bool sync = true;
+    double syncBeats = 1.0; // quarter notes per cycle
+    double period = 1.0;    // seconds per cycle
+    bool global = false;
+    bool oneShot = false;
+    double phase = 0.0; // 0..1
+};
+
+/** One random source's rate, trigger and mode. */
+struct RandomParams
+{
+    bool sync = true;
+    double syncBeats = 1.0;
+    double period = 1.0;
+    bool global = false;
+    bool smooth = false;
+};
+
+/** Every parameter the engine uses, converted to engine units. One lives on the render's stack,
+    one per voice holds that voice's modulated values. */
+struct EngineParams
+{
+    static constexpr int numOscillators = 3;
+    static constexpr int numFilters = 2;
+    static constexpr int numModEnvelopes = 5;
+    static constexpr int numLfos = 8;
+    static constexpr int numRandomSources = 2;
+    static constexpr int numMacros = 4;
+    static constexpr int numModRows = 64;
+
+    int voices = 32;
+    EnvParams ampEnv;
+    OscParams osc[numOscillators];
+    FilterParams filter[numFilters];
+    bool parallel = false;
+    float filterBlend = 0.5f;
+    int oversample = 2;
+    int subDest = 0;
+    int noiseDest = 0;
+    EnvParams modEnv[numModEnvelopes];
+    LfoParams lfo[numLfos];
+    double lfoFade[numLfos] = {};
+    RandomParams rnd[numRandomSources];
+    float macro[numMacros] = {};
+    float modAmount[numModRows] = {};
+    int playMode = 0; // 0 POLY, 1 MONO, 2 LEGATO
+    float glide = 0.0f;
+    float bendRange = 2.0f;
+    float mpeBend = 48.0f;
+    bool mpe = false;
+    float pitchOffset = 0.0f; // per-voice copies only: glide and pitch bend
+    bool virenOn = true;
+    double virenX = 0.0;
+    double virenY = 0.3;
+    double space = 30.0;
+    int moveMode = 0; // 0 OFF, 1 RANDOM, 2 CIRCLE, 3 SQUARE, 4 EIGHT
+    float moveSpeed = 50.0f;
+    float moveRadius = 70.0f;
+    bool moveSync = false;
+    int moveNote = 2;
+    int motionMode = 0; // 0 OFF, 1 DRIFT, 2 ORBIT, 3 ORBIT CW, 4 ORBIT CCW, 5 FOLLOW
+    bool delayOn = true;
+    bool subOn = false;
+    bool noiseOn = false;
+    int subShape = 0;
+    int noiseType = 0;
+    float subLevel = 0.0f;
+    float noiseLevel = 0.0f;
+    float noiseTone = 0.5f;
+    float unisonSpread = 0.5f;
+    float outGain = 1.0f; // linear
+};
+
+/** The value slots the engine binds, one per parameter it reads, in a fixed order. */
+namespace paramSlot
+{
+constexpr int out = 0;
+constexpr int voices = 1;
+constexpr int unisonSpread = 2;
+constexpr int oscFirst = 3; // 20 per oscillator
+constexpr int perOsc = 20;
+constexpr int subNoise = 63;
+constexpr int ampEnv = 72; // 9 per envelope
+constexpr int perEnv = 9;
+constexpr int filterFirst = 81; // 9 per filter
+constexpr int perFilter = 9;
+constexpr int filterRoute = 99;
+constexpr int filterBlend = 100;
+constexpr int quality = 101;
+constexpr int modEnvFirst = 102;
+constexpr int lfoFirst = 147; // 7 per LFO
+constexpr int perLfo = 7;
+constexpr int rndFirst = 203; // 5 per random source
+constexpr int perRnd = 5;
+constexpr int macroFirst = 213;
+constexpr int modAmountFirst = 217;
+constexpr int playFirst = 281;
+constexpr int count = 302;
+} // namespace paramSlot
+
+/** The parameter ids of the value slots, in slot order. */
+const juce::StringArray& engineParameterIds();
+
+/** The output level law: 10^(dB / 20), and silence from -100 dB down. */
+float decibelsToGain(float dB) noexcept;
+
+/** The quarter notes per cycle of each "note" choice, 1/32T to 8 BARS. */
+double noteValueBeats(int choiceIndex) noexcept;
+
+/** Converts the bound values into the record. A null slot leaves its field as it is. */
+void readEngineParams(const std::atomic<float>* const* slots, bool filterLevelFlag, EngineParams& p) noexcept;
+} // namespace vf::synth

@@ -1,0 +1,122 @@
+#include "synth/EnvelopeGenerator.h"
+
+#include "synth/EnvCurve.h"
+
+#include <algorithm>
+
+namespace vf::synth
+{
+namespace
+{
+constexpr int stepsPerBlock = 32;
+} // namespace
+
+void EnvelopeGenerator::enter(EnvelopeStage next) noexcept
+{
+    stage = next;
+    progress = 0.0f;
+    sustainSteps = 0;
+}
+
+bool EnvelopeGenerator::advance(float seconds) noexcept
+{
+    const double stepsInStage = std::max(static_cast<double>(seconds) * sampleRate, 1.0);
+    progress = static_cast<float>(std::min(1.0, static_cast<double>(progress) + 1.0 / stepsInStage));
+    return progress >= 1.0f;
+}
+
+void EnvelopeGenerator::start(const EnvParams& settings) noexcept
+{
+    static_cast<EnvParams&>(*this) = settings;
+    startLevel = level;
+    enter(delay > 0.0f ? EnvelopeStage::Delay : EnvelopeStage::Attack);
+}
+
+void EnvelopeGenerator::beginRelease() noexcept
+{
+    if (stage == EnvelopeStage::Idle || stage == EnvelopeStage::Release)
+        return;
+    startLevel = level;
+    enter(EnvelopeStage::Release);
+}
+
+void EnvelopeGenerator::setSettings(const EnvParams& settings) noexcept
+{
+    if (stage == EnvelopeStage::Sustain && settings.sustain != sustain)
+        sustainSteps = stepsPerBlock;
+    static_cast<EnvParams&>(*this) = settings;
+}
+
+float EnvelopeGenerator::tick() noexcept
+{
+    switch (stage)
+    {
+    case EnvelopeStage::Idle:
+        return 0.0f;
+
+    case EnvelopeStage::Delay:
+        if (advance(delay))
+            enter(EnvelopeStage::Attack);
+        return level;
+
+    case EnvelopeStage::Attack:
+    {
+        const bool done = advance(attack);
+        level = envCurve(progress, curveA) * (1.0f - startLevel) + startLevel;
+        if (!done)
+            return level;
+        level = 1.0f;
+        enter(hold > 0.0f ? EnvelopeStage::Hold : EnvelopeStage::Decay);
+        return 1.0f;
+    }
+
+    case EnvelopeStage::Hold:
+        if (advance(hold))
+            enter(EnvelopeStage::Decay);
+        return level;
+
+    case EnvelopeStage::Decay:
+    {
+        const bool done = advance(decay);
+        level = envCurve(progress, curveD) * (sustain - 1.0f) + 1.0f;
+        if (!done)
+            return level;
+        level = sustain;
+        enter(EnvelopeStage::Sustain);
+        return sustain;
+    }
+
+    case EnvelopeStage::Sustain:
+        if (sustainSteps > 0)
+        {
+            // Equal parts of the remaining distance: a straight glide that lands exactly.
+            level += (sustain - level) / static_cast<float>(sustainSteps);
+            --sustainSteps;
+        }
+        else
+        {
+            level = sustain;
+        }
+        return level;
+
+    case EnvelopeStage::Release:
+    {
+        const bool done = advance(release);
+        level = (1.0f - envCurve(progress, curveR)) * startLevel;
+        if (done)
+        {
+            level = 0.0f;
+            stage = EnvelopeStage::Idle;
+        }
+        return level;
+    }
+    }
+    return level;
+}
+
+void EnvelopeGenerator::stepBlock() noexcept
+{
+    for (int i = 0; i < stepsPerBlock; ++i)
+        tick();
+}
+} // namespace vf::synth

@@ -1,0 +1,83 @@
+#include "synth/RandomSource.h"
+
+#include "synth/Random48.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vf::synth
+{
+namespace
+{
+// Very short periods would need more draws than a block can afford; the rest are dropped.
+constexpr int maxDrawsPerBlock = 64;
+// The S&H ramp after a draw: a quarter of the step, at most this long.
+constexpr double longestHoldRamp = 0.01;
+} // namespace
+
+void RandomSource::seed(uint64_t seedValue) noexcept
+{
+    state = Random48::nextState(seedValue);
+    phase = 0.0;
+    started = true;
+    previous = next = (float) Random48::valueOf(state);
+}
+
+void RandomSource::draw() noexcept
+{
+    previous = next;
+    state = Random48::nextState(state);
+    next = (float) Random48::valueOf(state);
+}
+
+float RandomSource::advance(const RandomParams& settings, double s, double b, double q) noexcept
+{
+    if (!started)
+    {
+        phase = 0.0;
+        state = 11;
+        previous = next = 0.0f;
+        started = true;
+    }
+
+    double d;
+    if (settings.global && settings.sync)
+    {
+        // Locked to the host's beat: one draw per step boundary crossed since the last block.
+        if (settings.syncBeats > 0.0)
+        {
+            const double n = q / settings.syncBeats;
+            const double crossed = std::abs(std::floor(n) - std::floor(phase));
+            for (int i = 0; i < std::min(crossed, (double) maxDrawsPerBlock); ++i)
+                draw();
+            phase = n;
+        }
+        d = phase - std::floor(phase);
+    }
+    else
+    {
+        if (settings.sync)
+            phase += settings.syncBeats > 0.0 ? b / settings.syncBeats : 0.0;
+        else
+            phase += settings.period > 0.0 ? s / settings.period : 0.0;
+        for (int i = 0; i < maxDrawsPerBlock && phase >= 1.0; ++i)
+        {
+            draw();
+            phase -= 1.0;
+        }
+        if (phase >= 1.0)
+            phase -= std::floor(phase);
+        d = phase - std::floor(phase);
+    }
+
+    const double from = previous, to = next;
+    if (settings.smooth)
+        return (float) (from + (to - from) * (0.5 - 0.5 * std::cos(juce::MathConstants<double>::pi * d)));
+
+    const double step = settings.sync && b > 0.0 ? s * settings.syncBeats / b : settings.period;
+    const double ramp = std::min(0.25 * step, longestHoldRamp);
+    if (ramp > 0.0 && step * d < ramp)
+        return (float) (from + (to - from) * (step * d / ramp));
+    return next;
+}
+} // namespace vf::synth

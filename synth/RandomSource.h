@@ -1,0 +1,29 @@
+#pragma once
+
+#include "synth/EngineParams.h"
+
+#include <cstdint>
+
+namespace vf::synth
+{
+/** The running state of one random source: a new value per cycle from the shared 48-bit
+    generator, held with a short ramp (S&H) or joined by a cosine glide (SMOOTH). */
+struct RandomSource
+{
+    /** Starts the generator from a seed: its first value is both the previous and the next one. */
+    void seed(uint64_t seedValue) noexcept;
+
+    /** Advances one control block (s seconds, b quarter notes, ending at beat position q) and
+        returns the output. A source that was never seeded starts from state 11 here. */
+    float advance(const RandomParams& settings, double s, double b, double q) noexcept;
+
+    uint64_t state = 0;
+    double phase = 0.0; // position in the current step; a value is drawn each time it passes 1
+    float previous = 0.5f;
+    float next = 0.5f;
+    bool started = false;
+
+private:
+    void draw() noexcept;
+};
+} // namespace vf::synth

@@ -1,0 +1,112 @@
+#include "synth/SynthEngine.h"
+
+// The per-control-block step of the LFOs, random sources, modulation envelopes and glide, and
+// the modulation's part of a voice start.
+
+namespace vf::synth
+{
+void SynthEngine::updateLfos(EngineParams& p, double beatPos) noexcept
+{
+    const double s = controlBlock / sampleRate;
+    const double b = s * bpm / 60.0;
+
+    // GLOBAL instances advance only while their unit is GLOBAL; otherwise they stay frozen.
+    for (int k = 0; k < numLfos; ++k)
+    {
+        lfoGlobalFlags[k] = p.lfo[k].global;
+        if (p.lfo[k].global)
+            globalLfoValue[k] = globalLfo[k].advance(globalLfoModulated[k] ? globalLfoParams[k] : p.lfo[k],
+                                                     lfoTables[(size_t) k], s, b, beatPos);
+    }
+    for (int k = 0; k < numRandomSources; ++k)
+        if (p.rnd[k].global)
+            globalRndValue[k] =
+                globalRnd[k].advance(globalRndModulated[k] ? globalRndParams[k] : p.rnd[k], s, b, beatPos);
+
+    const Voice* newest = nullptr;
+    for (int v = 0; v < numVoices; ++v)
+    {
+        Voice& voice = voices[(size_t) v];
+        if (!voice.isSounding())
+            continue;
+        // The voice's own record still holds its last pass's modulated settings.
+        const EngineParams& own = (*voiceParams)[(size_t) v];
+        const bool* flags = voice.modFlags;
+
+        // The amplitude envelope keeps the settings it started with unless modulation moves them,
+        // and takes the plain settings back once in the block after that ends.
+        if (flags[Voice::envelopeModulated])
+        {
+            voice.ampEnv.setSettings(own.ampEnv);
+            voice.modFlags[Voice::ampEnvelopeRestarted] = true;
+        }
+        else if (flags[Voice::ampEnvelopeRestarted])
+        {
+            voice.ampEnv.setSettings(p.ampEnv);
+            voice.modFlags[Voice::ampEnvelopeRestarted] = false;
+        }
+        for (int e = 0; e < Voice::numModEnvelopes; ++e)
+        {
+            voice.modEnv[e].setSettings(flags[Voice::envelopeModulated + 1 + e] ? own.modEnv[e] : p.modEnv[e]);
+            voice.modEnv[e].stepBlock();
+        }
+
+        for (int k = 0; k < numLfos; ++k)
+            voice.lfoValue[k] = p.lfo[k].global
+                                    ? globalLfoValue[k]
+                                    : voice.lfo[k].advance(flags[Voice::lfoRateModulated + k] ? own.lfo[k] : p.lfo[k],
+                                                           lfoTables[(size_t) k], s, b, beatPos);
+        for (int k = 0; k < numRandomSources; ++k)
+            voice.rndValue[k] =
+                p.rnd[k].global ? globalRndValue[k]
+                                : voice.rnd[k].advance(flags[Voice::randomRateModulated + k] ? own.rnd[k] : p.rnd[k], s,
+                                                       b, beatPos);
+
+        voice.age += s;
+
+        if (flags[Voice::glideTimeModulated])
+            voice.glideTime = own.glide;
+        if (voice.glideTime > 0.0 && voice.glideElapsed < voice.glideTime)
+        {
+            voice.glideElapsed = std::min(voice.glideElapsed + s, voice.glideTime);
+            voice.pitch =
+                voice.glideFrom + (voice.glideTo - voice.glideFrom) * (float) (voice.glideElapsed / voice.glideTime);
+        }
+        else
+            voice.pitch = voice.glideTo;
+
+        if (newest == nullptr || voice.serial > newest->serial)
+            newest = &voice;
+    }
+
+    modulateGlobal(p, newest);
+    for (int v = 0; v < numVoices; ++v)
+        if (voices[(size_t) v].isSounding())
+            modulateVoice(v, p);
+}
+
+void SynthEngine::startVoiceModulation(int voiceIndex, const EngineParams& p) noexcept
+{
+    Voice& voice = voices[(size_t) voiceIndex];
+
+    // Start values, so the first pass already sees where each LFO and random source begins.
+    for (int k = 0; k < numLfos; ++k)
+        voice.lfoValue[k] = p.lfo[k].global ? globalLfoValue[k] : readLfoTable(lfoTables[(size_t) k], p.lfo[k].phase);
+    for (int k = 0; k < numRandomSources; ++k)
+        voice.rndValue[k] = p.rnd[k].global ? globalRndValue[k] : voice.rnd[k].advance(p.rnd[k], 0.0, 0.0, 0.0);
+
+    modulateVoice(voiceIndex, p);
+
+    const EngineParams& own = (*voiceParams)[(size_t) voiceIndex];
+    if (voice.modFlags[Voice::glideTimeModulated])
+        voice.glideTime = own.glide;
+    if (voice.modFlags[Voice::envelopeModulated])
+    {
+        voice.ampEnv.start(own.ampEnv);
+        voice.modFlags[Voice::ampEnvelopeRestarted] = true;
+    }
+    for (int e = 0; e < Voice::numModEnvelopes; ++e)
+        if (voice.modFlags[Voice::envelopeModulated + 1 + e])
+            voice.modEnv[e].start(own.modEnv[e]);
+}
+} // namespace vf::synth

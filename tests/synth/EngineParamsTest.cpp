@@ -1,0 +1,137 @@
+#include "EngineProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+using vf::synth::EngineParams;
+using vf::synth::EngineProbe;
+namespace paramSlot = vf::synth::paramSlot;
+
+TEST(EngineParamsTest, EverySlotIdIsAParameterOfTheLayout)
+{
+    vf::test::EngineRig rig;
+    const auto& ids = vf::synth::engineParameterIds();
+    ASSERT_EQ(ids.size(), paramSlot::count);
+    for (const auto& id : ids)
+        EXPECT_NE(rig.tree.getRawParameterValue(id), nullptr) << id;
+
+    const std::pair<int, const char*> landmarks[] = {{paramSlot::out, "out"},
+                                                     {paramSlot::oscFirst, "osca_on"},
+                                                     {42, "oscb_dest"},
+                                                     {paramSlot::subNoise, "sub_on"},
+                                                     {paramSlot::ampEnv, "env1_delay"},
+                                                     {paramSlot::filterFirst + 9, "flt2_on"},
+                                                     {paramSlot::quality, "quality"},
+                                                     {paramSlot::modEnvFirst, "env2_delay"},
+                                                     {146, "env6_curve_r"},
+                                                     {paramSlot::lfoFirst, "lfo1_sync"},
+                                                     {202, "lfo8_phase"},
+                                                     {paramSlot::rndFirst + 5, "rnd2_sync"},
+                                                     {paramSlot::macroFirst, "macro1"},
+                                                     {paramSlot::modAmountFirst, "mod01_amt"},
+                                                     {280, "mod64_amt"},
+                                                     {paramSlot::playFirst, "play_mode"},
+                                                     {295, "fx_delay_move"},
+                                                     {301, "fx_reverb_mix"}};
+    for (const auto& [slot, id] : landmarks)
+        EXPECT_EQ(ids[slot], id) << slot;
+}
+
+TEST(EngineParamsTest, ConvertsParameterValuesIntoEngineUnits)
+{
+    struct Case
+    {
+        std::vector<std::pair<const char*, float>> plain;
+        std::function<double(const EngineParams&)> field;
+        double expected;
+    };
+    const Case cases[] = {
+        {{{"out", 0.0f}}, [](auto& p) { return p.outGain; }, 1.0},
+        {{{"out", -24.0f}}, [](auto& p) { return p.outGain; }, 0.0630957},
+        {{{"quality", 0.0f}}, [](auto& p) { return p.oversample; }, 1},
+        {{{"quality", 2.0f}}, [](auto& p) { return p.oversample; }, 4},
+        {{{"fx_delay_move", 8.0f}}, [](auto& p) { return p.moveMode * 10 + p.motionMode; }, 4},
+        {{{"fx_delay_move", 4.0f}}, [](auto& p) { return p.moveMode * 10 + p.motionMode; }, 40},
+        {{{"oscb_warp1_src", 1.0f}}, [](auto& p) { return p.osc[1].warpSource[0]; }, 2},
+        {{{"oscc_warp2_src", 0.0f}}, [](auto& p) { return p.osc[2].warpSource[1]; }, 0},
+        {{{"osca_warp1_src", 0.0f}}, [](auto& p) { return p.osc[0].warpSource[0]; }, 1},
+        {{{"lfo1_note", 9.0f}}, [](auto& p) { return p.lfo[0].syncBeats; }, 1.0},
+        {{{"lfo1_note", 17.0f}}, [](auto& p) { return p.lfo[0].syncBeats; }, 32.0},
+        {{{"rnd2_note", 4.0f}}, [](auto& p) { return p.rnd[1].syncBeats; }, 0.375},
+        {{{"viren_y", 30.0f}}, [](auto& p) { return p.virenY; }, 0.3},
+        {{{"viren_x", -100.0f}}, [](auto& p) { return p.virenX; }, -1.0},
+        {{{"oscb_oct", -1.0f}, {"oscb_semi", 7.0f}, {"oscb_fine", -50.0f}},
+         [](auto& p) { return p.osc[1].pitch; },
+         -5.5},
+        {{{"env3_sustain", 40.0f}}, [](auto& p) { return p.modEnv[1].sustain; }, 0.4},
+        {{{"env1_curve_r", -50.0f}}, [](auto& p) { return p.ampEnv.curveR; }, -0.5},
+        {{{"flt2_cutoff", 440.0f}}, [](auto& p) { return p.filter[1].cutoff; }, 440.0},
+        {{{"flt_route", 1.0f}}, [](auto& p) { return p.parallel; }, 1},
+        {{{"lfo8_voice", 1.0f}}, [](auto& p) { return p.lfo[7].global; }, 1},
+        {{{"lfo4_mode", 1.0f}}, [](auto& p) { return p.lfo[3].oneShot; }, 1},
+        {{{"lfo2_fade", 2.5f}}, [](auto& p) { return p.lfoFade[1]; }, 2.5},
+        {{{"rnd1_mode", 1.0f}}, [](auto& p) { return p.rnd[0].smooth; }, 1},
+        {{{"mod64_amt", -25.0f}}, [](auto& p) { return p.modAmount[63]; }, -0.25},
+        {{{"macro4", 75.0f}}, [](auto& p) { return p.macro[3]; }, 0.75},
+        {{{"play_mode", 2.0f}}, [](auto& p) { return p.playMode; }, 2},
+        {{{"mpe_bend", 24.0f}}, [](auto& p) { return p.mpeBend; }, 24.0},
+    };
+
+    for (const auto& c : cases)
+    {
+        vf::test::EngineRig rig;
+        for (const auto& [id, value] : c.plain)
+            rig.set(id, value);
+        EXPECT_NEAR(c.field(EngineProbe::readParameters(*rig.engine)), c.expected, 1e-6 * (1.0 + std::abs(c.expected)))
+            << c.plain.front().first;
+    }
+}
+
+TEST(EngineParamsTest, ClampsOutOfRangeValuesAndSkipsUnboundSlots)
+{
+    std::atomic<float> values[paramSlot::count];
+    const std::atomic<float>* slots[paramSlot::count] = {};
+    auto bind = [&](int slot, float value)
+    {
+        values[slot] = value;
+        slots[slot] = &values[slot];
+    };
+
+    // With nothing bound every field keeps its default.
+    EngineParams p;
+    vf::synth::readEngineParams(slots, false, p);
+    EXPECT_EQ(p.voices, 32);
+    EXPECT_EQ(p.outGain, 1.0f);
+    EXPECT_EQ(p.oversample, 2);
+    EXPECT_EQ(p.filter[0].mode, 1);
+    EXPECT_FALSE(p.filter[0].levelFlag) << "the level flag is copied, not a parameter";
+    EXPECT_DOUBLE_EQ(p.lfo[0].syncBeats, 1.0);
+    EXPECT_TRUE(p.virenOn);
+
+    bind(paramSlot::oscFirst + 9, 0.0f);   // osca_unison
+    bind(paramSlot::oscFirst + 29, 20.0f); // oscb_unison
+    bind(paramSlot::oscFirst + 3, 7.0f);   // osca_semi alone: octave and fine count as 0
+    bind(paramSlot::out, -100.0f);
+    bind(paramSlot::quality, 9.0f);
+    bind(paramSlot::lfoFirst + 1, 40.0f); // lfo1_note beyond the table
+    bind(295, 12.0f);                     // fx_delay_move beyond its choices
+    bind(paramSlot::playFirst, -3.0f);
+    bind(paramSlot::filterFirst + 2, 5.9f); // truncated, not rounded
+    EngineParams q;
+    vf::synth::readEngineParams(slots, true, q);
+    EXPECT_EQ(q.osc[0].unison, 1);
+    EXPECT_EQ(q.osc[1].unison, 16);
+    EXPECT_FLOAT_EQ(q.osc[0].pitch, 7.0f);
+    EXPECT_EQ(q.outGain, 0.0f);
+    EXPECT_EQ(q.oversample, 4);
+    EXPECT_DOUBLE_EQ(q.lfo[0].syncBeats, 32.0);
+    EXPECT_EQ(q.moveMode, 0);
+    EXPECT_EQ(q.motionMode, 0);
+    EXPECT_EQ(q.playMode, 0);
+    EXPECT_EQ(q.filter[0].mode, 5);
+    EXPECT_TRUE(q.filter[1].levelFlag);
+}
+} // namespace

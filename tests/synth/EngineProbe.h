@@ -1,0 +1,145 @@
+#pragma once
+
+#include "core/ParameterLayout.h"
+#include "synth/Random48.h"
+#include "synth/SynthEngine.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace vf::synth
+{
+/** Opens the engine's inner state to the tests: its voices and controller state, single control
+    steps, and a stand-in for the voice start so that modulation can run on sounding voices. */
+struct EngineProbe
+{
+    static Voice& voice(SynthEngine& e, int i) { return e.voices[(size_t) i]; }
+    static EngineParams& voiceParams(SynthEngine& e, int i) { return (*e.voiceParams)[(size_t) i]; }
+    static EngineOutputStage& output(SynthEngine& e) { return e.output; }
+    static int controlPos(const SynthEngine& e) { return e.controlPos; }
+    static double ownBeats(const SynthEngine& e) { return e.ownBeats; }
+    static float virenLevel(const SynthEngine& e) { return e.virenLevel; }
+    static bool gainModulated(const SynthEngine& e) { return e.gainModulated; }
+    static const LfoTables& lfoTables(const SynthEngine& e) { return e.lfoTables; }
+    static const CompiledModSlot& slot(const SynthEngine& e, int k) { return e.modSlots[(size_t) k]; }
+    static std::vector<int> activeDestinations(const SynthEngine& e)
+    {
+        return {e.activeDestinations, e.activeDestinations + e.activeDestinationCount};
+    }
+    static std::vector<int> noteStack(const SynthEngine& e) { return {e.noteStack, e.noteStack + e.noteStackCount}; }
+    static const int32_t* fxOrder(const SynthEngine& e) { return e.fxOrder; }
+    static bool filterLevelFlag(const SynthEngine& e) { return e.filterLevelFlag; }
+    static const ModDestination& destination(const SynthEngine& e, int j)
+    {
+        return e.binding->destinations[(size_t) j];
+    }
+    static const LfoPhase& globalLfo(const SynthEngine& e, int k) { return e.globalLfo[k]; }
+    static const LfoParams& globalLfoParams(const SynthEngine& e, int k) { return e.globalLfoParams[k]; }
+    static bool globalLfoModulated(const SynthEngine& e, int k) { return e.globalLfoModulated[k]; }
+
+    struct Controllers
+    {
+        float modWheel, pitchBend, channelPressure, slide;
+        float bendOf3, pressureOf3, slideOf3;
+    };
+    static Controllers controllers(const SynthEngine& e)
+    {
+        return {e.modWheel,       e.pitchBend,           e.channelPressure, e.slide,
+                e.channelBend[3], e.channelPressures[3], e.channelSlide[3]};
+    }
+    static void setChannelBend(SynthEngine& e, int channel, float bend)
+    {
+        e.channelBend[channel] = bend;
+        e.pitchBend = bend;
+    }
+
+    static EngineParams readParameters(const SynthEngine& e)
+    {
+        EngineParams p;
+        e.readParameters(p);
+        return p;
+    }
+    static void updateLfos(SynthEngine& e, EngineParams& p, double beatPos) { e.updateLfos(p, beatPos); }
+    static void modulateVoice(SynthEngine& e, int i, const EngineParams& p) { e.modulateVoice(i, p); }
+
+    /** What a voice start does before its modulation, then the modulation's part of the start. */
+    static Voice& startVoice(SynthEngine& e, int i, int note, float velocity, int channel, const EngineParams& p)
+    {
+        Voice& v = e.voices[(size_t) i];
+        v.note = note;
+        v.velocity = velocity;
+        v.channel = channel;
+        v.held = true;
+        v.age = 0.0;
+        v.pitch = v.glideFrom = v.glideTo = (float) note;
+        for (int k = 0; k < Voice::numModEnvelopes; ++k)
+            v.modEnv[k].start(p.modEnv[k]);
+        for (auto& lfo : v.lfo)
+            lfo.reset();
+        for (int k = 0; k < Voice::numRandomSources; ++k)
+            v.rnd[k].seed(e.voiceCounter * 7919 + (uint64_t) k + 1);
+        v.serial = ++e.voiceCounter;
+        std::fill(std::begin(v.modFlags), std::end(v.modFlags), false);
+        v.ampEnv.start(p.ampEnv);
+        e.startVoiceModulation(i, p);
+        return v;
+    }
+};
+} // namespace vf::synth
+
+namespace vf::test
+{
+/** The smallest processor that can own a parameter tree. */
+class TreeOwner : public juce::AudioProcessor
+{
+public:
+    const juce::String getName() const override { return "tree"; }
+    void prepareToPlay(double, int) override {}
+    void releaseResources() override {}
+    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram(int) override {}
+    const juce::String getProgramName(int) override { return {}; }
+    void changeProgramName(int, const juce::String&) override {}
+    void getStateInformation(juce::MemoryBlock&) override {}
+    void setStateInformation(const void*, int) override {}
+};
+
+/** An engine on the full parameter layout, prepared at 48000 Hz with the default sound compiled. */
+struct EngineRig
+{
+    EngineRig()
+    {
+        engine->prepare(48000.0);
+        engine->loadModel(extra);
+    }
+
+    void set(const juce::String& id, float plain)
+    {
+        auto* p = tree.getParameter(id);
+        jassert(p != nullptr);
+        p->setValueNotifyingHost(p->convertTo0to1(plain));
+    }
+
+    /** Recompiles after an edit of the extra state. */
+    void compile() { engine->loadModel(extra); }
+
+    void render(int samples, juce::MidiBuffer midi = {})
+    {
+        juce::AudioBuffer<float> buffer(2, samples);
+        engine->render(buffer, midi);
+    }
+
+    TreeOwner owner;
+    juce::AudioProcessorValueTreeState tree{owner, nullptr, "PARAMS", createParameterLayout()};
+    ExtraState extra;
+    std::unique_ptr<synth::SynthEngine> engine = std::make_unique<synth::SynthEngine>(tree);
+};
+} // namespace vf::test

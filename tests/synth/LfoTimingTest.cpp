@@ -1,0 +1,187 @@
+#include "synth/LfoPhase.h"
+#include "synth/Random48.h"
+#include "synth/RandomSource.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using vf::synth::LfoParams;
+using vf::synth::LfoPhase;
+using vf::synth::RandomParams;
+using vf::synth::RandomSource;
+
+constexpr double blockSeconds = 32.0 / 48000.0;
+constexpr double blockBeatsAt120 = blockSeconds * 2.0;
+
+vf::synth::LfoTable rampTable()
+{
+    vf::synth::LfoTable table{};
+    vf::synth::fillLfoTable({{0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 0.0f}}, table);
+    return table;
+}
+
+LfoParams freeRunning(double period)
+{
+    LfoParams p;
+    p.sync = false;
+    p.period = period;
+    return p;
+}
+
+TEST(LfoTimingTest, FreeAndSyncedRates)
+{
+    const auto table = rampTable();
+
+    LfoPhase free;
+    free.advance(freeRunning(2.0), table, blockSeconds, blockBeatsAt120, 0.0);
+    EXPECT_NEAR(free.phase, 1.0 / 3000.0, 1e-15);
+
+    // A synced per-voice LFO at one quarter note and 120 BPM: a cycle in 0.5 s from its start.
+    LfoParams quarter;
+    LfoPhase synced;
+    for (int block = 0; block < 375; ++block)
+        synced.advance(quarter, table, blockSeconds, blockBeatsAt120, 123.0);
+    EXPECT_NEAR(synced.phase, 0.5, 1e-9);
+    for (int block = 0; block < 375; ++block)
+        synced.advance(quarter, table, blockSeconds, blockBeatsAt120, 123.0);
+    EXPECT_NEAR(std::min(synced.phase, 1.0 - synced.phase), 0.0, 1e-9);
+
+    // GLOBAL and synced: locked to the beat position, whenever it started.
+    LfoParams locked;
+    locked.global = true;
+    locked.syncBeats = 4.0;
+    LfoPhase early, late;
+    early.advance(locked, table, blockSeconds, blockBeatsAt120, 1.0);
+    for (double q : {37.0, 149.0})
+    {
+        early.advance(locked, table, blockSeconds, blockBeatsAt120, q);
+        late.advance(locked, table, blockSeconds, blockBeatsAt120, q);
+    }
+    EXPECT_DOUBLE_EQ(early.phase, 149.0 / 4.0);
+    EXPECT_EQ(early.output, late.output);
+    EXPECT_DOUBLE_EQ(early.cyclePosition(), 0.25) << "the position in the cycle, not the cycle count";
+
+    // A rate of zero stops the instance where it is.
+    LfoParams stopped = freeRunning(0.0);
+    LfoPhase still;
+    still.advance(stopped, table, blockSeconds, blockBeatsAt120, 0.0);
+    EXPECT_EQ(still.phase, 0.0);
+}
+
+TEST(LfoTimingTest, OneShotHoldsItsEndValue)
+{
+    const auto table = rampTable();
+    LfoParams once = freeRunning(0.01);
+    once.oneShot = true;
+    once.phase = 0.25;
+    LfoPhase lfo;
+    lfo.reset();
+    float value = 0.0f;
+    for (int block = 0; block < 100; ++block)
+        value = lfo.advance(once, table, blockSeconds, blockBeatsAt120, 0.0);
+    EXPECT_TRUE(lfo.finished);
+    EXPECT_EQ(lfo.phase, 1.0);
+    EXPECT_EQ(lfo.cyclePosition(), 1.0);
+    EXPECT_NEAR(value, vf::synth::readLfoTable(table, 0.25), 1e-5f) << "the cycle's end, phase offset included";
+
+    lfo.reset();
+    EXPECT_FALSE(lfo.finished);
+    EXPECT_EQ(lfo.phase, 0.0);
+}
+
+TEST(LfoTimingTest, StepsInTheShapeAreSlewLimited)
+{
+    vf::synth::LfoTable step{};
+    std::fill(step.begin() + 1024, step.end() - 1, 1.0f);
+    LfoParams p = freeRunning(0.004); // a sixth of a cycle per block
+    p.phase = 0.2;
+    LfoPhase lfo;
+    const float expected[] = {0.0f, 1.0f / 3.0f, 2.0f / 3.0f, 1.0f};
+    for (float e : expected)
+        EXPECT_NEAR(lfo.advance(p, step, blockSeconds, blockBeatsAt120, 0.0), e, 1e-6f);
+
+    // After a restart the first output is taken as it is.
+    lfo.reset();
+    p.phase = 0.7;
+    EXPECT_EQ(lfo.advance(p, step, blockSeconds, blockBeatsAt120, 0.0), 1.0f);
+}
+
+TEST(LfoTimingTest, GlobalRandomSourceStartsFromState11)
+{
+    RandomParams p;
+    p.sync = false;
+    p.global = true;
+    p.period = 1.0;
+    RandomSource source;
+    source.seed(99); // a global source replaces any seed at its first advance
+    source.started = false;
+    EXPECT_EQ(source.advance(p, 0.5, 1.0, 0.0), 0.0f);
+    EXPECT_EQ(source.state, 11u);
+
+    source.advance(p, 0.75, 1.5, 0.0);
+    const uint64_t firstState = (11 * 0x5DEECE66Dull + 11) & ((uint64_t{1} << 48) - 1);
+    EXPECT_EQ(source.state, firstState);
+    EXPECT_EQ(source.previous, 0.0f);
+    EXPECT_EQ(source.next, (float) vf::synth::Random48::valueOf(firstState));
+}
+
+TEST(LfoTimingTest, RandomOutputsHoldWithARampOrGlide)
+{
+    struct Case
+    {
+        const char* what;
+        bool smooth;
+        double period, elapsed; // seconds from the seed
+        double fraction;        // of the way from the previous to the next value
+    };
+    const Case cases[] = {
+        {"S&H at 20 ms ramps over 5 ms", false, 0.02, 0.022, 0.4},
+        {"S&H at 20 ms holds after the ramp", false, 0.02, 0.026, 1.0},
+        {"S&H at 1 s ramps over 10 ms", false, 1.0, 1.005, 0.5},
+        {"SMOOTH halfway is the mean", true, 1.0, 1.5, 0.5},
+        {"SMOOTH follows a cosine", true, 1.0, 1.25, 0.5 - 0.5 * std::cos(juce::MathConstants<double>::pi * 0.25)},
+    };
+    for (const auto& c : cases)
+    {
+        RandomParams p;
+        p.sync = false;
+        p.smooth = c.smooth;
+        p.period = c.period;
+        RandomSource source;
+        source.seed(7919);
+        const float out = source.advance(p, c.elapsed, 0.0, 0.0);
+        EXPECT_NEAR(out, source.previous + (source.next - source.previous) * c.fraction, 1e-6) << c.what;
+        EXPECT_NE(source.previous, source.next) << c.what;
+    }
+}
+
+TEST(LfoTimingTest, RandomDrawsPerBlockAreBounded)
+{
+    RandomParams p;
+    p.sync = false;
+    p.period = 0.001;
+    RandomSource source;
+    source.seed(5);
+    const uint64_t start = source.state;
+    source.advance(p, 1.0, 0.0, 0.0); // a thousand cycles at once
+    uint64_t expected = start;
+    for (int i = 0; i < 64; ++i)
+        expected = vf::synth::Random48::nextState(expected);
+    EXPECT_EQ(source.state, expected);
+    EXPECT_LT(source.phase, 1.0);
+
+    // Beat-locked: one draw per step boundary the beat position crossed.
+    RandomParams locked;
+    locked.global = true;
+    locked.syncBeats = 0.5;
+    RandomSource beat;
+    beat.advance(locked, blockSeconds, blockBeatsAt120, 0.2);
+    EXPECT_EQ(beat.state, 11u);
+    beat.advance(locked, blockSeconds, blockBeatsAt120, 1.6); // steps 0 -> 3
+    EXPECT_EQ(beat.state,
+              vf::synth::Random48::nextState(vf::synth::Random48::nextState(vf::synth::Random48::nextState(11))));
+}
+} // namespace
