@@ -5,40 +5,6 @@
 
 namespace vf::conformance
 {
-void AudioAudit::add(const juce::AudioBuffer<float>& buffer, int channels, int numSamples)
-{
-    for (int c = 0; c < channels; ++c)
-    {
-        const float* data = buffer.getReadPointer(c);
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float x = data[i];
-            const bool nan = std::isnan(x), inf = std::isinf(x);
-            const bool subnormal = std::fpclassify(x) == FP_SUBNORMAL;
-            if ((nan || inf || subnormal) && firstFault < 0)
-                firstFault = samples + i;
-            nans += nan ? 1 : 0;
-            infinities += inf ? 1 : 0;
-            subnormals += subnormal ? 1 : 0;
-            if (!nan)
-                peak = std::max(peak, std::abs(x));
-        }
-    }
-    samples += numSamples;
-}
-
-bool AudioAudit::clean(float ceiling) const
-{
-    return nans == 0 && infinities == 0 && subnormals == 0 && peak <= ceiling;
-}
-
-std::string AudioAudit::describe() const
-{
-    return std::to_string(samples) + " samples: " + std::to_string(nans) + " NaN, " + std::to_string(infinities) +
-           " infinite, " + std::to_string(subnormals) + " subnormal (first at " + std::to_string(firstFault) +
-           "), peak " + std::to_string(peak);
-}
-
 juce::MemoryBlock pluginBytes(const juce::MemoryBlock& hostState)
 {
     const auto xml = juce::AudioProcessor::getXmlFromBinary(hostState.getData(), (int) hostState.getSize());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AudioAudit.h"
 #include "harness/PluginHarness.h"
 #include "support/TestEnvironment.h"
 
@@ -12,23 +13,6 @@
 
 namespace vf::conformance
 {
-/** What a validator looks for in rendered audio: samples that are not numbers, infinite or
-    subnormal, and the largest magnitude, which the output limiter bounds. */
-struct AudioAudit
-{
-    int64_t samples = 0;
-    int64_t nans = 0, infinities = 0, subnormals = 0;
-    float peak = 0.0f;
-    int64_t firstFault = -1; // sample index of the first faulty sample, -1 when none
-
-    void add(const juce::AudioBuffer<float>& buffer, int channels, int numSamples);
-    bool clean(float ceiling) const;
-    std::string describe() const;
-};
-
-/** The limiter's ceiling, with room for the last bit of float rounding. */
-inline constexpr float outputCeiling = 1.0f + 1.0e-6f;
-
 /** The instrument's own bytes inside a hosted state: the host wraps the VST3 component state,
     whose first 9 + N bytes are the plug-in's blob ("VC2!", N little-endian, N bytes, a NUL);
     the VST3 wrapper appends its own data after that. Empty when the state holds no such blob. */
