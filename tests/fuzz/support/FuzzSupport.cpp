@@ -12,8 +12,10 @@ void initialiseProcess()
 {
     static const bool done = []
     {
-        // Deliberately never destroyed: the fuzzer leaves through exit() from any thread.
-        new juce::ScopedJuceInitialiser_GUI();
+        // Deliberately never destroyed (the fuzzer leaves through exit() from any thread), but
+        // kept reachable so the leak checker does not report it.
+        static auto* juceInit = new juce::ScopedJuceInitialiser_GUI();
+        (void) juceInit;
         const auto home = juce::File::createTempFile("vf-fuzz-home");
         home.createDirectory();
         vf::platform::setEnvironmentVariable("HOME", home.getFullPathName());
