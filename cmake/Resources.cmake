@@ -1,2 +1,3 @@
 # Resources compiled into the module (binary data targets are added here as they arrive).
+include(${CMAKE_CURRENT_LIST_DIR}/Wavetables.cmake)
 include(cmake/FactoryPack.cmake)

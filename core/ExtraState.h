@@ -50,4 +50,12 @@ struct ExtraState
 
     /** The default shape of every LFO: a triangle from 0 up to 1 at the middle and back. */
     static std::vector<vf::synth::LfoPoint> defaultLfoCurve();
+
+    /** Field-by-field equality with no tolerance: floats compare as float32 (a NaN equals
+        nothing), strings by code point. The preset bank's modified flag rests on it. */
+    bool operator==(const ExtraState& other) const;
+    bool operator!=(const ExtraState& other) const { return !(*this == other); }
+
+    /** True when all sixteen steps of the two tables are equal, floats compared exactly. */
+    static bool stepsEqual(const std::array<ArpStep, numSteps>& a, const std::array<ArpStep, numSteps>& b);
 };

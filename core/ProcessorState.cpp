@@ -1,16 +1,125 @@
+#include "core/ExtraStateXml.h"
+#include "core/StateBlob.h"
 #include "core/VirenFluxProcessor.h"
 
-// Saving and restoring the host state blob.
+#include <cmath>
+
+// Saving and restoring the host state blob: "VC2!", the text length, the XML text and a zero byte,
+// as the framework wraps an XML document.
+
+namespace
+{
+namespace ids
+{
+const juce::Identifier root{"VIREN_FLUX"}, params{"PARAMS"}, param{"P"}, id{"id"}, value{"v"}, version{"version"};
+}
+
+const juce::XmlElement* firstChildNamed(const juce::XmlElement& parent, juce::StringRef name)
+{
+    // Tags compare ignoring case (hasTagName would assert on a case-only difference).
+    for (const auto* child : parent.getChildIterator())
+        if (child->getTagName().equalsIgnoreCase(name))
+            return child;
+    return nullptr;
+}
+
+/** The normalised values of a PARAMS element: only finite values within 0..1, the last one of an
+    id winning. */
+ParamValueMap readNormalisedValues(const juce::XmlElement* params)
+{
+    ParamValueMap values;
+    if (params == nullptr)
+        return values;
+
+    for (const auto* p : params->getChildIterator())
+    {
+        if (!p->getTagName().equalsIgnoreCase(ids::param.toString()))
+            continue;
+        const double v = p->getDoubleAttribute(ids::value, -1.0);
+        if (std::isfinite(v) && v >= 0.0 && v <= 1.0)
+            values[p->getStringAttribute(ids::id)] = (float) v;
+    }
+    return values;
+}
+} // namespace
 
 void VirenFluxProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
-    if (const auto xml = parameters.copyState().createXml())
-        copyXmlToBinary(*xml, destData);
+    juce::XmlElement root(ids::root);
+    root.setAttribute(ids::version, "1");
+
+    auto* params = root.createNewChildElement(ids::params.toString());
+    for (auto* parameter : getParameters())
+        if (const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*>(parameter))
+        {
+            auto* p = params->createNewChildElement(ids::param.toString());
+            p->setAttribute(ids::id, ranged->getParameterID());
+            p->setAttribute(ids::value, (double) ranged->getValue());
+        }
+
+    if (const auto extra = writeExtraState(extraState); extra.isValid())
+        if (auto xml = extra.createXml())
+            root.addChildElement(xml.release());
+
+    root.setAttribute("arpLock", presets.arpLock ? "1" : "0");
+    if (parameters.state.hasProperty(VfPresets::vfPresetRef))
+    {
+        root.setAttribute(VfPresets::vfPresetRef, parameters.state[VfPresets::vfPresetRef].toString());
+        root.setAttribute(VfPresets::vfPresetName, parameters.state[VfPresets::vfPresetName].toString());
+    }
+
+    copyXmlToBinary(root, destData);
 }
 
 void VirenFluxProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    if (const auto xml = getXmlFromBinary(data, sizeInBytes))
-        if (xml->getTagName() == parameters.state.getType().toString())
-            parameters.replaceState(juce::ValueTree::fromXml(*xml));
+    // A block that does not unwrap, parse and carry our root changes nothing.
+    const auto root = readStateBlob(data, sizeInBytes);
+    if (root == nullptr || !root->getTagName().equalsIgnoreCase(ids::root.toString()))
+        return;
+
+    const auto values = readNormalisedValues(firstChildNamed(*root, ids::params));
+    setEveryParameter(
+        [&values](const juce::RangedAudioParameter& p) -> std::optional<float>
+        {
+            if (const auto found = values.find(p.getParameterID()); found != values.end())
+                return found->second;
+            return std::nullopt;
+        });
+
+    presets.arpLock = root->getBoolAttribute("arpLock", false);
+
+    const auto* extra = firstChildNamed(*root, "EXTRA");
+    replaceExtraState(extra != nullptr ? treeFromXml(*extra) : juce::ValueTree());
+
+    if (root->hasAttribute(VfPresets::vfPresetRef.toString()))
+    {
+        parameters.state.setProperty(VfPresets::vfPresetRef, root->getStringAttribute(VfPresets::vfPresetRef), nullptr);
+        parameters.state.setProperty(VfPresets::vfPresetName, root->getStringAttribute(VfPresets::vfPresetName),
+                                     nullptr);
+    }
+    else
+    {
+        parameters.state.removeProperty(VfPresets::vfPresetRef, nullptr);
+        parameters.state.removeProperty(VfPresets::vfPresetName, nullptr);
+    }
+
+    if (presets.onChange)
+        presets.onChange();
+}
+
+void VirenFluxProcessor::setEveryParameter(
+    const std::function<std::optional<float>(const juce::RangedAudioParameter&)>& valueFor)
+{
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter))
+            ranged->setValueNotifyingHost(valueFor(*ranged).value_or(ranged->getDefaultValue()));
+}
+
+void VirenFluxProcessor::replaceExtraState(const juce::ValueTree& tree)
+{
+    // Move-assigned into the one record, which the editor's views hold references into.
+    extraState = readExtraState(tree);
+    updateWavetables(tableRate > 0.0 ? tableRate : 48000.0);
+    compileModulation();
 }

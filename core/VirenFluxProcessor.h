@@ -11,7 +11,9 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vf::synth
@@ -73,6 +75,12 @@ public:
 
 private:
     std::atomic<float>* findRawParameterValue(const juce::String& id) const;
+    /** Sets every parameter, in host order, to the normalised value given for it, or to its
+        default when none is given, notifying the host. */
+    void setEveryParameter(const std::function<std::optional<float>(const juce::RangedAudioParameter&)>& valueFor);
+    /** Moves the record read from the tree into extraState, then reselects the tables and
+        recompiles the modulation. */
+    void replaceExtraState(const juce::ValueTree& tree);
     void raiseOutputPeaks(const juce::AudioBuffer<float>& buffer) noexcept;
 
     // Written by updateWavetables on the message thread, read by the audio and message threads.

@@ -1,17 +1,296 @@
 #include "fx/FxRack.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace vf::synth
 {
-FxRack::FxRack(juce::AudioProcessorValueTreeState&) {}
-
-void FxRack::prepare(double)
+namespace
 {
+constexpr const char* parameterIds[FxRack::numParameters] = {
+    "fx_drive_on",         "fx_chorus_on",         "fx_flanger_on",    "fx_phaser_on",       "fx_eq_on",
+    "fx_comp_on",          "fx_filter_on",         "fx_delay_on",      "fx_reverb_on",       "fx_drive_mix",
+    "fx_chorus_mix",       "fx_flanger_mix",       "fx_phaser_mix",    "fx_eq_mix",          "fx_comp_mix",
+    "fx_filter_mix",       "fx_delay_mix",         "fx_reverb_mix",    "fx_drive_type",      "fx_drive_amt",
+    "fx_drive_tone",       "fx_chorus_voices",     "fx_chorus_period", "fx_chorus_depth",    "fx_chorus_width",
+    "fx_flanger_period",   "fx_flanger_depth",     "fx_flanger_fb",    "fx_phaser_stages",   "fx_phaser_period",
+    "fx_phaser_depth",     "fx_phaser_fb",         "fx_eq_low_gain",   "fx_eq_mid_gain",     "fx_eq_high_gain",
+    "fx_eq_low_freq",      "fx_eq_mid_freq",       "fx_eq_high_freq",  "fx_eq_mid_width",    "fx_eq_lowcut",
+    "fx_eq_highcut",       "fx_comp_mode",         "fx_comp_down",     "fx_comp_up",         "fx_comp_attack",
+    "fx_comp_release",     "fx_filter_type",       "fx_filter_mode",   "fx_filter_comb_pol", "fx_filter_cutoff",
+    "fx_filter_reso",      "fx_filter_drive",      "fx_delay_type",    "fx_delay_sync",      "fx_delay_note",
+    "fx_delay_time",       "fx_delay_link",        "fx_delay_note_r",  "fx_delay_time_r",    "fx_delay_move",
+    "fx_delay_move_speed", "fx_delay_move_radius", "fx_delay_fb",      "fx_delay_move_sync", "fx_delay_move_note",
+    "fx_reverb_size",      "fx_reverb_decay",      "fx_reverb_damp",   "fx_reverb_predelay"};
+
+constexpr int phaserStageCounts[5] = {2, 4, 6, 8, 12};
+
+int truncated(float value) noexcept
+{
+    return static_cast<int>(value);
+}
+
+int smallestPowerOfTwoAtLeast(double size) noexcept
+{
+    int n = 1;
+    while (n < size)
+        n *= 2;
+    return n;
+}
+} // namespace
+
+float lookupModulatedValue(const ModulatedValue* list, int count, const std::atomic<float>* parameter) noexcept
+{
+    if (parameter == nullptr)
+        return 0.0f;
+    for (int i = 0; i < count; ++i)
+        if (list[i].parameter == parameter)
+            return list[i].value;
+    return parameter->load(std::memory_order_relaxed);
+}
+
+const char* FxRack::parameterId(int index) noexcept
+{
+    return index >= 0 && index < numParameters ? parameterIds[index] : "";
+}
+
+FxRack::FxRack(juce::AudioProcessorValueTreeState& parameters)
+{
+    for (int i = 0; i < numParameters; ++i)
+        params[i] = parameters.getRawParameterValue(parameterIds[i]);
+}
+
+void FxRack::prepare(double rate)
+{
+    sampleRate = rate > 0.0 ? rate : 48000.0;
+
+    for (int row = 0; row < 2; ++row)
+    {
+        drive[row].prepare(sampleRate);
+        chorus[row].prepare(sampleRate);
+        flanger[row].prepare(sampleRate);
+        phaser[row].prepare(sampleRate);
+        eq[row].prepare(sampleRate);
+        comp[row].prepare(sampleRate);
+        filter[row].prepare(sampleRate);
+    }
+
+    delay.prepare(sampleRate);
+    reverb.prepare(sampleRate);
+    reverb.sampleRate = sampleRate;
+    designHighPass150(reverb.inputHighPass, sampleRate);
+    // Room for the longest pre-delay (200 ms) with a margin.
+    const int ringSize = smallestPowerOfTwoAtLeast(0.21 * sampleRate + 4.0);
+    reverb.preDelayRing.assign(static_cast<size_t>(ringSize), 0.0f);
+    reverb.preDelayMask = ringSize - 1;
+    reverb.setParameters(ReverbSettings{});
+    reverb.reset();
+
+    fadeLength = std::max(1, static_cast<int32_t>(std::lround(0.01 * sampleRate)));
     reset();
 }
 
-void FxRack::reset() {}
+void FxRack::reset() noexcept
+{
+    for (int row = 0; row < 2; ++row)
+    {
+        drive[row].reset();
+        chorus[row].reset();
+        flanger[row].reset();
+        phaser[row].reset();
+        eq[row].reset();
+        comp[row].reset();
+        filter[row].reset();
+    }
+    delay.reset();
+    reverb.reset();
+    firstUpdate = true;
+    std::fill(std::begin(fade), std::end(fade), -1);
+}
 
-void FxRack::update(const int32_t (&)[numSlots], bool, float, double, double, const ModulatedValue*, int) {}
+float FxRack::read(int index, const ModulatedValue* modulated, int count) const noexcept
+{
+    return lookupModulatedValue(modulated, count, params[index]);
+}
 
-void FxRack::process(float*, float*, float*, float*, int, int) {}
+void FxRack::update(const int32_t (&newOrder)[numSlots], bool viren, float space, double tempo, double bars,
+                    const ModulatedValue* modulated, int modulatedCount) noexcept
+{
+    virenActive = viren;
+    updateOrder(newOrder);
+    updateMixes(modulated, modulatedCount);
+    updateUnits(tempo, bars, modulated, modulatedCount);
+
+    const float returnTarget = virenActive ? std::min(space / 30.0f, 2.0f) : 1.0f;
+    returnGain = firstUpdate ? returnTarget : returnGainTarget;
+    returnGainTarget = returnTarget;
+
+    firstUpdate = false;
+}
+
+void FxRack::updateOrder(const int32_t (&newOrder)[numSlots]) noexcept
+{
+    const auto sameAsOrder = [this](const int32_t(&other)[numSlots])
+    { return std::equal(std::begin(other), std::end(other), std::begin(order)); };
+
+    if (firstUpdate)
+    {
+        std::copy(std::begin(newOrder), std::end(newOrder), std::begin(pendingOrder));
+        std::copy(std::begin(newOrder), std::end(newOrder), std::begin(order));
+        orderGain = orderGainTarget = 1.0f;
+        return;
+    }
+
+    // A new order dips the main pair to silence over eight blocks, swaps there and comes back.
+    if (!sameAsOrder(newOrder))
+        std::copy(std::begin(newOrder), std::end(newOrder), std::begin(pendingOrder));
+    orderGain = orderGainTarget;
+    if (orderGain <= 0.0f && !sameAsOrder(pendingOrder))
+        std::copy(std::begin(pendingOrder), std::end(pendingOrder), std::begin(order));
+    if (!sameAsOrder(pendingOrder))
+        orderGainTarget = std::max(0.0f, orderGain - 0.125f);
+    else
+        orderGainTarget = std::min(1.0f, orderGain + 0.125f);
+}
+
+void FxRack::updateMixes(const ModulatedValue* modulated, int count) noexcept
+{
+    // A mix crosses its whole range in 10 ms at most.
+    const auto step = static_cast<float>(blockSize / (0.01 * sampleRate));
+
+    for (int s = 0; s < numSlots; ++s)
+    {
+        const bool on = read(firstOn + s, modulated, count) >= 0.5f;
+        const float target = on ? read(firstMix + s, modulated, count) / 100.0f : 0.0f;
+
+        if (firstUpdate)
+        {
+            mix[s] = mixTarget[s] = target;
+            continue;
+        }
+
+        mix[s] = mixTarget[s];
+        mixTarget[s] = mix[s] + juce::jlimit(-step, step, target - mix[s]);
+
+        if (mix[s] <= 0.0f && mixTarget[s] > 0.0f)
+        {
+            const bool fadesIn =
+                s == slotChorus || s == slotFlanger || s == slotPhaser || s == slotDelay || s == slotReverb;
+            fade[s] = fadesIn ? 0 : -1;
+            resetUnit(s);
+        }
+    }
+}
+
+void FxRack::resetUnit(int slot) noexcept
+{
+    for (int row = 0; row < 2; ++row)
+    {
+        switch (slot)
+        {
+        case slotDrive:
+            drive[row].reset();
+            break;
+        case slotChorus:
+            chorus[row].reset();
+            break;
+        case slotFlanger:
+            flanger[row].reset();
+            break;
+        case slotPhaser:
+            phaser[row].reset();
+            break;
+        case slotEq:
+            eq[row].reset();
+            break;
+        case slotComp:
+            comp[row].reset();
+            break;
+        case slotFilter:
+            filter[row].reset();
+            break;
+        default:
+            break;
+        }
+    }
+    if (slot == slotDelay)
+        delay.reset();
+    else if (slot == slotReverb)
+        reverb.reset();
+}
+
+void FxRack::updateUnits(double tempo, double bars, const ModulatedValue* modulated, int count) noexcept
+{
+    const auto value = [this, modulated, count](int index) { return read(index, modulated, count); };
+    const auto percent = [&value](int index) { return value(index) / 100.0f; };
+    const auto flag = [&value](int index) { return value(index) >= 0.5f; };
+
+    const int phaserChoice = juce::jlimit(0, 4, truncated(value(phaserStages)));
+    EqSettings eqSettings;
+    eqSettings.lowGain = value(eqLowGain);
+    eqSettings.midGain = value(eqMidGain);
+    eqSettings.highGain = value(eqHighGain);
+    eqSettings.lowFreq = value(eqLowFreq);
+    eqSettings.midFreq = value(eqMidFreq);
+    eqSettings.highFreq = value(eqHighFreq);
+    eqSettings.midWidth = percent(eqMidWidth);
+    eqSettings.lowCut = value(eqLowCut);
+    eqSettings.highCut = value(eqHighCut);
+
+    CompSettings compSettings;
+    compSettings.multiBand = flag(compMode);
+    compSettings.down = percent(compDown);
+    compSettings.up = percent(compUp);
+    compSettings.attackMs = value(compAttack) * 1000.0f;
+    compSettings.releaseMs = value(compRelease) * 1000.0f;
+
+    for (int row = 0; row < 2; ++row)
+    {
+        drive[row].setParameters(truncated(value(driveType)), percent(driveAmount), percent(driveTone));
+        chorus[row].setParameters(truncated(value(chorusVoices)), value(chorusPeriod), percent(chorusDepth),
+                                  percent(chorusWidth));
+        flanger[row].setParameters(value(flangerPeriod), percent(flangerDepth), percent(flangerFeedback));
+        phaser[row].setParameters(phaserStageCounts[phaserChoice], value(phaserPeriod), percent(phaserDepth),
+                                  percent(phaserFeedback));
+        eq[row].setBands(eqSettings);
+        comp[row].setParameters(compSettings);
+    }
+
+    filterSettings.type = juce::jlimit(0, 3, truncated(value(filterTypeParam)));
+    filterSettings.mode = juce::jlimit(0, 5, truncated(value(filterMode)));
+    filterSettings.negativePolarity = flag(filterPolarity);
+    filterSettings.cutoff = value(filterCutoff);
+    filterSettings.resonance = percent(filterReso);
+    filterSettings.drive = percent(filterDrive);
+    for (auto& f : filter)
+        f.setParameters(filterSettings);
+
+    VirenDelaySettings d;
+    d.type = juce::jlimit(0, 2, truncated(value(delayType)));
+    d.sync = flag(delaySync);
+    d.noteL = truncated(value(delayNote));
+    d.timeLMs = value(delayTime) * 1000.0f;
+    d.link = flag(delayLink);
+    d.noteR = truncated(value(delayNoteR));
+    d.timeRMs = value(delayTimeR) * 1000.0f;
+    d.level = 1.0f;
+    d.feedback = juce::jlimit(0.0f, 100.0f, value(delayFeedback)) * 0.95f / 100.0f;
+    // Motions 5 and up follow the notes; the engine serves those, not the delay.
+    const int move = truncated(value(delayMove));
+    d.moveMode = virenActive && move < 5 ? move : 0;
+    d.moveSpeed = value(delayMoveSpeed);
+    d.moveRadius = value(delayMoveRadius);
+    d.moveSync = flag(delayMoveSync);
+    d.moveNote = truncated(value(delayMoveNote));
+    d.barPosition = bars;
+    d.bpm = tempo;
+    delay.setParameters(d);
+
+    ReverbSettings r;
+    r.size = percent(reverbSize);
+    r.decay = value(reverbDecay);
+    r.damping = percent(reverbDamp);
+    r.preDelayMs = value(reverbPredelay) * 1000.0f;
+    reverb.setParameters(r);
+}
 } // namespace vf::synth

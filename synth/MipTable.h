@@ -1,7 +1,56 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 namespace vf::synth
 {
-/** The band-limited copies of one wavetable for one sample rate, shared between instances. */
-struct MipTable;
+struct WavetableData;
+
+/** The band-limited copies of one wavetable for one sample rate: about four levels per octave of
+    playing pitch, each keeping only the harmonics that stay below the ceiling frequency at the
+    pitches it serves. Immutable once built, shared between oscillators and instances as
+    std::shared_ptr<const MipTable>; the audio thread only reads it. */
+struct MipTable
+{
+    struct Level
+    {
+        int32_t harmonics = 0;      // highest harmonic kept (1..harmonics, no DC)
+        int32_t size = 0;           // samples per frame, a power of two from 256 to 4096
+        std::vector<float> samples; // frames x (size + 1): each frame ends with a copy of its first sample
+
+        const float* frame(int index) const noexcept { return samples.data() + (size_t) index * (size_t) (size + 1); }
+    };
+
+    juce::String name;
+    int32_t frames = 0;
+    double sampleRate = 0.0;
+    double maxFreq = 0.0;  // ceiling: min(0.49 x sampleRate, 24000) Hz
+    double baseFreq = 0.0; // maxFreq / (frameSize / 2 - 1)
+    std::vector<Level> levels;
+
+    /** Unique per build in the process and never reused. Oscillators key what they cache from a
+        table by it rather than by the table's address, which a later table may be given. */
+    uint64_t serial = 0;
+
+    /** The level to play at f Hz: 0 below baseFreq, else floor(log2(f / baseFreq) x 4) + 1, capped
+        at the last level. Real-time safe. */
+    int levelIndex(double f) const noexcept;
+    const Level& levelFor(double f) const noexcept { return levels[(size_t) levelIndex(f)]; }
+
+    /** Bytes held by the levels' samples. */
+    size_t sampleBytes() const noexcept;
+
+    /** The harmonic limit of each level for frames of frameSize samples, level 0 first. */
+    static std::vector<int32_t> harmonicLimits(int frameSize, double maxFreq);
+
+    /** Builds the levels of table for sampleRate (> 0). Slow: never on the audio thread. */
+    static std::shared_ptr<const MipTable> build(const WavetableData& table, double sampleRate);
+
+    /** How many tables this process has built so far. */
+    static uint64_t buildCount() noexcept;
+};
 } // namespace vf::synth

@@ -1,0 +1,26 @@
+# The wavetable bank: generated at build time by tools/wavetables (never committed) and compiled
+# into the module as the binary resource WavetableResources::wavetables_bin.
+set(VF_WAVETABLE_BANK "${CMAKE_BINARY_DIR}/resources/wavetables.bin")
+
+# juce_add_binary_data wants its input to exist when CMake configures. A fresh build tree gets an
+# empty placeholder, older than the generator, which the first build replaces.
+if(NOT EXISTS "${VF_WAVETABLE_BANK}")
+    file(WRITE "${VF_WAVETABLE_BANK}" "")
+endif()
+
+add_custom_command(OUTPUT "${VF_WAVETABLE_BANK}"
+    COMMAND vf_wavetables --bank "${VF_WAVETABLE_BANK}"
+    DEPENDS vf_wavetables
+    COMMENT "Generating the wavetable bank"
+    VERBATIM)
+
+juce_add_binary_data(VirenFluxWavetables
+    HEADER_NAME WavetableResources.h
+    NAMESPACE WavetableResources
+    SOURCES "${VF_WAVETABLE_BANK}")
+
+# JUCE re-encodes only when its list of files changes; make it follow the bank's content too.
+add_custom_command(OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_VirenFluxWavetables/JuceLibraryCode/BinaryData1.cpp"
+    APPEND DEPENDS "${VF_WAVETABLE_BANK}")
+
+target_link_libraries(VirenFlux PRIVATE VirenFluxWavetables)

@@ -1,0 +1,94 @@
+#include "fx/FxPhaserState.h"
+
+#include "fx/ModulationLfo.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vf::synth
+{
+namespace
+{
+constexpr int rampSamples = 32;
+}
+
+void FxPhaserState::prepare(double rate) noexcept
+{
+    sampleRate = modulationRate(rate);
+    phaseInc = lfoIncrement(period, sampleRate);
+    reset();
+}
+
+void FxPhaserState::reset() noexcept
+{
+    depth = depthTarget;
+    feedback = feedbackTarget;
+    depthStep = feedbackStep = 0.0f;
+    rampLeft = 0;
+    phase = 0.0;
+    std::fill(std::begin(stateL), std::end(stateL), 0.0);
+    std::fill(std::begin(stateR), std::end(stateR), 0.0);
+    lastL = lastR = 0.0;
+}
+
+void FxPhaserState::setParameters(int32_t newStages, float newPeriod, float newDepth, float newFeedback) noexcept
+{
+    stages = juce::jlimit(2, maxStages, newStages);
+    period = newPeriod;
+    phaseInc = lfoIncrement(period, sampleRate);
+    depthTarget = newDepth;
+    feedbackTarget = newFeedback;
+    depthStep = (depthTarget - depth) / rampSamples;
+    feedbackStep = (feedbackTarget - feedback) / rampSamples;
+    rampLeft = rampSamples;
+}
+
+void FxPhaserState::process(float* left, float* right, int n) noexcept
+{
+    if (n <= 0)
+        return;
+
+    constexpr double pi = juce::MathConstants<double>::pi;
+    const double fmax = 0.495 * sampleRate;
+    const auto runChannel = [this, fmax](double(&state)[maxStages], double& last, float* samples, int i, double lfo)
+    {
+        const double f = std::min(fmax, 200.0 * std::pow(30.0, 0.5 + 0.5 * depth * lfo));
+        const double c = std::tan(std::max(1.0, f) * pi / sampleRate);
+        const double a = (c - 1.0) / (c + 1.0);
+        // A missing channel is silence in, nothing out.
+        const double input = samples != nullptr ? samples[i] : 0.0;
+        double u = feedback * 0.9 * last + input;
+        for (int s = 0; s < stages; ++s)
+        {
+            const double y = a * u + state[s];
+            state[s] = u - a * y;
+            u = y;
+        }
+        last = u;
+        if (samples != nullptr)
+            samples[i] = static_cast<float>((u + input) * 0.5);
+    };
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (rampLeft > 0)
+        {
+            if (--rampLeft == 0)
+            {
+                depth = depthTarget;
+                feedback = feedbackTarget;
+            }
+            else
+            {
+                depth += depthStep;
+                feedback += feedbackStep;
+            }
+        }
+        runChannel(stateL, lastL, left, i, std::sin(2.0 * pi * phase));
+        runChannel(stateR, lastR, right, i, std::sin(2.0 * pi * (phase + 0.25)));
+        advanceLfo(phase, phaseInc);
+    }
+}
+} // namespace vf::synth

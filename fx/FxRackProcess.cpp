@@ -1,0 +1,209 @@
+#include "fx/FxRack.h"
+
+#include <algorithm>
+
+namespace vf::synth
+{
+float pushReverbInput(FdnReverb& reverb, float left, float right) noexcept
+{
+    const double filtered = reverb.inputHighPass.process((left + right) * 0.5f);
+    if (reverb.preDelayRing.empty())
+        return 0.0f;
+    auto* ring = reverb.preDelayRing.data();
+    ring[reverb.preDelayWrite] = static_cast<float>(filtered);
+    const float delayed = ring[(reverb.preDelayWrite - reverb.preDelaySamples) & reverb.preDelayMask];
+    reverb.preDelayWrite = (reverb.preDelayWrite + 1) & reverb.preDelayMask;
+    return delayed;
+}
+
+void FxRack::fillRamp(float* out, float from, float to, int n, int offset) const noexcept
+{
+    const float delta = to - from;
+    for (int i = 0; i < n; ++i)
+    {
+        const int position = offset + i + 1;
+        // The block's last sample lands on the target exactly.
+        out[i] = position >= blockSize ? to : from + delta * static_cast<float>(position) / blockSize;
+    }
+}
+
+bool FxRack::takeFade(int slot, int n) noexcept
+{
+    if (fade[slot] < 0)
+        return false;
+    float* f = scratch[fadeGain];
+    for (int i = 0; i < n; ++i)
+        f[i] = std::min(1.0f, static_cast<float>(fade[slot] + i + 1) / static_cast<float>(fadeLength));
+    fade[slot] += n;
+    if (fade[slot] >= fadeLength)
+        fade[slot] = -1;
+    return true;
+}
+
+void FxRack::process(float* mainL, float* mainR, float* sendL, float* sendR, int n, int offset) noexcept
+{
+    jassert(offset >= 0 && n >= 0 && offset + n <= blockSize);
+    offset = juce::jlimit(0, blockSize - 1, offset);
+    n = juce::jlimit(0, blockSize - offset, n);
+    if (n == 0)
+        return;
+
+    // While VIREN runs, the units also process the send pair for as long as something after
+    // them consumes it.
+    int sendConsumers = virenActive ? int(isActive(slotDelay)) + int(isActive(slotReverb)) : 0;
+    const float* g = scratch[mixRamp];
+    const float* f = scratch[fadeGain];
+
+    for (int p = 0; p < numSlots; ++p)
+    {
+        const int s = order[p];
+        if (s < 0 || s >= numSlots || s == slotDelay || !isActive(s))
+            continue;
+
+        fillRamp(scratch[mixRamp], mix[s], mixTarget[s], n, offset);
+        const bool fading = takeFade(s, n);
+
+        if (s == slotReverb)
+        {
+            processReverb(mainL, mainR, sendL, sendR, n, offset, fading);
+            if (virenActive)
+                --sendConsumers;
+            continue;
+        }
+
+        const bool full = mix[s] >= 1.0f && mixTarget[s] >= 1.0f && !fading;
+        const int rows = sendConsumers >= 1 ? 2 : 1;
+        for (int row = 0; row < rows; ++row)
+        {
+            float* left = row == 0 ? mainL : sendL;
+            float* right = row == 0 ? mainR : sendR;
+            if (full)
+            {
+                processUnit(s, row, left, right, n);
+                continue;
+            }
+
+            float* wl = scratch[wetL];
+            float* wr = scratch[wetR];
+            for (int i = 0; i < n; ++i)
+            {
+                wl[i] = fading ? left[i] * f[i] : left[i];
+                wr[i] = fading ? right[i] * f[i] : right[i];
+            }
+            processUnit(s, row, wl, wr, n);
+            for (int i = 0; i < n; ++i)
+            {
+                left[i] += (wl[i] - left[i]) * g[i];
+                right[i] += (wr[i] - right[i]) * g[i];
+            }
+        }
+    }
+
+    if (orderGain < 1.0f || orderGainTarget < 1.0f)
+    {
+        float* ramp = scratch[mixRamp];
+        fillRamp(ramp, orderGain, orderGainTarget, n, offset);
+        for (int i = 0; i < n; ++i)
+        {
+            mainL[i] *= ramp[i];
+            mainR[i] *= ramp[i];
+        }
+    }
+
+    if (isActive(slotDelay))
+        processDelay(mainL, mainR, sendL, sendR, n, offset);
+}
+
+void FxRack::processReverb(float* mainL, float* mainR, const float* sendL, const float* sendR, int n, int offset,
+                           bool fading) noexcept
+{
+    const float* inL = virenActive ? sendL : mainL;
+    const float* inR = virenActive ? sendR : mainR;
+    const float* g = scratch[mixRamp];
+    const float* f = scratch[fadeGain];
+    float* ret = scratch[wetL];
+    fillRamp(ret, returnGain, returnGainTarget, n, offset);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float l = fading ? inL[i] * f[i] : inL[i];
+        const float r = fading ? inR[i] * f[i] : inR[i];
+        const auto wet = reverb.processSample(pushReverbInput(reverb, l, r));
+        const float gain = ret[i] * g[i];
+        // The reverb only adds to the main pair; it never scales the dry signal.
+        mainL[i] += static_cast<float>(wet.left) * gain;
+        mainR[i] += static_cast<float>(wet.right) * gain;
+    }
+}
+
+void FxRack::processDelay(float* mainL, float* mainR, const float* sendL, const float* sendR, int n,
+                          int offset) noexcept
+{
+    fillRamp(scratch[mixRamp], mix[slotDelay], mixTarget[slotDelay], n, offset);
+    const bool fading = takeFade(slotDelay, n);
+    const float* g = scratch[mixRamp];
+    const float* f = scratch[fadeGain];
+
+    float* outL = scratch[wetL];
+    float* outR = scratch[wetR];
+    float* inL = scratch[delayInL];
+    float* inR = scratch[delayInR];
+    for (int i = 0; i < n; ++i)
+    {
+        outL[i] = mainL[i];
+        outR[i] = mainR[i];
+        inL[i] = virenActive ? mainL[i] + sendL[i] / 3.0f : mainL[i];
+        inR[i] = virenActive ? mainR[i] + sendR[i] / 3.0f : mainR[i];
+        if (fading)
+        {
+            inL[i] *= f[i];
+            inR[i] *= f[i];
+        }
+    }
+
+    float* outChannels[2] = {outL, outR};
+    float* inChannels[2] = {inL, inR};
+    juce::AudioBuffer<float> output(outChannels, 2, n);
+    const juce::AudioBuffer<float> input(inChannels, 2, n);
+    delay.process(output, input);
+
+    const bool full = mix[slotDelay] >= 1.0f && mixTarget[slotDelay] >= 1.0f && !fading;
+    for (int i = 0; i < n; ++i)
+    {
+        mainL[i] = full ? outL[i] : mainL[i] + (outL[i] - mainL[i]) * g[i];
+        mainR[i] = full ? outR[i] : mainR[i] + (outR[i] - mainR[i]) * g[i];
+    }
+}
+
+void FxRack::processUnit(int slot, int row, float* left, float* right, int n) noexcept
+{
+    if (row < 0 || row > 1)
+        return;
+    switch (slot)
+    {
+    case slotDrive:
+        drive[row].process(left, right, n);
+        break;
+    case slotChorus:
+        chorus[row].process(left, right, n);
+        break;
+    case slotFlanger:
+        flanger[row].process(left, right, n);
+        break;
+    case slotPhaser:
+        phaser[row].process(left, right, n);
+        break;
+    case slotEq:
+        eq[row].process(left, right, n);
+        break;
+    case slotComp:
+        comp[row].process(left, right, n);
+        break;
+    case slotFilter:
+        filter[row].process(left, right, n);
+        break;
+    default:
+        break;
+    }
+}
+} // namespace vf::synth
