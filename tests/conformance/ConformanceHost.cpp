@@ -27,7 +27,8 @@ juce::MemoryBlock pluginBytes(const juce::MemoryBlock& hostState)
 std::string firstDifference(const juce::MemoryBlock& a, const juce::MemoryBlock& b)
 {
     const size_t common = std::min(a.getSize(), b.getSize());
-    size_t at = 0;
+    // The length fields differ whenever the texts do; show where the texts part.
+    size_t at = common > 8 ? 8 : 0;
     while (at < common && a[at] == b[at])
         ++at;
     if (at == common && a.getSize() == b.getSize())

@@ -82,7 +82,8 @@ TEST_F(ConformanceTest, RestoringASavedStateGivesBackTheSameBytes)
     ASSERT_GT(bytes.getSize(), 9u);
     // The placeholder state of plain values drifts by a bit on the way back; the instrument's
     // own blob stores normalised values and must not.
-    if (!bytes.toString().contains("<VIREN_FLUX"))
+    if (std::string(static_cast<const char*>(bytes.getData()), bytes.getSize()).find("<VIREN_FLUX") ==
+        std::string::npos)
         GTEST_SKIP() << "state blob without the VIREN_FLUX document";
 
     setAll(host->instance(), randomValues(count, random));
