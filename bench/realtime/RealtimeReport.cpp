@@ -129,6 +129,7 @@ void runScenario(const Scenario& scenario, int blockSize, double seconds)
 
     const int blocks = juce::jmax(1, (int) (seconds * sampleRate / blockSize));
     double total = 0.0, worst = 0.0;
+    float peak = 0.0f; // shows whether the scenario really sounded
     for (int b = 0; b < blocks; ++b)
     {
         buffer.clear();
@@ -137,11 +138,13 @@ void runScenario(const Scenario& scenario, int blockSize, double seconds)
         const double t = secondsSince(start);
         total += t;
         worst = std::max(worst, t);
+        peak = std::max(peak, buffer.getMagnitude(0, blockSize));
         midi.clear();
     }
     const double audio = blocks * blockSize / sampleRate, deadline = blockSize / sampleRate;
-    std::printf("  %-42s %5d  %8.1fx  %9.1f us  %7.1f us  %5.1f%%\n", scenario.name, blockSize, audio / total,
-                worst * 1.0e6, deadline * 1.0e6, 100.0 * worst / deadline);
+    std::printf("  %-42s %5d  %8.1fx  %9.1f us  %7.1f us  %5.1f%%  %6.1f dB\n", scenario.name, blockSize, audio / total,
+                worst * 1.0e6, deadline * 1.0e6, 100.0 * worst / deadline,
+                juce::Decibels::gainToDecibels(peak, -120.0f));
 }
 
 /** The practical limit of one unison copy: two frames read with linear interpolation and mixed. */
@@ -220,8 +223,8 @@ int main(int argc, char** argv)
     std::printf("  prepare at a new rate (table rebuild) %9.2f ms\n", rateChange * 1.0e3);
     std::printf("  plain two-frame linear read           %9.3f ns per copy-sample\n\n", plainLinearReadNanoseconds());
 
-    std::printf("  %-42s %5s  %9s  %12s  %10s  %6s\n", "scenario", "block", "realtime", "worst block", "deadline",
-                "share");
+    std::printf("  %-42s %5s  %9s  %12s  %10s  %6s  %9s\n", "scenario", "block", "realtime", "worst block", "deadline",
+                "share", "peak");
     for (const auto& scenario : scenarios())
         for (const int block : {64, 256, 1024})
             runScenario(scenario, block, seconds);
