@@ -1,15 +1,58 @@
 #pragma once
 
+#include "synth/Decimator2x.h"
+#include "synth/HalfBandFilter.h"
+
 #include <cstdint>
 
 namespace vf::synth
 {
-/** The drive slot. For now it passes its input through. */
+/** One channel of the drive: the rate changers around the shaper, the DC blocker, the tone
+    low-pass and the RECTIFY shaper's memory. */
+struct DriveChannel
+{
+    HalfBandFilter<8> upTo2x;
+    HalfBandFilter<5> upTo4x;
+    HalfBandFilter<5> downTo2x;
+    Decimator2x downTo1x;
+    float dcIn = 0.0f, dcOut = 0.0f;
+    float toneLow = 0.0f;
+    double rectifyIn = 0.0, rectifyIntegral = 0.0;
+
+    void reset() noexcept;
+};
+
+/** The drive: SOFT, HARD, FUZZ or RECTIFY with up to 36 dB into the curve and the matching
+    make-up, shaped at four times the rate, then DC-blocked and tilted around 1 kHz. Until it
+    first runs with an amount above 0 it leaves the signal untouched. */
 struct FxDriveState
 {
-    void prepare(double) noexcept {}
-    void reset() noexcept {}
-    void setParameters(int32_t, float, float) noexcept {}
-    void process(float*, float*, int) noexcept {}
+    enum Type
+    {
+        soft,
+        hard,
+        fuzz,
+        rectify
+    };
+
+    double sampleRate = 48000.0;
+    int32_t type = soft;
+    float amount = 0.3f, tone = 0.5f;
+    float amountStep = 0.0f, toneStep = 0.0f;
+    float amountTarget = 0.3f, toneTarget = 0.5f;
+    int32_t rampLeft = 0;
+    bool settingsApplied = false;
+    bool engaged = false;
+    DriveChannel channel[2];
+    float toneCoef = 0.12f;
+
+    void prepare(double rate) noexcept;
+    void reset() noexcept;
+    void setParameters(int32_t newType, float newAmount, float newTone) noexcept;
+    void process(float* left, float* right, int n) noexcept;
+
+private:
+    float processSample(DriveChannel& c, float x, float gain, float makeUp) const noexcept;
+    float shape(DriveChannel& c, float u) const noexcept;
 };
 } // namespace vf::synth

@@ -1,28 +1,29 @@
 #pragma once
 
+#include "synth/FilterState.h"
+
 #include <cstdint>
 
 namespace vf::synth
 {
-/** The filter slot's settings, as the rack reads them every control block. */
-struct FxFilterSettings
-{
-    int32_t type = 0;
-    int32_t mode = 1;
-    bool negativePolarity = false;
-    float cutoff = 8000.0f;
-    float resonance = 0.0f;
-    float drive = 0.0f;
-};
-
-/** The filter slot. For now it passes its input through. */
+/** The filter slot of one row: the voices' four filter models for each channel, both channels
+    always on the same type and settings. */
 struct FxFilterState
 {
-    int32_t model = -1;
+    static constexpr int steps = 32;
 
-    void prepare(double) noexcept {}
-    void reset() noexcept { model = -1; }
-    void setParameters(const FxFilterSettings& settings) noexcept { model = settings.type; }
-    void process(float*, float*, int) noexcept {}
+    double sampleRate = 48000.0;
+    FilterState channel[2];
+
+    /** Sizes the comb lines for the rate (allocates) and forgets the running model. */
+    void prepare(double rate);
+    /** The next settings set the chosen model up from silence. */
+    void reset() noexcept;
+    /** Once per control block: a new type starts from cleared state without a glide; the running
+        type glides to the settings over the block. */
+    void setParameters(int32_t type, const FilterSettings& settings) noexcept;
+    void process(float* left, float* right, int n) noexcept;
+
+    int32_t model() const noexcept { return channel[0].model; }
 };
 } // namespace vf::synth

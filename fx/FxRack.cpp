@@ -256,14 +256,14 @@ void FxRack::updateUnits(double tempo, double bars, const ModulatedValue* modula
         comp[row].setParameters(compSettings);
     }
 
-    filterSettings.type = juce::jlimit(0, 3, truncated(value(filterTypeParam)));
+    filterType = juce::jlimit(0, 3, truncated(value(filterTypeParam)));
     filterSettings.mode = juce::jlimit(0, 5, truncated(value(filterMode)));
     filterSettings.negativePolarity = flag(filterPolarity);
     filterSettings.cutoff = value(filterCutoff);
     filterSettings.resonance = percent(filterReso);
     filterSettings.drive = percent(filterDrive);
     for (auto& f : filter)
-        f.setParameters(filterSettings);
+        f.setParameters(filterType, filterSettings);
 
     VirenDelaySettings d;
     d.type = juce::jlimit(0, 2, truncated(value(delayType)));

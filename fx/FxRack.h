@@ -150,7 +150,8 @@ public:
     FxEqState eq[2];
     FxCompState comp[2];
     FxFilterState filter[2];
-    FxFilterSettings filterSettings;
+    int32_t filterType = 0;
+    FilterSettings filterSettings{FilterMode::Lp24, false, 8000.0f, 0.0f, 0.0f, true};
     VirenDelay delay;
     FdnReverb reverb;
 

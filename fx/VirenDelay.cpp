@@ -1,25 +1,294 @@
 #include "fx/VirenDelay.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace vf::synth
 {
+namespace
+{
+constexpr float halfPi = 1.5707963267948966f;
+constexpr float twoPi = 6.2831853071795865f;
+constexpr float sqrt2 = 1.4142135623730951f;
+// A change of more than this share of the current time crossfades instead of gliding.
+constexpr float crossfadeThreshold = 0.05f;
+constexpr double crossfadeSeconds = 0.05;
+constexpr double timeGlideSeconds = 0.08;
+constexpr double gainGlideSeconds = 0.02;
+// MULTI's taps as shares of the delay, and their weights.
+constexpr float multiShare[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+constexpr float multiWeight[4] = {0.4f / 2.8f, 0.6f / 2.8f, 0.8f / 2.8f, 1.0f / 2.8f};
+} // namespace
+
+float syncedDelayMs(int noteIndex, double bpm) noexcept
+{
+    const double beats = delayNoteBeats[std::clamp(noteIndex, 0, 8)];
+    return static_cast<float>(std::min(4000.0, 60000.0 / std::max(bpm, 1.0) * beats));
+}
+
 void VirenDelay::prepare(double rate)
 {
     sampleRate = rate > 0.0 ? rate : 48000.0;
+    // Room for the longest time as TAPE stretches it, plus the interpolation's neighbour.
+    lineLength = static_cast<int32_t>(std::ceil(maxTimeMs * 0.001 * sampleRate * maxTapeStretch)) + 8;
+    lineL.assign(static_cast<size_t>(lineLength), 0.0f);
+    lineR.assign(static_cast<size_t>(lineLength), 0.0f);
+
+    const auto timeSteps = static_cast<int32_t>(std::floor(timeGlideSeconds * sampleRate));
+    const auto gainSteps = static_cast<int32_t>(std::floor(gainGlideSeconds * sampleRate));
+    timeL.reset(timeSteps);
+    timeR.reset(timeSteps);
+    for (auto* ramp : {&panL, &panR, &levelRamp, &feedbackRamp})
+        ramp->reset(gainSteps);
+
+    const float k = 1.0f / std::tan(static_cast<float>(314.15927 / sampleRate));
+    fbA = k / (k + 1.0f);
+    fbB = (1.0f - k) / (k + 1.0f);
+    designHighPass150(inputHighPassL, sampleRate);
+    designHighPass150(inputHighPassR, sampleRate);
+    move.sampleRate = sampleRate;
+    tapeCoef = static_cast<float>(std::exp(-31415.928 / sampleRate));
     reset();
 }
 
 void VirenDelay::reset() noexcept
 {
+    std::fill(lineL.begin(), lineL.end(), 0.0f);
+    std::fill(lineR.begin(), lineR.end(), 0.0f);
+    writeIndex = 0;
+    move.restart();
+    inputHighPassL.clear();
+    inputHighPassR.clear();
+    fbInL = fbOutL = fbInR = fbOutR = 0.0f;
+    wowPhase = flutterPhase = 0.0f;
+    tapeL = tapeR = 0.0f;
     moveX = moveY = 0.0f;
+    firstUpdate = true;
+    crossfading = false;
+    crossfadePos = 0.0f;
+
+    float left = 0.0f, right = 0.0f;
+    timesInSamples(left, right, false);
+    timeL.setNow(left);
+    timeR.setNow(right);
+    panL.setNow(1.0f);
+    panR.setNow(1.0f);
+    levelRamp.setNow(settings.level);
+    feedbackRamp.setNow(settings.feedback);
+}
+
+void VirenDelay::timesInSamples(float& left, float& right, bool clampToRange) const noexcept
+{
+    const auto& s = settings;
+    auto limit = [clampToRange](float ms) { return clampToRange ? std::clamp(ms, 1.0f, maxTimeMs) : ms; };
+    const float leftMs = limit(s.sync ? syncedDelayMs(s.noteL, s.bpm) : s.timeLMs);
+    const float rightMs = s.link ? leftMs : limit(s.sync ? syncedDelayMs(s.noteR, s.bpm) : s.timeRMs);
+    const auto toSamples = [this](float ms) { return static_cast<float>(ms * 0.001 * sampleRate); };
+    left = toSamples(leftMs);
+    right = toSamples(rightMs);
 }
 
 void VirenDelay::setParameters(const VirenDelaySettings& newSettings) noexcept
 {
     settings = newSettings;
+
+    float left = 0.0f, right = 0.0f;
+    timesInSamples(left, right, true);
+    const auto jumps = [](float value, const VirenDelayRamp& ramp)
+    { return std::abs(value - ramp.target) > crossfadeThreshold * ramp.target; };
+
+    if (firstUpdate)
+    {
+        timeL.setNow(left);
+        timeR.setNow(right);
+    }
+    else if (jumps(left, timeL) || jumps(right, timeR))
+    {
+        // A crossfade still short of half way keeps fading from its first old position.
+        if (!crossfading || crossfadePos >= 0.5f)
+        {
+            oldTimeL = timeL.current;
+            oldTimeR = timeR.current;
+        }
+        timeL.setNow(left);
+        timeR.setNow(right);
+        crossfading = true;
+        crossfadePos = 0.0f;
+        crossfadeStep = static_cast<float>(1.0 / (crossfadeSeconds * sampleRate));
+    }
+    else
+    {
+        timeL.setTarget(left);
+        timeR.setTarget(right);
+    }
+
+    const float level = std::clamp(settings.level, 0.0f, 1.0f);
+    const float feedback = std::clamp(settings.feedback, 0.0f, 0.95f);
+    if (firstUpdate)
+    {
+        levelRamp.setNow(level);
+        feedbackRamp.setNow(feedback);
+    }
+    else
+    {
+        levelRamp.setTarget(level);
+        feedbackRamp.setTarget(feedback);
+    }
+    firstUpdate = false;
+
+    move.setMode(settings.moveMode);
+    move.speed = moveSpeed(settings.moveSync, settings.moveNote, settings.moveSpeed);
+    move.radius = std::clamp(settings.moveRadius, 0.0f, 100.0f) / 100.0f;
+    move.bpm = std::max(settings.bpm, 1.0);
+    if (settings.moveSync && settings.moveMode != 0 && settings.barPosition >= 0.0)
+        move.syncPhase(settings.barPosition);
 }
 
-void VirenDelay::process(juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>&) noexcept
+float VirenDelay::readDelay(const std::vector<float>& line, float delay) const noexcept
+{
+    const int32_t length = lineLength;
+    if (length < 2)
+        return 0.0f;
+    // Reads happen before the write, so 1 is the newest sample and `length` the oldest one.
+    const double d = std::clamp(static_cast<double>(delay), 1.0, static_cast<double>(length - 1));
+    double r = static_cast<double>(writeIndex) - d;
+    if (r < 0.0)
+        r += length;
+    const auto i = static_cast<int32_t>(r);
+    const auto frac = static_cast<float>(r - i);
+    const float a = line[static_cast<size_t>(i)];
+    const float b = line[static_cast<size_t>(i + 1 < length ? i + 1 : 0)];
+    return a + (b - a) * frac;
+}
+
+float VirenDelay::crossfaded(const std::vector<float>& line, float delay, float oldDelay) const noexcept
+{
+    if (!crossfading)
+        return readDelay(line, delay);
+    return readDelay(line, oldDelay) * gainOld + readDelay(line, delay) * gainNew;
+}
+
+void VirenDelay::readSide(const std::vector<float>& line, float delay, float oldDelay, float stretch, float& tape,
+                          float& wet, float& source) const noexcept
+{
+    switch (settings.type)
+    {
+    case Tape:
+    {
+        const float r = crossfaded(line, delay * stretch, oldDelay * stretch);
+        tape = (1.0f - tapeCoef) * r + tapeCoef * tape;
+        wet = std::tanh(1.2f * tape) / 1.2f;
+        source = tape;
+        break;
+    }
+    case Multi:
+    {
+        wet = 0.0f;
+        for (int t = 0; t < 4; ++t)
+        {
+            const float tap = crossfaded(line, delay * multiShare[t], oldDelay * multiShare[t]);
+            wet += multiWeight[t] * tap;
+            source = tap; // the last, full-delay tap feeds back
+        }
+        break;
+    }
+    default:
+        wet = source = crossfaded(line, delay, oldDelay);
+        break;
+    }
+}
+
+void VirenDelay::updateMove() noexcept
+{
+    float targetL = 1.0f, targetR = 1.0f;
+    if (settings.moveMode != 0)
+    {
+        const auto p = move.advance(0.0f, 0.0f);
+        moveX = p.x;
+        moveY = p.y;
+        // Left to right by equal-power panning, near to far by level.
+        const float angle = (p.x + 1.0f) * (halfPi * 0.5f);
+        const float depth = 1.0f / ((p.y + 1.0f) * 0.5f + 1.0f);
+        targetL = std::cos(angle) * sqrt2 * depth * 1.5f;
+        targetR = std::sin(angle) * sqrt2 * depth * 1.5f;
+    }
+    else
+    {
+        moveX = moveY = 0.0f;
+    }
+    panL.setTarget(targetL);
+    panR.setTarget(targetR);
+}
+
+void VirenDelay::process(juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& input) noexcept
 {
     output.setNotClear();
+    if (lineLength < 2 || output.getNumChannels() < 1 || input.getNumChannels() < 1)
+        return;
+
+    const int n = output.getNumSamples();
+    float* outL = output.getWritePointer(0);
+    float* outR = output.getNumChannels() > 1 ? output.getWritePointer(1) : nullptr;
+    const float* inL = input.getReadPointer(0);
+    const float* inR = input.getNumChannels() > 1 ? input.getReadPointer(1) : inL;
+    const auto rate = static_cast<float>(sampleRate);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float tL = timeL.next();
+        const float tR = timeR.next();
+        const float level = levelRamp.next();
+        const float fb = feedbackRamp.next();
+
+        if (crossfading)
+        {
+            crossfadePos = std::min(1.0f, crossfadePos + crossfadeStep);
+            gainOld = std::cos(crossfadePos * halfPi);
+            gainNew = std::sin(crossfadePos * halfPi);
+        }
+
+        float stretch = 1.0f;
+        if (settings.type == Tape)
+        {
+            // Wow at 0.7 Hz and flutter at 7 Hz.
+            wowPhase += 4.3982296f / rate;
+            if (wowPhase >= twoPi)
+                wowPhase -= twoPi;
+            flutterPhase += 43.9823f / rate;
+            if (flutterPhase >= twoPi)
+                flutterPhase -= twoPi;
+            stretch = 1.0f + 0.002f * std::sin(wowPhase) + 0.0003f * std::sin(flutterPhase);
+        }
+
+        float wetL = 0.0f, wetR = 0.0f, sourceL = 0.0f, sourceR = 0.0f;
+        readSide(lineL, tL, oldTimeL, stretch, tapeL, wetL, sourceL);
+        readSide(lineR, tR, oldTimeR, stretch, tapeR, wetR, sourceR);
+
+        const float hL = fbA * (sourceL - fbInL) - fbB * fbOutL;
+        fbInL = sourceL;
+        fbOutL = hL;
+        const float hR = fbA * (sourceR - fbInR) - fbB * fbOutR;
+        fbInR = sourceR;
+        fbOutR = hR;
+
+        const auto yL = static_cast<float>(inputHighPassL.process(inL[i]));
+        const auto yR = static_cast<float>(inputHighPassR.process(inR[i]));
+        lineL[static_cast<size_t>(writeIndex)] = hL * fb + yL;
+        lineR[static_cast<size_t>(writeIndex)] = hR * fb + yR;
+        writeIndex = writeIndex + 1 < lineLength ? writeIndex + 1 : 0;
+
+        if (crossfading && crossfadePos >= 1.0f)
+            crossfading = false;
+
+        updateMove();
+        const float gainL = panL.next();
+        const float gainR = panR.next();
+        if (level > 0.0f)
+        {
+            outL[i] += gainL * wetL * level;
+            if (outR != nullptr)
+                outR[i] += gainR * wetR * level;
+        }
+    }
 }
 } // namespace vf::synth

@@ -1,47 +1,125 @@
 #pragma once
 
+#include "fx/Biquad.h"
+#include "fx/VirenDelayRamp.h"
+#include "synth/MoveGenerator.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace vf::synth
 {
 /** What the rack hands the VIREN delay every control block. */
 struct VirenDelaySettings
 {
-    int32_t type = 0;
+    int32_t type = 0; // 0 DUAL, 1 TAPE, 2 MULTI
     bool sync = true;
-    int32_t noteL = 4;
+    int32_t noteL = 4; // index into the delay note table
     float timeLMs = 375.0f;
     bool link = true;
     int32_t noteR = 4;
     float timeRMs = 375.0f;
-    float level = 1.0f;
-    float feedback = 0.3325f;
-    int32_t moveMode = 0;
-    float moveSpeed = 50.0f;
-    float moveRadius = 70.0f;
+    float level = 1.0f;       // 0..1
+    float feedback = 0.3325f; // 0..0.95
+    int32_t moveMode = 0;     // 0 off, 1..4 MOVE figures
+    float moveSpeed = 50.0f;  // percent
+    float moveRadius = 70.0f; // percent
     bool moveSync = false;
-    int32_t moveNote = 2;
+    int32_t moveNote = 2; // MOVE cycle index
     double barPosition = -1.0;
     double bpm = 120.0;
 };
 
-/** The stereo echo of the VIREN delay slot. For now it adds nothing: the slot passes its input
-    through until the echo lines arrive. */
+/** Beats per note of the synced delay times, in the order of the note choices. */
+inline constexpr float delayNoteBeats[9] = {4.0f, 2.0f, 1.0f, 0.5f, 0.75f, 0.33333334f, 0.25f, 0.375f, 0.16666667f};
+
+/** The synced delay time in ms, held at 4 s. */
+float syncedDelayMs(int noteIndex, double bpm) noexcept;
+
+/** The stereo echo of the VIREN delay slot: two lines of up to four seconds, three characters
+    (DUAL clean, TAPE with wow, flutter, roll-off and saturation, MULTI with four taps a side), a
+    100 Hz high-pass in the feedback path and a MOVE figure of its own that pans the echoes. Small
+    time changes glide (a slight tape-like bend); large ones crossfade between read positions. */
 class VirenDelay
 {
 public:
+    enum Type : int32_t
+    {
+        Dual = 0,
+        Tape = 1,
+        Multi = 2
+    };
+
+    /** Longest delay time in ms. */
+    static constexpr float maxTimeMs = 4000.0f;
+    /** The most TAPE's wow and flutter stretch a read distance. */
+    static constexpr float maxTapeStretch = 1.0f + 0.002f + 0.0003f;
+
+    /** Sizes the lines for the rate (0 or less counts as 48000) and resets. Allocates. */
     void prepare(double rate);
+    /** Silences the lines and restarts the MOVE figure; the next settings apply without ramps. */
     void reset() noexcept;
+    /** Once per control block, before processing. */
     void setParameters(const VirenDelaySettings& newSettings) noexcept;
-    /** Adds the wet signal to output; input feeds the lines. */
+    /** Adds the wet signal to output; input feeds the lines. Both have at least one channel; the
+        sample count is the output's. */
     void process(juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& input) noexcept;
+
+    /** The line read `delay` samples behind the write position, linearly interpolated. The
+        distance is held inside the line, so no read wraps onto fresh samples. */
+    float readDelay(const std::vector<float>& line, float delay) const noexcept;
+
+    /** The MOVE figure's position after the last sample, which the engine's point follows while
+        the slot sounds. */
+    MoveGenerator::Point movePosition() const noexcept { return {moveX, moveY}; }
 
     double sampleRate = 48000.0;
     VirenDelaySettings settings;
-    // The MOVE position of the last sample, read by the engine on the audio thread.
+
+    std::vector<float> lineL, lineR;
+    int32_t lineLength = 0;
+    int32_t writeIndex = 0; // shared by both lines
+
+    VirenDelayRamp timeL, timeR; // read distances in samples, 80 ms glides
+    Biquad inputHighPassL, inputHighPassR;
+
+    // Feedback high-pass (100 Hz) and its states, previous input and output per side.
+    float fbA = 1.0f;
+    float fbB = 0.0f;
+    float fbInL = 0.0f, fbOutL = 0.0f, fbInR = 0.0f, fbOutR = 0.0f;
+
+    float wowPhase = 0.0f;     // radians
+    float flutterPhase = 0.0f; // radians
+    float tapeL = 0.0f, tapeR = 0.0f;
+    float tapeCoef = 0.0f;
+
+    MoveGenerator move;
+    // The MOVE output of the last sample; written and read on the audio thread.
     float moveX = 0.0f;
     float moveY = 0.0f;
+
+    bool firstUpdate = true;
+    VirenDelayRamp panL, panR;              // MOVE gains, 20 ms
+    VirenDelayRamp levelRamp, feedbackRamp; // 20 ms
+
+    // Crossfade between the old and the new read positions after a large time change.
+    bool crossfading = false;
+    float oldTimeL = 0.0f, oldTimeR = 0.0f;
+    float crossfadePos = 0.0f;
+    float crossfadeStep = 0.0f;
+    float gainOld = 0.0f, gainNew = 1.0f;
+
+private:
+    /** The two read distances of the stored settings, in samples, unclamped or clamped to 1..4000 ms. */
+    void timesInSamples(float& left, float& right, bool clampToRange) const noexcept;
+    /** A read through the crossfade while one runs. */
+    float crossfaded(const std::vector<float>& line, float delay, float oldDelay) const noexcept;
+    /** One side's wet sample and feedback source for the current type; `tape` is the side's
+        TAPE low-pass state and `stretch` the wow and flutter factor. */
+    void readSide(const std::vector<float>& line, float delay, float oldDelay, float stretch, float& tape, float& wet,
+                  float& source) const noexcept;
+    void updateMove() noexcept;
 };
 } // namespace vf::synth

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace
 {
@@ -11,13 +12,14 @@ juce::String formatValue(float value)
     return juce::String(static_cast<double>(value), 9, true);
 }
 
-// Text that is no number reads as 0; so do "nan" and "inf", which the number reader would
-// otherwise let through. Finite numbers beyond the float range saturate.
-float parseValue(const juce::String& text)
+// Text that is no number reads as 0. "nan", "inf" and numbers beyond a double, which the number
+// reader lets through, count as no value at all, so the parameter keeps its default. Finite
+// numbers beyond the float range saturate.
+std::optional<float> parseValue(const juce::String& text)
 {
     const auto value = text.getDoubleValue();
     if (!std::isfinite(value))
-        return 0.0f;
+        return std::nullopt;
     constexpr auto largest = static_cast<double>(std::numeric_limits<float>::max());
     return static_cast<float>(juce::jlimit(-largest, largest, value));
 }
@@ -77,7 +79,8 @@ bool parsePresetElement(const juce::XmlElement& element, PresetRecord& recordOut
             const auto id = child->getStringAttribute("id");
             if (id.isEmpty() || !child->hasAttribute("value"))
                 return false;
-            record.params[id] = parseValue(child->getStringAttribute("value"));
+            if (const auto value = parseValue(child->getStringAttribute("value")))
+                record.params[id] = *value;
         }
         else if (hasTag(*child, "EXTRA") && record.extraXml.isEmpty()) // the first one counts
         {

@@ -90,7 +90,10 @@ void SynthEngine::prepare(double newSampleRate)
     // A host that reports no usable rate would make infinite steps and out-of-range reads.
     sampleRate = std::isfinite(newSampleRate) && newSampleRate > 0.0 ? newSampleRate : defaultSampleRate;
     voiceScratch.assign(voiceScratchSize, 0.0f);
+    for (auto& side : spatial)
+        side.prepare(sampleRate);
     fx.prepare(sampleRate);
+    move.generator.sampleRate = sampleRate;
     output.prepare(sampleRate);
     busScratch.assign(busScratchSize, 0.0f);
     for (auto& voice : voices)
@@ -116,10 +119,19 @@ void SynthEngine::reset()
     noiseState = 1;
     voiceCounter = 0;
     output.reset();
+    resetSpatial();
     fx.reset();
+    noteMotion.reset();
+    move.restart();
     virenLevel = 1.0f;
     lastVirenOn = true;
     firstBlock = true;
+}
+
+void SynthEngine::resetSpatial() noexcept
+{
+    for (auto& side : spatial)
+        side.reset();
 }
 
 void SynthEngine::setHostPosition(double tempo, double beats, bool playing)
@@ -147,12 +159,17 @@ void SynthEngine::render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
     readParameters(p);
     applyPlayModeChange(p);
 
+    nextHeldNoteEvent = heldNoteEvents;
+    heldNoteEventsEnd = heldNoteEvents != nullptr ? heldNoteEvents + heldNoteEventCount : nullptr;
     auto message = midi.cbegin();
     const auto messagesEnd = midi.cend();
 
     for (int start = 0; start < n;)
     {
-        // While the arpeggiator plays, the note motion takes its held keys from heldNoteEvents here.
+        // While the arpeggiator plays, the note motion follows the keys held, not the notes played.
+        if (arpActive)
+            takeHeldNoteEvents(start);
+
         for (; message != messagesEnd && (*message).samplePosition <= start; ++message)
             dispatchMidi(*message, p);
 
@@ -173,90 +190,15 @@ void SynthEngine::render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
     if (left != nullptr)
         output.limit(left, right, n);
 
+    // Keys pressed or released after the last chunk start still reach the note motion before its
+    // next control update, as the block's remaining XY steps reach the point.
+    if (arpActive)
+        takeHeldNoteEvents(std::numeric_limits<int>::max());
     consumeXyEvents(std::numeric_limits<int>::max());
     arpXyEvents = nullptr;
     arpXyEventCount = 0;
 
     publishUiSnapshot();
-}
-
-void SynthEngine::applyPlayModeChange(const EngineParams& p) noexcept
-{
-    if (p.playMode == lastPlayMode)
-        return;
-
-    noteStackCount = 0;
-    if (p.playMode != 0)
-    {
-        // Keys held under the old mode seed the mono stack, oldest at the bottom.
-        std::pair<uint64_t, int> held[numVoices];
-        int count = 0;
-        for (const auto& voice : voices)
-            if (voice.held && voice.note >= 0)
-                held[count++] = {voice.serial, voice.note};
-        std::sort(held, held + count);
-        for (int i = 0; i < count && noteStackCount < (int) std::size(noteStack); ++i)
-            noteStack[noteStackCount++] = held[i].second;
-    }
-    lastPlayMode = p.playMode;
-}
-
-void SynthEngine::dispatchMidi(const juce::MidiMessageMetadata& message, const EngineParams& p) noexcept
-{
-    if (message.numBytes < 1)
-        return;
-    const int status = message.data[0];
-    const int channel = status >= 0xF0 ? 1 : (status & 0x0F) + 1;
-    const int d1 = message.numBytes > 1 ? message.data[1] : 0;
-    const int d2 = message.numBytes > 2 ? message.data[2] : 0;
-
-    switch (status & 0xF0)
-    {
-    case 0x90:
-        if (d2 > 0)
-        {
-            noteOn(channel, d1, (float) d2 / 127.0f, p);
-            break;
-        }
-        noteOff(channel, d1, 0.0f, p);
-        break;
-    case 0x80:
-        noteOff(channel, d1, (float) d2 / 127.0f, p);
-        break;
-    case 0xB0:
-        if (d1 == 120 || d1 == 123)
-            allNotesOff();
-        else if (d1 == 1)
-            modWheel = (float) d2 / 127.0f;
-        else if (d1 == 74)
-            slide = channelSlide[channel] = (float) d2 / 127.0f;
-        break;
-    case 0xE0:
-        pitchBend = channelBend[channel] = juce::jlimit(-1.0f, 1.0f, (float) (d2 * 128 + d1 - 8192) / 8191.0f);
-        break;
-    case 0xD0:
-        channelPressure = channelPressures[channel] = (float) d1 / 127.0f;
-        break;
-    case 0xA0:
-        for (auto& voice : voices)
-            if (voice.held && voice.note == d1)
-                voice.pressure = (float) d2 / 127.0f;
-        break;
-    default:
-        break;
-    }
-}
-
-void SynthEngine::allNotesOff() noexcept
-{
-    noteStackCount = 0;
-    for (auto& voice : voices)
-    {
-        voice.held = false;
-        voice.ampEnv.beginRelease();
-        for (auto& env : voice.modEnv)
-            env.beginRelease();
-    }
 }
 
 void SynthEngine::controlUpdate(EngineParams& p, int blockOffset) noexcept
@@ -268,7 +210,20 @@ void SynthEngine::controlUpdate(EngineParams& p, int blockOffset) noexcept
     const double bars = (blockOffset / sampleRate * beatsPerSecond + beatPos) * 0.25;
     const double lfoBeats = (blockOffset + controlBlock) / sampleRate * beatsPerSecond + beatPos;
 
+    // The VIREN point: the knobs held inside the pad for the moving figure, MOVE, the note motion.
+    const VirenPointSettings pointSettings{p.virenOn,  p.virenX,   p.virenY,     p.moveMode, p.moveSpeed, p.moveRadius,
+                                           p.moveSync, p.moveNote, p.motionMode, p.delayOn,  bpm};
+    // While the VIREN delay sounds, the point follows the delay's own MOVE figure.
+    const MoveGenerator::Point delayMove{fx.delay.moveX, fx.delay.moveY};
+    const bool delaySounds = fx.mixTarget[FxRack::slotDelay] > 0.0f;
+    VirenPoint point = virenPointWithMove(pointSettings, bars, move, delaySounds ? &delayMove : nullptr);
+    addNoteMotion(point, pointSettings, noteMotion, sampleRate);
+
+    // The modulation adds its offsets to the point after the margins were applied.
+    const double knobX = p.virenX, knobY = p.virenY;
     updateLfos(p, lfoBeats);
+    point.x += p.virenX - knobX;
+    point.y += p.virenY - knobY;
 
     if (firstBlock)
     {
@@ -276,16 +231,31 @@ void SynthEngine::controlUpdate(EngineParams& p, int blockOffset) noexcept
         lastVirenOn = p.virenOn;
         firstBlock = false;
     }
-    // Switched on from silence: start the effects from a clean state rather than from old tails.
+    // Switched on from silence: start from a clean state rather than from old tails.
     if (p.virenOn && !lastVirenOn && virenLevel <= 0.0f)
+    {
+        resetSpatial();
         fx.reset();
+    }
     lastVirenOn = p.virenOn;
 
-    fx.update(fxOrder, p.virenOn || virenLevel > 0.0f, (float) p.space, bpm, bars, modulatedEffects,
-              modulatedEffectCount);
+    const bool virenActive = p.virenOn || virenLevel > 0.0f;
+    fx.update(fxOrder, virenActive, (float) p.space, bpm, bars, modulatedEffects, modulatedEffectCount);
 
     if (arpActive)
+    {
         consumeXyEvents(blockOffset);
+        point.x += arpXy[0];
+        point.y += arpXy[1];
+    }
+
+    if (virenActive)
+    {
+        bool unison = false;
+        for (const auto& osc : p.osc)
+            unison = unison || (osc.on && osc.unison > 1);
+        placeVirenSides(spatial[0], spatial[1], point, virenSideWidth(p.unisonSpread, unison));
+    }
 }
 
 void SynthEngine::consumeXyEvents(int upToOffset) noexcept
@@ -332,18 +302,21 @@ void SynthEngine::renderChunk(const EngineParams& p, float* left, float* right, 
             juce::FloatVectorOperations::add(bus(sideBSum), bus(voiceSideB), len);
         }
     }
-    // The spatial renderers place the side sums into the main and send buses here.
+    if (spatialNeeded)
+        for (int side = 0; side < 2; ++side)
+            spatial[side].process(bus(side == 0 ? sideASum : sideBSum), len, controlPos, bus(mainLeft), bus(mainRight),
+                                  bus(sendLeft), bus(sendRight));
 
     crossfadeViren(p, len);
     fx.process(bus(mainLeft), bus(mainRight), bus(sendLeft), bus(sendRight), len, controlPos);
 
+    if (blockStart)
+        output.setGainTarget(p.outGain, gainModulated);
     if (left != nullptr)
     {
         juce::FloatVectorOperations::add(left + start, bus(mainLeft), len);
         if (right != nullptr)
             juce::FloatVectorOperations::add(right + start, bus(mainRight), len);
-        if (blockStart)
-            output.setGainTarget(p.outGain, gainModulated);
         output.process(left + start, right != nullptr ? right + start : nullptr, len, controlPos);
     }
 }
@@ -379,49 +352,6 @@ void SynthEngine::crossfadeViren(const EngineParams& p, int len) noexcept
             sendR[i] *= level;
         }
     }
-}
-
-void SynthEngine::publishUiSnapshot() noexcept
-{
-    EngineUiSnapshot& s = uiSnapshot.back();
-
-    int count = 0;
-    const Voice* newest = nullptr;
-    for (const auto& voice : voices)
-    {
-        if (!voice.isSounding())
-            continue;
-        auto& view = s.voices[count++];
-        view.note = voice.note;
-        view.velocity = voice.velocity;
-        if (newest == nullptr || voice.serial > newest->serial)
-            newest = &voice;
-    }
-    s.voiceCount = count;
-
-    for (int j = 0; j < numLfos; ++j)
-    {
-        const LfoPhase& lfo = lfoGlobalFlags[j] || newest == nullptr ? globalLfo[j] : newest->lfo[j];
-        s.lfo[j] = (float) lfo.cyclePosition();
-    }
-
-    if (newest != nullptr)
-    {
-        std::copy(std::begin(newest->destValue), std::end(newest->destValue), s.destValue);
-        std::copy(std::begin(newest->destModulated), std::end(newest->destModulated), s.destModulated);
-    }
-    else
-    {
-        const int registered = destinationCount();
-        for (int j = 0; j < maxModDestinations; ++j)
-        {
-            const bool global = j < registered && isGlobalKind(binding->destinations[(size_t) j].kind);
-            s.destValue[j] = global ? globalDestValue[j] : 0.0f;
-            s.destModulated[j] = global && globalDestModulated[j];
-        }
-    }
-
-    uiSnapshot.publish();
 }
 
 // Voice seams: the voice allocation, the voice start and the voice render fill these in.

@@ -11,6 +11,9 @@
 #include "synth/ModulatedValue.h"
 #include "synth/ModulationSlots.h"
 #include "synth/ModulationSources.h"
+#include "synth/NoteMotion.h"
+#include "synth/SpatialPoint.h"
+#include "synth/SpatialRenderer.h"
 #include "synth/Voice.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -102,7 +105,9 @@ private:
     void dispatchMidi(const juce::MidiMessageMetadata& message, const EngineParams& p) noexcept;
     void allNotesOff() noexcept;
     void controlUpdate(EngineParams& p, int blockOffset) noexcept;
+    void takeHeldNoteEvents(int upToOffset) noexcept;
     void consumeXyEvents(int upToOffset) noexcept;
+    void resetSpatial() noexcept;
     void renderChunk(const EngineParams& p, float* left, float* right, int start, int len) noexcept;
     void crossfadeViren(const EngineParams& p, int len) noexcept;
 
@@ -128,6 +133,7 @@ private:
     // The UI snapshot: filled on the audio thread, read on the message thread (see its exchange).
     UiSnapshotExchange uiSnapshot;
     juce::AudioProcessorValueTreeState* params;
+    // Swapped in by the processor under the callback lock; read by the voices.
     const MipTable* mipTables[3] = {nullptr, nullptr, nullptr};
     std::array<Voice, numVoices> voices;
     uint64_t voiceCounter = 0;
@@ -161,6 +167,12 @@ private:
     double ownBeats = 0.0; // the engine's own beat clock while the host is stopped
     float lastPitch = -1.0f;
 
+    // The note motion follows the held keys; the MOVE generator draws the self-moving figures.
+    NoteMotion noteMotion;
+    VirenMoveState move;
+    const NoteEvent* nextHeldNoteEvent = nullptr;
+    const NoteEvent* heldNoteEventsEnd = nullptr;
+
     int noteStack[128] = {};
     int noteStackCount = 0;
     int lastPlayMode = -1;
@@ -178,7 +190,9 @@ private:
     bool globalRndModulated[numRandomSources] = {};
     bool gainModulated = false;
 
+    SpatialRenderer spatial[2]; // VIREN sides A and B
     FxRack fx;
+    // Written by loadModel under the callback lock, read per control block.
     int32_t fxOrder[FxRack::numSlots] = {};
     bool filterLevelFlag = true;
 

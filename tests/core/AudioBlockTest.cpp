@@ -228,23 +228,29 @@ TEST(AudioBlockMidi, EngineMidiWhileTheArpeggiatorIsOnAndOff)
 
 TEST_F(AudioBlockTest, WhatTheEngineReceivesWhileTheArpeggiatorIsOnAndOff)
 {
+    // The first step carries a VIREN offset, so the step the arpeggiator fires at offset 0 shows in
+    // the engine's XY pair once the engine has consumed the block's XY events.
+    processor.extraState.step[0].x = 0.5f;
+    processor.extraState.step[0].y = -0.25f;
+    processor.compileModulation();
+
     struct Case
     {
         const char* what;
         float mode;
         bool arpActive;
-        int heldEvents, xyEvents;
-        float xyAfter;
+        int heldEvents;
+        float xAfter, yAfter;
     };
     const Case cases[] = {
-        {"OFF", 0.0f, false, 0, 0, 0.0f},
-        {"ARP", 1.0f, true, 3, 1, 0.25f},
-        {"SEQ", 2.0f, true, 3, 1, 0.25f},
+        {"OFF", 0.0f, false, 0, 0.0f, 0.0f},
+        {"ARP", 1.0f, true, 3, 0.5f, -0.25f},
+        {"SEQ", 2.0f, true, 3, 0.5f, -0.25f},
     };
     for (const auto& c : cases)
     {
         setPlain("arp_mode", c.mode);
-        processor.engine.arpXy[0] = processor.engine.arpXy[1] = 0.25f;
+        processor.engine.arpXy[0] = processor.engine.arpXy[1] = 0.75f;
         midi.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8) 100), 0);
         midi.addEvent(juce::MidiMessage::controllerEvent(1, 1, 64), 0);
         midi.addEvent(juce::MidiMessage::noteOff(1, 60), 100);
@@ -253,14 +259,13 @@ TEST_F(AudioBlockTest, WhatTheEngineReceivesWhileTheArpeggiatorIsOnAndOff)
 
         EXPECT_EQ(processor.engine.arpActive, c.arpActive) << c.what;
         EXPECT_EQ(processor.engine.heldNoteEventCount, c.heldEvents) << c.what;
-        EXPECT_EQ(processor.engine.arpXyEventCount, c.xyEvents) << c.what;
-        EXPECT_EQ(processor.engine.arpXy[0], c.xyAfter) << c.what;
-        EXPECT_EQ(processor.engine.arpXy[1], c.xyAfter) << c.what;
+        EXPECT_EQ(processor.engine.arpXyEventCount, 0) << c.what; // all consumed by the render
+        EXPECT_EQ(processor.engine.arpXy[0], c.xAfter) << c.what;
+        EXPECT_EQ(processor.engine.arpXy[1], c.yAfter) << c.what;
         if (c.heldEvents > 0)
         {
             EXPECT_TRUE(processor.engine.heldNoteEvents[0].noteOn);
             EXPECT_TRUE(processor.engine.heldNoteEvents[2].allNotesOff);
-            EXPECT_EQ(processor.engine.arpXyEvents[0].sampleOffset, 0);
         }
         EXPECT_TRUE(midi.isEmpty()) << c.what;
     }
@@ -277,7 +282,7 @@ TEST_F(AudioBlockTest, LongArpeggiatedRunsWithManyKeysDoNotAllocate)
     setPlain("arp_gate", 100.0f);
 
     size_t allocations = 0;
-    int firedSteps = 0;
+    int stepChanges = 0, lastStep = processor.arp.currentStep.load();
     double position = 0.0;
     for (int block = 0; block < 3000; ++block)
     {
@@ -301,11 +306,13 @@ TEST_F(AudioBlockTest, LongArpeggiatedRunsWithManyKeysDoNotAllocate)
         vf::test::ScopedAllocationCounter counter;
         processor.processBlock(buffer, midi);
         allocations += counter.count();
-        firedSteps += processor.engine.arpXyEventCount;
+        const int step = processor.arp.currentStep.load();
+        stepChanges += step != lastStep;
+        lastStep = step;
         position += 512 * 999.0 / 60.0 / 48000.0;
     }
     processor.setPlayHead(nullptr);
     EXPECT_EQ(allocations, 0u);
-    EXPECT_GT(firedSteps, 3000); // keys were held through most of the run
+    EXPECT_GT(stepChanges, 1500); // about 1.4 steps a block fire while keys are held
 }
 } // namespace

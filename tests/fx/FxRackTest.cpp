@@ -1,4 +1,4 @@
-#include "FxTestRig.h"
+#include "FxRackFixture.h"
 #include "Spectrum.h"
 #include "support/AllocationCounter.h"
 
@@ -7,48 +7,10 @@
 #include <cmath>
 
 using vf::synth::FxRack;
+using vf::test::FxRackTest;
 using vf::test::RackDriver;
+using vf::test::slotWords;
 using vf::test::StereoBuses;
-
-namespace
-{
-const char* const slotWords[] = {"drive", "chorus", "flanger", "phaser", "eq", "comp", "filter", "delay", "reverb"};
-
-class FxRackTest : public ::testing::Test
-{
-protected:
-    juce::ScopedJuceInitialiser_GUI juce;
-    vf::test::FxParameterHost host;
-    FxRack rack{host.parameters};
-    RackDriver driver{rack};
-
-    void SetUp() override { rack.prepare(48000.0); }
-
-    void allSlotsOff()
-    {
-        for (auto* word : slotWords)
-            host.set(juce::String("fx_") + word + "_on", 0.0f);
-    }
-
-    static StereoBuses noiseBuses(size_t length)
-    {
-        StereoBuses b(length);
-        b.mainL = vf::test::whiteNoise(length, 1);
-        b.mainR = vf::test::whiteNoise(length, 2);
-        b.sendL = vf::test::whiteNoise(length, 3);
-        b.sendR = vf::test::whiteNoise(length, 4);
-        return b;
-    }
-
-    static StereoBuses constantBuses(size_t length, float value)
-    {
-        StereoBuses b(length);
-        for (auto* channel : {&b.mainL, &b.mainR, &b.sendL, &b.sendR})
-            std::fill(channel->begin(), channel->end(), value);
-        return b;
-    }
-};
-} // namespace
 
 TEST_F(FxRackTest, BindsEverySlotParameterById)
 {
@@ -269,7 +231,8 @@ TEST_F(FxRackTest, HostBlockSizesDoNotChangeTheOutput)
     std::vector<StereoBuses> results;
     for (int hostBlock : {1, 37, 512})
     {
-        rack.reset();
+        // Preparing, not just resetting: the reverb's line modulation runs on through a reset.
+        rack.prepare(48000.0);
         RackDriver d{rack};
         d.viren = true;
         auto buses = input;

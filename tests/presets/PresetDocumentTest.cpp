@@ -136,8 +136,8 @@ TEST(PresetDocument, ReadsFieldsValuesAndTheFirstExtra)
     EXPECT_EQ(r.name, " Pad ");
     EXPECT_EQ(r.category, "PAD");
     EXPECT_EQ(r.description, "d");
-    const ParamValueMap expected = {{"a", 7.0f},    {"b", 0.0f},     {"c", 0.0f}, {"d", 0.0f},
-                                    {"e", FLT_MAX}, {"f", -FLT_MAX}, {"g", 3.0f}};
+    // "nan" and "-inf" are no value at all: the preset lacks those parameters.
+    const ParamValueMap expected = {{"a", 7.0f}, {"b", 0.0f}, {"e", FLT_MAX}, {"f", -FLT_MAX}, {"g", 3.0f}};
     EXPECT_EQ(r.params, expected);
     EXPECT_EQ(r.extraXml, "<EXTRA v=\"1\"><M n=\"x\"/></EXTRA>");
 }

@@ -273,3 +273,125 @@ TEST(EngineFrameTest, OnlyTheFirstTwoChannelsCarrySound)
     EXPECT_EQ(mono.getMagnitude(0, 0, 64), 0.0f);
 }
 } // namespace
+
+namespace
+{
+TEST(EngineFrameTest, VirenPointTakesKnobsUnisonModulationAndArpeggiatorSteps)
+{
+    vf::test::EngineRig rig;
+    rig.set("viren_on", 1.0f);
+    rig.set("viren_x", 20.0f);
+    rig.set("viren_y", 60.0f);
+    rig.set("osca_on", 1.0f);
+    rig.set("osca_unison", 2.0f);
+    rig.set("unison_spread", 50.0f);
+    rig.set("macro1", 100.0f);
+    rig.set("mod01_amt", 10.0f);
+    rig.extra.mod[0] = {"MACRO1", "viren_x", false, 0.0f, true};
+    rig.compile();
+    const vf::synth::ArpXyEvent step[] = {{0, -0.3f, 0.1f}};
+    rig.engine->arpActive = true;
+    rig.engine->arpXyEvents = step;
+    rig.engine->arpXyEventCount = 1;
+    rig.render(32 * 64); // long enough for the smoothing to settle
+
+    // x: knob 0.2, the row's tenth of the knob's -100..100 travel (+0.2), the step -0.3; the sides
+    // sit 0.4 x spread either side. y: knob 0.6 plus the step 0.1.
+    const auto& s = rig.engine->latestUiSnapshot();
+    EXPECT_NEAR(s.sideX[0], 0.1f - 0.2f, 1e-4f);
+    EXPECT_NEAR(s.sideX[1], 0.1f + 0.2f, 1e-4f);
+    EXPECT_NEAR(s.sideY[0], 0.7f, 1e-4f);
+    EXPECT_NEAR(s.sideY[1], 0.7f, 1e-4f);
+}
+
+TEST(EngineFrameTest, SwitchingVirenOnFromSilencePlacesWithoutAGlide)
+{
+    for (const bool fromSilence : {true, false})
+    {
+        vf::test::EngineRig rig;
+        rig.set("viren_on", 1.0f);
+        rig.set("viren_x", -100.0f);
+        rig.render(32 * 64);
+        rig.set("viren_on", 0.0f);
+        rig.render(fromSilence ? 32 * 40 : 32 * 10); // the fade takes 960 samples
+        rig.set("viren_x", 100.0f);
+        rig.set("viren_on", 1.0f);
+        rig.render(32);
+        const float x = rig.engine->latestUiSnapshot().sideX[0];
+        if (fromSilence)
+            EXPECT_FLOAT_EQ(x, 1.0f) << "the renderers start again at the new place";
+        else
+            EXPECT_NEAR(x, -1.0f + 2.0f * (1.0f - std::exp(-32.0f / 24.0f)), 1e-4f) << "a glide from the old place";
+    }
+}
+
+TEST(EngineFrameTest, NoteMotionFollowsTheKeysHeldNotTheNotesPlayed)
+{
+    vf::test::EngineRig rig;
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8) 100), 0);
+    midi.addEvent(juce::MidiMessage::noteOn(1, 64, (juce::uint8) 100), 3);
+    midi.addEvent(juce::MidiMessage::noteOff(1, 60), 40);
+    rig.render(64, midi);
+    EXPECT_EQ(EngineProbe::noteMotion(*rig.engine).heldCount, 1);
+    EXPECT_TRUE(EngineProbe::noteMotion(*rig.engine).held[64]);
+
+    // With the arpeggiator on, the notes it plays leave the table alone; the held keys move it.
+    NoteEvent held[3];
+    held[0].noteOn = true, held[0].note = 70, held[0].velocity = 0.5f;
+    held[1].sampleOffset = 10, held[1].noteOn = true, held[1].note = 72, held[1].velocity = 0.25f;
+    held[2].sampleOffset = 50, held[2].allNotesOff = true;
+    rig.engine->arpActive = true;
+    rig.engine->heldNoteEvents = held;
+    rig.engine->heldNoteEventCount = 2;
+    juce::MidiBuffer played;
+    played.addEvent(juce::MidiMessage::noteOn(1, 80, (juce::uint8) 127), 0);
+    rig.render(64, played);
+    const auto& motion = EngineProbe::noteMotion(*rig.engine);
+    EXPECT_EQ(motion.heldCount, 3);
+    EXPECT_FALSE(motion.held[80]);
+    EXPECT_EQ(motion.lastVelocity, 0.25f);
+
+    // An all-notes-off after the block's last chunk start (32) still reaches the table.
+    rig.engine->heldNoteEventCount = 3;
+    rig.render(64);
+    EXPECT_EQ(EngineProbe::noteMotion(*rig.engine).heldCount, 0);
+}
+
+TEST(EngineFrameTest, WhileTheDelaySoundsThePointFollowsItsMoveFigure)
+{
+    vf::test::EngineRig rig;
+    rig.set("viren_on", 1.0f);
+    rig.set("viren_x", 0.0f);
+    rig.set("viren_y", 50.0f);
+    rig.set("fx_delay_on", 1.0f);
+    rig.set("fx_delay_mix", 50.0f);
+    rig.set("fx_delay_move", 2.0f); // CIRCLE
+    rig.render(32 * 4);
+
+    // The delay's figure, as its MOVE generator would leave it after each block; the sides glide
+    // toward the point by 1 - exp(-32 / 24) of the way per control block.
+    auto& rack = EngineProbe::fx(*rig.engine);
+    ASSERT_GT(rack.mixTarget[vf::synth::FxRack::slotDelay], 0.0f);
+    const double keep = std::exp(-32.0 / 24.0);
+    const auto& first = rig.engine->latestUiSnapshot();
+    double x = first.sideX[0], y = first.sideY[0];
+    for (int block = 0; block < 50; ++block)
+    {
+        rack.delay.moveX = 0.3f * std::sin(0.2f * (float) block);
+        rack.delay.moveY = 0.3f * std::cos(0.2f * (float) block);
+        const double targetX = rack.delay.moveX, targetY = 0.5 + 0.5 * rack.delay.moveY;
+        rig.render(32);
+        x = targetX + (x - targetX) * keep;
+        y = targetY + (y - targetY) * keep;
+        const auto& s = rig.engine->latestUiSnapshot();
+        ASSERT_NEAR(s.sideX[0], x, 1e-5) << block;
+        ASSERT_NEAR(s.sideY[0], y, 1e-5) << block;
+    }
+
+    // A silent delay leaves the point where the knobs put it.
+    rig.set("fx_delay_mix", 0.0f);
+    rig.render(32 * 64);
+    EXPECT_NEAR(rig.engine->latestUiSnapshot().sideX[0], 0.0f, 1e-5f);
+}
+} // namespace

@@ -37,6 +37,8 @@ struct EngineProbe
     static const LfoPhase& globalLfo(const SynthEngine& e, int k) { return e.globalLfo[k]; }
     static const LfoParams& globalLfoParams(const SynthEngine& e, int k) { return e.globalLfoParams[k]; }
     static bool globalLfoModulated(const SynthEngine& e, int k) { return e.globalLfoModulated[k]; }
+    static const NoteMotion& noteMotion(const SynthEngine& e) { return e.noteMotion; }
+    static FxRack& fx(SynthEngine& e) { return e.fx; }
 
     struct Controllers
     {

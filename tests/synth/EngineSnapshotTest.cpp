@@ -104,8 +104,10 @@ TEST(EngineSnapshotTest, HandOverUnderStressNeverTears)
         });
 
     int reads = 0, torn = 0, backwards = 0, last = 0;
-    while (!done.load())
+    for (bool finished = false; !finished;)
     {
+        // One more read after the writer has finished, so a loaded machine still reads at least once.
+        finished = done.load();
         const auto& s = exchange.latest();
         const int stamp = s.voiceCount;
         if (stamp == 0)
