@@ -24,9 +24,10 @@ constexpr int blockSize = 256;
 class AudioThread
 {
 public:
-    explicit AudioThread(VirenFluxProcessor& p) : processor(p), buffer(2, blockSize), thread([this] { run(); })
+    explicit AudioThread(VirenFluxProcessor& p) : processor(p), buffer(2, blockSize)
     {
         midi.ensureSize(8192);
+        thread = std::thread([this] { run(); }); // last: everything it uses exists now
     }
     ~AudioThread() { stop(); }
 
