@@ -63,7 +63,7 @@ int aeadUnlock(std::uint8_t* plainOut, const std::uint8_t* tag, const std::uint8
     crypto_onetimeauth_poly1305_final(&mac, computed);
 
     const bool match = constantTimeEqual16(computed, tag);
-    if (match)
+    if (match && length > 0) // an empty payload has nothing to decipher (and may come without a buffer)
         crypto_stream_chacha20_ietf_xor_ic(plainOut, cipher, length, shortNonce, 1, subkey);
 
     sodium_memzero(subkey, sizeof(subkey));

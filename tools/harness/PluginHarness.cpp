@@ -43,6 +43,9 @@ void HostedPlugin::prepare(double newSampleRate, int newBlockSize)
 {
     sampleRate = newSampleRate;
     blockSize = newBlockSize;
+    // A host stops processing before it changes the rate or the block size; an active VST3
+    // instance would otherwise keep buffers sized for the old block.
+    plugin->releaseResources();
     plugin->setPlayConfigDetails(0, 2, sampleRate, blockSize);
     plugin->prepareToPlay(sampleRate, blockSize);
 }

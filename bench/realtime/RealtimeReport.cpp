@@ -1,0 +1,233 @@
+// The instrument's real-time report: for each scenario and block size at 48 kHz, the real-time
+// factor on one thread (seconds of audio per second of rendering) and the worst block against its
+// deadline; then instance construction, the table rebuild on a change of rate, and a plain
+// two-frame linear-read loop as the practical limit of an oscillator copy.
+// Usage: vf_bench_realtime [--seconds S]   (audio rendered per scenario and block size; default 2)
+#include "core/VirenFluxProcessor.h"
+#include "platform/Environment.h"
+#include "synth/ModulationSources.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+constexpr double sampleRate = 48000.0;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+/** Sets a parameter from the text a user would type; warns when the text does not take. */
+void set(VirenFluxProcessor& processor, const char* id, const char* text)
+{
+    auto* p = processor.parameters.getParameter(id);
+    if (p == nullptr)
+    {
+        std::printf("  (no parameter %s)\n", id);
+        return;
+    }
+    p->setValueNotifyingHost(p->getValueForText(text));
+}
+
+void allOscillatorsWithUnison(VirenFluxProcessor& p)
+{
+    for (const char* osc : {"osca", "oscb", "oscc"})
+    {
+        set(p, (juce::String(osc) + "_on").toRawUTF8(), "on");
+        set(p, (juce::String(osc) + "_unison").toRawUTF8(), "16");
+    }
+}
+
+struct Scenario
+{
+    const char* name;
+    int notes;
+    std::function<void(VirenFluxProcessor&)> setup;
+};
+
+std::vector<Scenario> scenarios()
+{
+    std::vector<Scenario> list;
+    list.push_back({"1 voice, default sound", 1, [](VirenFluxProcessor&) {}});
+    list.push_back({"32 voices, default sound", 32, [](VirenFluxProcessor&) {}});
+    list.push_back({"32 voices x 3 osc x 16 unison", 32, allOscillatorsWithUnison});
+    list.push_back({"  the same with SYNC and FM warps", 32,
+                    [](VirenFluxProcessor& p)
+                    {
+                        allOscillatorsWithUnison(p);
+                        for (const char* osc : {"osca", "oscb", "oscc"})
+                        {
+                            set(p, (juce::String(osc) + "_warp1_type").toRawUTF8(), "SYNC");
+                            set(p, (juce::String(osc) + "_warp1_amt").toRawUTF8(), "50");
+                            set(p, (juce::String(osc) + "_warp2_type").toRawUTF8(), "FM");
+                            set(p, (juce::String(osc) + "_warp2_amt").toRawUTF8(), "50");
+                        }
+                    }});
+    for (const char* quality : {"ECO", "NORMAL", "HIGH"})
+        list.push_back({quality[0] == 'E'   ? "32 voices, both filters LADDER, ECO"
+                        : quality[0] == 'N' ? "32 voices, both filters LADDER, NORMAL"
+                                            : "32 voices, both filters LADDER, HIGH",
+                        32,
+                        [quality](VirenFluxProcessor& p)
+                        {
+                            set(p, "quality", quality);
+                            for (const char* f : {"flt1", "flt2"})
+                            {
+                                set(p, (juce::String(f) + "_on").toRawUTF8(), "on");
+                                set(p, (juce::String(f) + "_type").toRawUTF8(), "LADDER");
+                            }
+                        }});
+    list.push_back({"32 voices, 32 modulation rows", 32,
+                    [](VirenFluxProcessor& p)
+                    {
+                        const auto sources = vf::synth::modSourceNames();
+                        const char* targets[] = {"osca_pos", "osca_fine",  "flt1_cutoff", "flt1_reso",
+                                                 "osca_pan", "osca_level", "viren_x",     "viren_y"};
+                        for (int row = 0; row < 32; ++row)
+                        {
+                            auto& mod = p.extraState.mod[(size_t) row];
+                            mod.src = sources[row % sources.size()];
+                            mod.dst = targets[row % 8];
+                            mod.on = true;
+                            set(p, juce::String::formatted("mod%02d_amt", row + 1).toRawUTF8(), "30");
+                        }
+                        p.compileModulation();
+                    }});
+    list.push_back({"32 voices, VIREN on with MOVE", 32,
+                    [](VirenFluxProcessor& p)
+                    {
+                        set(p, "viren_on", "on");
+                        set(p, "fx_delay_move", "ORBIT");
+                    }});
+    list.push_back(
+        {"32 voices, all nine effects on", 32,
+         [](VirenFluxProcessor& p)
+         {
+             for (const char* fx : {"drive", "chorus", "flanger", "phaser", "eq", "comp", "filter", "delay", "reverb"})
+                 set(p, ("fx_" + juce::String(fx) + "_on").toRawUTF8(), "on");
+         }});
+    return list;
+}
+
+void runScenario(const Scenario& scenario, int blockSize, double seconds)
+{
+    VirenFluxProcessor processor;
+    processor.prepareToPlay(sampleRate, blockSize);
+    scenario.setup(processor);
+
+    juce::AudioBuffer<float> buffer(2, blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize(4096);
+    for (int n = 0; n < scenario.notes; ++n)
+        midi.addEvent(juce::MidiMessage::noteOn(1, 36 + (n * 5) % 60, (juce::uint8) 100), 0);
+
+    const int blocks = juce::jmax(1, (int) (seconds * sampleRate / blockSize));
+    double total = 0.0, worst = 0.0;
+    float peak = 0.0f; // shows whether the scenario really sounded
+    for (int b = 0; b < blocks; ++b)
+    {
+        buffer.clear();
+        const auto start = Clock::now();
+        processor.processBlock(buffer, midi);
+        const double t = secondsSince(start);
+        total += t;
+        worst = std::max(worst, t);
+        peak = std::max(peak, buffer.getMagnitude(0, blockSize));
+        midi.clear();
+    }
+    const double audio = blocks * blockSize / sampleRate, deadline = blockSize / sampleRate;
+    std::printf("  %-42s %5d  %8.1fx  %9.1f us  %7.1f us  %5.1f%%  %6.1f dB\n", scenario.name, blockSize, audio / total,
+                worst * 1.0e6, deadline * 1.0e6, 100.0 * worst / deadline,
+                juce::Decibels::gainToDecibels(peak, -120.0f));
+}
+
+/** The practical limit of one unison copy: two frames read with linear interpolation and mixed. */
+double plainLinearReadNanoseconds()
+{
+    std::vector<float> table(2 * 2048);
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = std::sin(0.003 * (double) i);
+    const float* frameA = table.data();
+    const float* frameB = table.data() + 2048;
+    constexpr int copies = 16, samples = 32;
+    std::vector<float> out(samples);
+    uint32_t phases[copies];
+    for (int c = 0; c < copies; ++c)
+        phases[c] = (uint32_t) c * 0x1234567u;
+
+    const int rounds = 200000;
+    const auto start = Clock::now();
+    for (int r = 0; r < rounds; ++r)
+    {
+        const float morph = (float) (r & 255) * (1.0f / 256.0f);
+        for (int c = 0; c < copies; ++c)
+        {
+            uint32_t phase = phases[c];
+            const uint32_t step = 0x01000000u + (uint32_t) c * 4096u;
+            for (int i = 0; i < samples; ++i)
+            {
+                const uint32_t index = phase >> 21; // 2048 samples per frame
+                const float fraction = (float) (phase & 0x1FFFFFu) * (1.0f / 2097152.0f);
+                const uint32_t next = (index + 1) & 2047u;
+                const float a = frameA[index] + (frameA[next] - frameA[index]) * fraction;
+                const float b = frameB[index] + (frameB[next] - frameB[index]) * fraction;
+                out[(size_t) i] += a + (b - a) * morph;
+                phase += step;
+            }
+            phases[c] = phase;
+        }
+    }
+    const double ns = secondsSince(start) * 1.0e9 / ((double) rounds * copies * samples);
+    volatile float sink = out[3];
+    (void) sink;
+    return ns;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    double seconds = 2.0;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--seconds") == 0)
+            seconds = std::atof(argv[i + 1]);
+
+    const juce::ScopedJuceInitialiser_GUI juceInit;
+    // Presets and settings come from the home folder; a benchmark must not read the user's.
+    const auto home = juce::File::createTempFile("vf-bench-home");
+    home.createDirectory();
+    vf::platform::setEnvironmentVariable("HOME", home.getFullPathName());
+    vf::platform::setEnvironmentVariable("XDG_RUNTIME_DIR", home.getFullPathName());
+
+    std::printf("VIREN FLUX real-time report, 48 kHz, %.2f s of audio per row, one thread\n\n", seconds);
+
+    auto start = Clock::now();
+    auto first = std::make_unique<VirenFluxProcessor>();
+    const double firstConstruction = secondsSince(start);
+    start = Clock::now();
+    auto second = std::make_unique<VirenFluxProcessor>();
+    const double furtherConstruction = secondsSince(start);
+    start = Clock::now();
+    second->prepareToPlay(44100.0, 512); // a new rate: the tables are rebuilt for it
+    const double rateChange = secondsSince(start);
+    second.reset();
+    first.reset();
+
+    std::printf("  construction, first instance          %9.2f ms\n", firstConstruction * 1.0e3);
+    std::printf("  construction, further instance        %9.2f ms\n", furtherConstruction * 1.0e3);
+    std::printf("  prepare at a new rate (table rebuild) %9.2f ms\n", rateChange * 1.0e3);
+    std::printf("  plain two-frame linear read           %9.3f ns per copy-sample\n\n", plainLinearReadNanoseconds());
+
+    std::printf("  %-42s %5s  %9s  %12s  %10s  %6s  %9s\n", "scenario", "block", "realtime", "worst block", "deadline",
+                "share", "peak");
+    for (const auto& scenario : scenarios())
+        for (const int block : {64, 256, 1024})
+            runScenario(scenario, block, seconds);
+    home.deleteRecursively();
+    return 0;
+}
