@@ -38,12 +38,44 @@ double Decimator2x::processSample(double x) noexcept
 void Decimator2x::processBlock(Decimator2x& left, Decimator2x& right, const float* leftIn, const float* rightIn,
                                float* leftOut, float* rightOut, int n) noexcept
 {
-    for (int i = 0; i < n; ++i)
+    // The two channels go through the same sections side by side, as lanes [0] and [1] of one
+    // state, so that the compiler can run both with one vector operation. Each lane does exactly
+    // the arithmetic of processSample.
+    double s1[6][2], s2[6][2];
+    for (std::size_t i = 0; i < 6; ++i)
     {
-        left.processSample(leftIn[2 * i]);
-        right.processSample(rightIn[2 * i]);
-        leftOut[i] = static_cast<float>(left.processSample(leftIn[2 * i + 1]));
-        rightOut[i] = static_cast<float>(right.processSample(rightIn[2 * i + 1]));
+        s1[i][0] = left.s1[i];
+        s1[i][1] = right.s1[i];
+        s2[i][0] = left.s2[i];
+        s2[i][1] = right.s2[i];
+    }
+    const float* in[2] = {leftIn, rightIn};
+    for (int k = 0; k < 2 * n; ++k)
+    {
+        double x[2] = {in[0][k], in[1][k]};
+        for (std::size_t i = 0; i < 6; ++i)
+        {
+            const auto& s = sections[i];
+            for (int c = 0; c < 2; ++c)
+            {
+                const double y = s.b0 * x[c] + s1[i][c];
+                s1[i][c] = s.b1 * x[c] - s.a1 * y + s2[i][c];
+                s2[i][c] = s.b2 * x[c] - s.a2 * y;
+                x[c] = y;
+            }
+        }
+        if ((k & 1) != 0)
+        {
+            leftOut[k / 2] = static_cast<float>(x[0]);
+            rightOut[k / 2] = static_cast<float>(x[1]);
+        }
+    }
+    for (std::size_t i = 0; i < 6; ++i)
+    {
+        left.s1[i] = s1[i][0];
+        right.s1[i] = s1[i][1];
+        left.s2[i] = s2[i][0];
+        right.s2[i] = s2[i][1];
     }
 }
 } // namespace vf::synth

@@ -114,8 +114,22 @@ float EnvelopeGenerator::tick() noexcept
     return level;
 }
 
+void EnvelopeGenerator::render(float* out, int n) noexcept
+{
+    // Most of a held note is spent steady: its steps need not be taken one by one.
+    if (isSteady())
+    {
+        std::fill_n(out, n, stage == EnvelopeStage::Idle ? 0.0f : level);
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        out[i] = tick();
+}
+
 void EnvelopeGenerator::stepBlock() noexcept
 {
+    if (isSteady())
+        return;
     for (int i = 0; i < stepsPerBlock; ++i)
         tick();
 }

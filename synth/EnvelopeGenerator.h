@@ -48,6 +48,9 @@ struct EnvelopeGenerator : EnvParams
     /** Advances one step and returns the output of that step. */
     float tick() noexcept;
 
+    /** The next n steps' outputs into out. */
+    void render(float* out, int n) noexcept;
+
     /** 32 steps: one control block of a modulation envelope; `level` is then its value. */
     void stepBlock() noexcept;
 
@@ -60,6 +63,13 @@ struct EnvelopeGenerator : EnvParams
     int32_t sustainSteps = 0;
 
 private:
+    /** Idle, or holding a settled sustain: every step returns `level` unchanged. */
+    bool isSteady() const noexcept
+    {
+        return stage == EnvelopeStage::Idle ||
+               (stage == EnvelopeStage::Sustain && sustainSteps == 0 && level == sustain);
+    }
+
     void enter(EnvelopeStage next) noexcept;
     bool advance(float seconds) noexcept;
 };

@@ -9,6 +9,39 @@ template <typename Model> void runInPlace(Model& m, float* buffer, int n) noexce
     for (int i = 0; i < n; ++i)
         buffer[i] = m.process(buffer[i]);
 }
+
+/** Both channels in one loop: each channel's recursion is a chain of dependent operations, and
+    two independent chains side by side keep the processor busy while each waits on itself. */
+/** Calls run with the member pointer of the selected model; nothing when none is selected. */
+template <typename Run> void withModel(int32_t model, Run run) noexcept
+{
+    switch (model)
+    {
+    case FilterModel::Clean:
+        run(&FilterState::clean);
+        break;
+    case FilterModel::Ladder:
+        run(&FilterState::ladder);
+        break;
+    case FilterModel::Comb:
+        run(&FilterState::comb);
+        break;
+    case FilterModel::Formant:
+        run(&FilterState::formant);
+        break;
+    default:
+        break;
+    }
+}
+
+template <typename Model> void runPairInPlace(Model& left, Model& right, float* l, float* r, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        l[i] = left.process(l[i]);
+        r[i] = right.process(r[i]);
+    }
+}
 } // namespace
 
 void FilterState::configure(int32_t newModel, const FilterSettings& settings, int steps, double filterRate) noexcept
@@ -63,29 +96,19 @@ void FilterState::configure(int32_t newModel, const FilterSettings& settings, in
 
 void FilterState::processBlock(float* buffer, int n) noexcept
 {
-    switch (model)
-    {
-    case FilterModel::Clean:
-        runInPlace(clean, buffer, n);
-        break;
-    case FilterModel::Ladder:
-        runInPlace(ladder, buffer, n);
-        break;
-    case FilterModel::Comb:
-        runInPlace(comb, buffer, n);
-        break;
-    case FilterModel::Formant:
-        runInPlace(formant, buffer, n);
-        break;
-    default:
-        break;
-    }
+    withModel(model, [&](auto member) { runInPlace(this->*member, buffer, n); });
 }
 
 void FilterState::processBlock(FilterState& left, FilterState& right, float* leftBuffer, float* rightBuffer,
                                int n) noexcept
 {
-    left.processBlock(leftBuffer, n);
-    right.processBlock(rightBuffer, n);
+    if (left.model != right.model)
+    {
+        left.processBlock(leftBuffer, n);
+        right.processBlock(rightBuffer, n);
+        return;
+    }
+    withModel(left.model,
+              [&](auto member) { runPairInPlace(left.*member, right.*member, leftBuffer, rightBuffer, n); });
 }
 } // namespace vf::synth

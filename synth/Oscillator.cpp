@@ -60,6 +60,7 @@ struct Ramps
     float level[maxChunk];
     float amount[2][maxChunk];
     bool stepNeeded[maxChunk];
+    bool steady; // the position does not move over the chunk: every f0 and t are the same
 };
 
 /** One shaping warp at compile time; OFF, FM and RM (which the block paths never see active)
@@ -83,10 +84,24 @@ void renderCopy(const TableReader& reader, const Ramps& r, int count, uint32_t& 
     {
         acc[0] += pendingRef * gain;
         pendingRef = 0.0f;
-        for (int s = 0; s < count; ++s)
+        if (r.steady)
         {
-            acc[s] += reader.read(r.f0[s], r.t[s], phase) * gain;
-            phase += inc;
+            // The position holds still: one frame pair for the whole chunk.
+            const TableReader::Frames frames = reader.frames(r.f0[0]);
+            const float t = r.t[0];
+            for (int s = 0; s < count; ++s)
+            {
+                acc[s] += frames.read(t, phase) * gain;
+                phase += inc;
+            }
+        }
+        else
+        {
+            for (int s = 0; s < count; ++s)
+            {
+                acc[s] += reader.read(r.f0[s], r.t[s], phase) * gain;
+                phase += inc;
+            }
         }
     }
     else
@@ -149,6 +164,7 @@ void renderBlock(const MipTable& table, OscillatorState& s, const OscParams& o, 
         shaped = shaped || (o.warpType[k] != warp::off && (s.curWarpAmount[k] > 0.0f || s.warpAmountStep[k] > 0.0f));
 
     Ramps r;
+    r.steady = s.posStep == 0.0f;
     for (int n = 0; n < count; ++n)
     {
         framePosition(table.frames, s.curPos, r.f0[n], r.t[n]);

@@ -20,16 +20,32 @@ struct TableReader
     TableReader() = default;
     TableReader(const MipTable::Level& level, int frames) noexcept;
 
-    float read(int frame, float t, uint32_t phase) const noexcept
+    /** The two frames one read morphs between, for reads that stay on them. */
+    struct Frames
+    {
+        const float* a;
+        const float* b;
+        uint32_t shift;
+        uint32_t mask;
+        float fractionScale;
+
+        float read(float t, uint32_t phase) const noexcept
+        {
+            const uint32_t j = phase >> shift;
+            const float r = (float) (phase & mask) * fractionScale;
+            const float x = a[j] + (a[j + 1] - a[j]) * r;
+            const float y = b[j] + (b[j + 1] - b[j]) * r;
+            return x + (y - x) * t;
+        }
+    };
+
+    Frames frames(int frame) const noexcept
     {
         const float* a = data + frame * stride;
-        const float* b = a + nextFrame;
-        const uint32_t j = phase >> shift;
-        const float r = (float) (phase & mask) * fractionScale;
-        const float x = a[j] + (a[j + 1] - a[j]) * r;
-        const float y = b[j] + (b[j + 1] - b[j]) * r;
-        return x + (y - x) * t;
+        return {a, a + nextFrame, shift, mask, fractionScale};
     }
+
+    float read(int frame, float t, uint32_t phase) const noexcept { return frames(frame).read(t, phase); }
 };
 
 /** A phase in cycles, 0..1, as 32-bit fixed point; 1.0 passes through 64 bits and wraps to 0. */

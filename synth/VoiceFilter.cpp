@@ -39,27 +39,35 @@ void SynthEngine::processVoiceFilter(const VoiceFilterContext& context, int filt
     FilterState::processBlock(stateLeft, stateRight, left, right, context.count * context.factor);
 }
 
-void upsampleToFilterRate(HalfBandFilter<8>& first, HalfBandFilter<5>& second, const float* in, float* out, int count,
-                          int factor) noexcept
+void upsampleToFilterRate(HalfBandFilter<8> (&first)[2], HalfBandFilter<5> (&second)[2], const float* inLeft,
+                          const float* inRight, float* outLeft, float* outRight, int count, int factor) noexcept
 {
+    // The two channels run side by side: their allpass chains are independent of each other.
     if (factor == 2)
     {
         for (int n = 0; n < count; ++n)
-            first.upsample(in[n], out[2 * n], out[2 * n + 1]);
+        {
+            first[0].upsample(inLeft[n], outLeft[2 * n], outLeft[2 * n + 1]);
+            first[1].upsample(inRight[n], outRight[2 * n], outRight[2 * n + 1]);
+        }
     }
     else if (factor == 4)
     {
         for (int n = 0; n < count; ++n)
         {
-            float y0, y1;
-            first.upsample(in[n], y0, y1);
-            second.upsample(y0, out[4 * n], out[4 * n + 1]);
-            second.upsample(y1, out[4 * n + 2], out[4 * n + 3]);
+            float l0, l1, r0, r1;
+            first[0].upsample(inLeft[n], l0, l1);
+            first[1].upsample(inRight[n], r0, r1);
+            second[0].upsample(l0, outLeft[4 * n], outLeft[4 * n + 1]);
+            second[1].upsample(r0, outRight[4 * n], outRight[4 * n + 1]);
+            second[0].upsample(l1, outLeft[4 * n + 2], outLeft[4 * n + 3]);
+            second[1].upsample(r1, outRight[4 * n + 2], outRight[4 * n + 3]);
         }
     }
     else
     {
-        std::copy_n(in, count, out);
+        std::copy_n(inLeft, count, outLeft);
+        std::copy_n(inRight, count, outRight);
     }
 }
 

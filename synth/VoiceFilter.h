@@ -22,10 +22,10 @@ struct VoiceFilterContext
 /** The settings a voice filter runs with: its parameters, the cutoff moved by key tracking. */
 FilterSettings voiceFilterSettings(const FilterParams& f, float keyOctaves) noexcept;
 
-/** Brings one channel of a filter input from the base rate to factor times it (1, 2 or 4):
-    count samples in, count x factor out. */
-void upsampleToFilterRate(HalfBandFilter<8>& first, HalfBandFilter<5>& second, const float* in, float* out, int count,
-                          int factor) noexcept;
+/** Brings both channels of a filter input from the base rate to factor times it (1, 2 or 4),
+    each channel through its own stages ([0] left, [1] right): count samples in, count x factor out. */
+void upsampleToFilterRate(HalfBandFilter<8> (&first)[2], HalfBandFilter<5> (&second)[2], const float* inLeft,
+                          const float* inRight, float* outLeft, float* outRight, int count, int factor) noexcept;
 
 /** Brings the filter section's stereo output from factor times the base rate back to it: each
     input holds count x factor samples (and is used as scratch), each output receives count. */

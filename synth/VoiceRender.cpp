@@ -99,24 +99,30 @@ void filterSection(Voice& voice, const EngineParams& p, VoiceScratch& s, const b
     const bool present[2] = {used[busFilter1] || used[busBoth], used[busFilter2] || (p.parallel && used[busBoth])};
     for (int input = 0; input < 2; ++input)
     {
-        for (int c = 0; c < 2; ++c)
+        float* outLeft = s.filterIn[input][0];
+        float* outRight = s.filterIn[input][1];
+        if (!present[input])
         {
-            float* out = s.filterIn[input][c];
-            if (!present[input])
-            {
-                std::fill_n(out, filterCount, 0.0f);
-                continue;
-            }
-            // s.left and s.right serve as the base-rate sum of the input's buses.
-            float* sum = c == 0 ? s.left : s.right;
-            std::fill_n(sum, count, 0.0f);
-            const int own = input == 0 ? busFilter1 : busFilter2;
-            if (used[own])
-                addInto(sum, s.base[own][c], count);
-            if (used[busBoth] && (input == 0 || p.parallel))
-                addInto(sum, s.base[busBoth][c], count);
-            upsampleToFilterRate(voice.filterUp8[input][c], voice.filterUp5[input][c], sum, out, count, q);
+            std::fill_n(outLeft, filterCount, 0.0f);
+            std::fill_n(outRight, filterCount, 0.0f);
+            continue;
         }
+        // s.left and s.right serve as the base-rate sum of the input's buses.
+        std::fill_n(s.left, count, 0.0f);
+        std::fill_n(s.right, count, 0.0f);
+        const int own = input == 0 ? busFilter1 : busFilter2;
+        if (used[own])
+        {
+            addInto(s.left, s.base[own][0], count);
+            addInto(s.right, s.base[own][1], count);
+        }
+        if (used[busBoth] && (input == 0 || p.parallel))
+        {
+            addInto(s.left, s.base[busBoth][0], count);
+            addInto(s.right, s.base[busBoth][1], count);
+        }
+        upsampleToFilterRate(voice.filterUp8[input], voice.filterUp5[input], s.left, s.right, outLeft, outRight, count,
+                             q);
     }
 
     const VoiceFilterContext context{
@@ -249,9 +255,11 @@ void SynthEngine::renderVoice(Voice& voice, EngineParams& p, float* dryLeft, flo
 
     // 5. Amplitude envelope, the pan of the two sides, and the sides for the spatial renderer.
     const SidePan pan(p.unisonSpread);
+    float envelope[chunk];
+    voice.ampEnv.render(envelope, count);
     for (int n = 0; n < count; ++n)
     {
-        const float e = voice.ampEnv.tick() * 0.5f;
+        const float e = envelope[n] * 0.5f;
         const float l = s.left[n], r = s.right[n];
         dryLeft[n] += (pan.leftOfA * l + pan.leftOfB * r) * e;
         dryRight[n] += (pan.rightOfA * l + pan.rightOfB * r) * e;

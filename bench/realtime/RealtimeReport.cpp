@@ -1,8 +1,10 @@
 // The instrument's real-time report: for each scenario and block size at 48 kHz, the real-time
 // factor on one thread (seconds of audio per second of rendering) and the worst block against its
-// deadline; then instance construction, the table rebuild on a change of rate, and a plain
-// two-frame linear-read loop as the practical limit of an oscillator copy.
+// deadline; before them instance construction, the table rebuild on a change of rate, one mip
+// table's build, and the oscillator's cost per unison copy and sample beside a plain two-frame
+// linear-read loop, the practical limit of a copy.
 // Usage: vf_bench_realtime [--seconds S]   (audio rendered per scenario and block size; default 2)
+#include "bench/realtime/OscillatorCost.h"
 #include "core/VirenFluxProcessor.h"
 #include "platform/Environment.h"
 #include "synth/ModulationSources.h"
@@ -147,47 +149,6 @@ void runScenario(const Scenario& scenario, int blockSize, double seconds)
                 juce::Decibels::gainToDecibels(peak, -120.0f));
 }
 
-/** The practical limit of one unison copy: two frames read with linear interpolation and mixed. */
-double plainLinearReadNanoseconds()
-{
-    std::vector<float> table(2 * 2048);
-    for (size_t i = 0; i < table.size(); ++i)
-        table[i] = std::sin(0.003 * (double) i);
-    const float* frameA = table.data();
-    const float* frameB = table.data() + 2048;
-    constexpr int copies = 16, samples = 32;
-    std::vector<float> out(samples);
-    uint32_t phases[copies];
-    for (int c = 0; c < copies; ++c)
-        phases[c] = (uint32_t) c * 0x1234567u;
-
-    const int rounds = 200000;
-    const auto start = Clock::now();
-    for (int r = 0; r < rounds; ++r)
-    {
-        const float morph = (float) (r & 255) * (1.0f / 256.0f);
-        for (int c = 0; c < copies; ++c)
-        {
-            uint32_t phase = phases[c];
-            const uint32_t step = 0x01000000u + (uint32_t) c * 4096u;
-            for (int i = 0; i < samples; ++i)
-            {
-                const uint32_t index = phase >> 21; // 2048 samples per frame
-                const float fraction = (float) (phase & 0x1FFFFFu) * (1.0f / 2097152.0f);
-                const uint32_t next = (index + 1) & 2047u;
-                const float a = frameA[index] + (frameA[next] - frameA[index]) * fraction;
-                const float b = frameB[index] + (frameB[next] - frameB[index]) * fraction;
-                out[(size_t) i] += a + (b - a) * morph;
-                phase += step;
-            }
-            phases[c] = phase;
-        }
-    }
-    const double ns = secondsSince(start) * 1.0e9 / ((double) rounds * copies * samples);
-    volatile float sink = out[3];
-    (void) sink;
-    return ns;
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -221,7 +182,14 @@ int main(int argc, char** argv)
     std::printf("  construction, first instance          %9.2f ms\n", firstConstruction * 1.0e3);
     std::printf("  construction, further instance        %9.2f ms\n", furtherConstruction * 1.0e3);
     std::printf("  prepare at a new rate (table rebuild) %9.2f ms\n", rateChange * 1.0e3);
-    std::printf("  plain two-frame linear read           %9.3f ns per copy-sample\n\n", plainLinearReadNanoseconds());
+    std::printf("  mip table build, one table            %9.2f ms\n\n", vf::bench::measureMipTableBuild());
+
+    // Per unison copy and output sample, 16 copies, and as a multiple of the plain loop.
+    const auto copies = vf::bench::measureOscillatorCopies();
+    for (const auto& cost : copies)
+        std::printf("  %-36s %7.3f ns per copy-sample  %5.2fx the plain loop\n", cost.name, cost.nanoseconds,
+                    cost.nanoseconds / copies.front().nanoseconds);
+    std::printf("\n");
 
     std::printf("  %-42s %5s  %9s  %12s  %10s  %6s  %9s\n", "scenario", "block", "realtime", "worst block", "deadline",
                 "share", "peak");

@@ -41,8 +41,7 @@ struct Section
         {
             for (int n = 0; n < 32; ++n)
                 in[n] = (float) std::sin(twoPi * hz / fs * (start + n));
-            upsampleToFilterRate(up8[0], up5[0], in, upL, 32, factor);
-            upsampleToFilterRate(up8[1], up5[1], in, upR, 32, factor);
+            upsampleToFilterRate(up8, up5, in, in, upL, upR, 32, factor);
             const VoiceFilterContext context{p, keyOctaves, filters, fs * factor, start % 32 == 0, factor, 32};
             SynthEngine::processVoiceFilter(context, 0, upL, upR);
             decimateFromFilterRate(down5[0], down5[1], down2[0], down2[1], upL, upR, out.data() + start, outR, 32,
