@@ -41,6 +41,8 @@ struct LinearRamp
         return current;
     }
 
+    bool isGliding() const noexcept { return remaining > 0; }
+
     float current = 0.0f;
     float step = 0.0f;
     float target = 0.0f;

@@ -108,6 +108,9 @@ void FilterState::processBlock(FilterState& left, FilterState& right, float* lef
         right.processBlock(rightBuffer, n);
         return;
     }
+    if (left.model == FilterModel::Clean &&
+        SvfFilter::processSteadyPair(left.clean, right.clean, leftBuffer, rightBuffer, n))
+        return;
     withModel(left.model,
               [&](auto member) { runPairInPlace(left.*member, right.*member, leftBuffer, rightBuffer, n); });
 }

@@ -47,6 +47,11 @@ struct SvfFilter
         }
     }
 
+    /** Runs a left and a right filter over their buffers in place when neither glides, both
+        have the same settings and no drive; returns false, having done nothing, otherwise. The
+        result is exactly that of process on each sample. */
+    static bool processSteadyPair(SvfFilter& left, SvfFilter& right, float* l, float* r, int n) noexcept;
+
     double sampleRate = 48000.0;
     int32_t mode = FilterMode::Lp12;
     LinearRamp g, k1, k2, drive;

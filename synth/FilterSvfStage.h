@@ -25,7 +25,8 @@ struct FilterSvfStage
         double low;
     };
 
-    Out tick(double x, double gNow, double kNow) noexcept
+    /** Brings the coefficient cache to g and k. */
+    void setCoefficients(double gNow, double kNow) noexcept
     {
         if (gNow != g || kNow != k)
         {
@@ -35,6 +36,11 @@ struct FilterSvfStage
             a2 = a1 * g;
             a3 = a2 * g;
         }
+    }
+
+    Out tick(double x, double gNow, double kNow) noexcept
+    {
+        setCoefficients(gNow, kNow);
         const double e = x - ic2eq;
         const double bp = a1 * ic1eq + a2 * e;
         const double lp = ic2eq + a2 * ic1eq + a3 * e;

@@ -54,6 +54,51 @@ template <size_t N> struct HalfBandFilter
     std::array<double, N> prevIn{};
     std::array<double, N> prevOut{};
 
+    /** A left and a right filter's states side by side as lanes [0] and [1], so that the
+        compiler can run both channels with one vector operation. Each lane does exactly the
+        arithmetic of the filter's own chain. */
+    struct Pair
+    {
+        Pair(const HalfBandFilter& l, const HalfBandFilter& r) noexcept
+        {
+            for (size_t i = 0; i < N; ++i)
+            {
+                in[i][0] = l.prevIn[i];
+                in[i][1] = r.prevIn[i];
+                out[i][0] = l.prevOut[i];
+                out[i][1] = r.prevOut[i];
+            }
+        }
+
+        void store(HalfBandFilter& l, HalfBandFilter& r) const noexcept
+        {
+            for (size_t i = 0; i < N; ++i)
+            {
+                l.prevIn[i] = in[i][0];
+                r.prevIn[i] = in[i][1];
+                l.prevOut[i] = out[i][0];
+                r.prevOut[i] = out[i][1];
+            }
+        }
+
+        /** Both lanes' x through the sections first, first + 2, ... in order. */
+        void runChain(size_t first, double* x) noexcept
+        {
+            const auto& c = coefs();
+            for (size_t i = first; i < N; i += 2)
+                for (int lane = 0; lane < 2; ++lane)
+                {
+                    const double y = (x[lane] - out[i][lane]) * c[i] + in[i][lane];
+                    in[i][lane] = x[lane];
+                    out[i][lane] = y;
+                    x[lane] = y;
+                }
+        }
+
+        double in[N][2];
+        double out[N][2];
+    };
+
 private:
     /** Runs x through the sections first, first + 2, ... in order. */
     double runChain(size_t first, double x) noexcept
@@ -69,6 +114,24 @@ private:
         return x;
     }
 };
+
+/** Stereo block doubling, each channel through its own filter: each input holds n samples,
+    each output receives 2n, exactly as upsample gives them. */
+template <size_t N>
+void upsamplePair(HalfBandFilter<N>& left, HalfBandFilter<N>& right, const float* leftIn, const float* rightIn,
+                  float* leftOut, float* rightOut, int n) noexcept
+{
+    typename HalfBandFilter<N>::Pair pair(left, right);
+    for (int i = 0; i < n; ++i)
+        for (size_t chain = 0; chain < 2; ++chain)
+        {
+            double x[2] = {leftIn[i], rightIn[i]};
+            pair.runChain(chain, x);
+            leftOut[2 * i + (int) chain] = static_cast<float>(x[0]);
+            rightOut[2 * i + (int) chain] = static_cast<float>(x[1]);
+        }
+    pair.store(left, right);
+}
 
 /** Stereo block halving from four to two times the rate with the light set: each input holds 2n
     samples, each output receives n. */

@@ -20,7 +20,8 @@ TableReader::TableReader(const MipTable::Level& level, int frames) noexcept :
         ++log2Size;
     shift = (uint32_t) (32 - log2Size);
     mask = (uint32_t) ((uint64_t{1} << shift) - 1);
-    fractionScale = (float) std::ldexp(1.0, log2Size - 32);
+    // 2^(log2Size - 32), exactly; built once per copy and chunk, so no library call.
+    fractionScale = 1.0f / (float) (uint64_t{1} << shift);
 }
 
 namespace
@@ -73,6 +74,13 @@ template <int W> inline double shapeAs(double y, float a) noexcept
         return y;
 }
 
+/** SYNC alone on a 32-bit phase: ((1 + 7a) x phase) mod 2^32. The same bits as the warp on the
+    phase in cycles, since scaling by 2^32 is exact, without the detour through cycles. */
+inline uint32_t syncPhase(uint32_t phase, float amount) noexcept
+{
+    return (uint32_t) (uint64_t) ((1.0 + 7.0 * (double) amount) * (double) phase);
+}
+
 /** One unison copy over the chunk, oscillator-major. With both warps off this is the plain
     read, whose loop carries nothing from sample to sample but the phase. */
 template <int W1, int W2>
@@ -107,13 +115,20 @@ void renderCopy(const TableReader& reader, const Ramps& r, int count, uint32_t& 
     else
     {
         float pending = pendingRef;
+        const TableReader::Frames steadyFrames = reader.frames(r.f0[0]);
         for (int s = 0; s < count; ++s)
         {
             const float a1 = r.amount[0][s];
             const float a2 = r.amount[1][s];
             // Every shape is the identity at amount 0, so the amounts need no test here.
             const auto chain = [a1, a2](double y) noexcept { return shapeAs<W2>(shapeAs<W1>(y, a1), a2); };
-            float value = reader.read(r.f0[s], r.t[s], phaseFromCycles(chain(cyclesFromPhase(phase)))) + pending;
+            uint32_t warped;
+            if constexpr (W1 == warp::sync && !warp::shapesPhase(W2))
+                warped = syncPhase(phase, a1);
+            else
+                warped = phaseFromCycles(chain(cyclesFromPhase(phase)));
+            float value =
+                (r.steady ? steadyFrames.read(r.t[0], warped) : reader.read(r.f0[s], r.t[s], warped)) + pending;
             pending = 0.0f;
             if (r.stepNeeded[s] && wrapsThisSample(phase, inc))
                 value += readTableWithStep(reader, r.f0[s], r.t[s], phase, inc, chain, pending);

@@ -42,27 +42,18 @@ void SynthEngine::processVoiceFilter(const VoiceFilterContext& context, int filt
 void upsampleToFilterRate(HalfBandFilter<8> (&first)[2], HalfBandFilter<5> (&second)[2], const float* inLeft,
                           const float* inRight, float* outLeft, float* outRight, int count, int factor) noexcept
 {
-    // The two channels run side by side: their allpass chains are independent of each other.
     if (factor == 2)
     {
-        for (int n = 0; n < count; ++n)
-        {
-            first[0].upsample(inLeft[n], outLeft[2 * n], outLeft[2 * n + 1]);
-            first[1].upsample(inRight[n], outRight[2 * n], outRight[2 * n + 1]);
-        }
+        upsamplePair(first[0], first[1], inLeft, inRight, outLeft, outRight, count);
     }
     else if (factor == 4)
     {
-        for (int n = 0; n < count; ++n)
-        {
-            float l0, l1, r0, r1;
-            first[0].upsample(inLeft[n], l0, l1);
-            first[1].upsample(inRight[n], r0, r1);
-            second[0].upsample(l0, outLeft[4 * n], outLeft[4 * n + 1]);
-            second[1].upsample(r0, outRight[4 * n], outRight[4 * n + 1]);
-            second[0].upsample(l1, outLeft[4 * n + 2], outLeft[4 * n + 3]);
-            second[1].upsample(r1, outRight[4 * n + 2], outRight[4 * n + 3]);
-        }
+        // Each stage over the whole chunk in turn: every filter still sees its samples in order.
+        constexpr int maxCount = 32;
+        float halfLeft[2 * maxCount], halfRight[2 * maxCount];
+        count = count < maxCount ? count : maxCount;
+        upsamplePair(first[0], first[1], inLeft, inRight, halfLeft, halfRight, count);
+        upsamplePair(second[0], second[1], halfLeft, halfRight, outLeft, outRight, 2 * count);
     }
     else
     {
