@@ -135,10 +135,10 @@ TEST_F(ReverbHostTest, TailStartsAfterThePreDelayAndTheShortestLine)
     };
     // The shortest line is 1399 samples at size 50, half of it at 0 and 1.5 times at 100.
     const Case cases[] = {
+        {"100", "0.2", 2099.0, 9600.0}, // the longest first: the dry render is made once
         {"50", "0.01", 1399.0, 480.0},
         {"50", "0", 1399.0, 0.0},
         {"0", "0.05", 700.0, 2400.0},
-        {"100", "0.2", 2099.0, 9600.0},
     };
     for (const auto& c : cases)
     {

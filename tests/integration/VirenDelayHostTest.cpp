@@ -266,6 +266,60 @@ TEST_F(VirenDelayHostTest, LargeTimeChangesCrossfadeAndSmallOnesGlide)
     }
 }
 
+TEST_F(VirenDelayHostTest, MoveCirclePansTheEchoesWhereTheFigureIs)
+{
+    // CIRCLE at full speed and radius turns once a second at 120 BPM, from (0, 1). Each echo is
+    // panned by the figure's place when it sounds: equal power from left (x = -1) to right, both
+    // gains following their targets within 20 ms.
+    const size_t longest = (size_t) (0.7 * fs);
+    std::vector<double> panLeft(longest), panRight(longest);
+    double phase = 0.0, left = 1.0, right = 1.0;
+    for (size_t n = 0; n < longest; ++n)
+    {
+        phase += 2.0 / (fs * 2.0);
+        const double x = std::sin(2.0 * pi * phase), y = std::cos(2.0 * pi * phase);
+        const double angle = (x + 1.0) * pi / 4.0, depth = 1.0 / ((y + 1.0) * 0.5 + 1.0);
+        left += (std::cos(angle) * std::sqrt(2.0) * depth * 1.5 - left) / (0.02 * fs);
+        right += (std::sin(angle) * std::sqrt(2.0) * depth * 1.5 - right) / (0.02 * fs);
+        panLeft[n] = left;
+        panRight[n] = right;
+    }
+
+    // The burst and its echo do not meet. The delay hears the burst mostly through the send,
+    // whose balance is not quite the heard burst's; that difference is the same for every
+    // delay time (the burst and the moving point do not depend on it), so the cases are compared
+    // through it.
+    std::vector<double> offsets;
+    for (const double ms : {40.0, 80.0, 250.0, 540.0, 580.0})
+    {
+        freshBurst();
+        freshDelaySettings({{"viren_on", "on"},
+                            {"fx_delay_move", "CIRCLE"},
+                            {"fx_delay_move_speed", "100"},
+                            {"fx_delay_move_radius", "100"},
+                            {"fx_delay_sync", "off"},
+                            {"fx_delay_time", std::to_string(ms / 1000.0)},
+                            {"fx_delay_fb", "0"}});
+        set("fx_delay_on", "on");
+        const auto y = playBurst(ms / 1000.0 + 0.05);
+
+        const auto lag = (size_t) std::llround(ms * 0.001 * fs);
+        const size_t first = burstFirst, last = burstFirst + 700;
+        double expectedLeft = 0.0, expectedRight = 0.0;
+        for (size_t n = first; n < last; ++n)
+        {
+            expectedLeft += panLeft[n + lag] * panLeft[n + lag] * y[0][n] * y[0][n];
+            expectedRight += panRight[n + lag] * panRight[n + lag] * y[1][n] * y[1][n];
+        }
+        const double heard = vf::test::dbOf(vf::test::energy(y[0], first + lag, last + lag) /
+                                            vf::test::energy(y[1], first + lag, last + lag));
+        const double expected = vf::test::dbOf(expectedLeft / expectedRight);
+        offsets.push_back(heard - expected);
+        EXPECT_NEAR(heard - expected, offsets.front(), 0.3) << ms << " ms";
+    }
+    EXPECT_LT(std::abs(offsets.front()), 3.0);
+}
+
 TEST_F(VirenDelayHostTest, RepeatsDieAwayAtFullFeedbackInEveryCharacter)
 {
     burstLength = 0.3;
