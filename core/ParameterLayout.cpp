@@ -1,5 +1,6 @@
 #include "core/ParameterLayout.h"
 
+#include "core/ExactFloatParameter.h"
 #include "core/ParameterText.h"
 
 #include <cmath>
@@ -79,16 +80,16 @@ void addFloatParameter(ParameterLayout& layout, const juce::String& id, const ju
                        float maximum, float defaultValue, float centre)
 {
     jassert(centre <= 0.0f || (centre > minimum && centre < maximum));
-    layout.add(std::make_unique<juce::AudioParameterFloat>(makeId(id), name, makeCentredRange(minimum, maximum, centre),
-                                                           defaultValue, makeTextConverters(id, minimum, maximum)));
+    layout.add(std::make_unique<ExactFloatParameter>(makeId(id), name, makeCentredRange(minimum, maximum, centre),
+                                                     defaultValue, makeTextConverters(id, minimum, maximum)));
 }
 
 void addInvertedTimeParameter(ParameterLayout& layout, const juce::String& id, const juce::String& name,
                               float defaultSeconds, float centreSeconds)
 {
-    layout.add(std::make_unique<juce::AudioParameterFloat>(makeId(id), name, makeInvertedTimeRange(centreSeconds),
-                                                           defaultSeconds,
-                                                           makeTextConverters(id, shortestPeriod, longestPeriod)));
+    layout.add(std::make_unique<ExactFloatParameter>(makeId(id), name, makeInvertedTimeRange(centreSeconds),
+                                                     defaultSeconds,
+                                                     makeTextConverters(id, shortestPeriod, longestPeriod)));
 }
 
 void addIntParameter(ParameterLayout& layout, const juce::String& id, const juce::String& name, int minimum,

@@ -31,6 +31,12 @@ constexpr int numOsc = Voice::numOscillators;
 constexpr int maxUnison = OscillatorState::maxUnison;
 constexpr double lastPhaseBeforeWrap = 0.999999999;
 
+/** Bound on the output FM and RM read from another oscillator. A plain oscillator never reaches it
+    (16 copies in phase at unit power peak near 4); only ring-modulation loops do, where two
+    oscillators reading each other would otherwise multiply their outputs sample by sample until
+    they overflow. */
+constexpr float crossSourceLimit = 8.0f;
+
 /** The smoothing of a warp's jump at a copy's cycle restart: half the jump is spread over the
     sample of the restart and the next one, weighted by where in the sample the restart falls. The
     chain is the copy's warps as a function of the phase in cycles. Returns what the current
@@ -217,6 +223,16 @@ void renderBlock(const MipTable& table, OscillatorState& s, const OscParams& o, 
     s.lastOut = acc[0][count - 1] + acc[1][count - 1] + acc[2][count - 1];
 }
 
+/** What FM and RM read from oscillator i: its latest output, bounded; an oscillator switched off
+    (or without a table) is silent rather than frozen on the sample it stopped at. */
+float crossSource(const OscillatorContext& context, const Voice& voice, const EngineParams& own, int i) noexcept
+{
+    i = juce::jlimit(0, numOsc - 1, i);
+    if (!isActive(context, own.osc[i], i, ~0))
+        return 0.0f;
+    return juce::jlimit(-crossSourceLimit, crossSourceLimit, voice.osc[i].lastOut);
+}
+
 /** Sample-major render of all active oscillators, so that FM and RM read each other's newest
     output: a later oscillator's previous sample, an earlier one's current sample. */
 void renderCross(const OscillatorContext& context, Voice& voice, const EngineParams& own, const bool* active,
@@ -244,7 +260,7 @@ void renderCross(const OscillatorContext& context, Voice& voice, const EnginePar
             float ring = 1.0f;
             for (int k = 0; k < 2; ++k)
             {
-                source[k] = voice.osc[juce::jlimit(0, numOsc - 1, o.warpSource[k])].lastOut;
+                source[k] = crossSource(context, voice, own, o.warpSource[k]);
                 if (o.warpType[k] == warp::rm && s.curWarpAmount[k] > 0.0f)
                     ring *= ringFactor(s.curWarpAmount[k], source[k]);
             }

@@ -19,6 +19,8 @@ void SynthEngine::publishUiSnapshot() noexcept
         auto& view = s.voices[count++];
         view.note = voice.note;
         view.velocity = voice.velocity;
+        for (int i = 0; i < Voice::numOscillators; ++i)
+            view.wtPos[i] = voice.osc[i].curPos;
         if (newest == nullptr || voice.serial > newest->serial)
             newest = &voice;
     }

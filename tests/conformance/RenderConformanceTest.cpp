@@ -68,9 +68,9 @@ TEST_F(ConformanceTest, RateChangesWithoutReleasingResources)
     EXPECT_TRUE(audit.clean(outputCeiling)) << audit.describe();
 }
 
-// Known fault, disabled until it is mended: with voices sounding, some random automation of
-// all parameters drives the output to NaN (seed 11: from sample 30416 on).
-TEST_F(ConformanceTest, DISABLED_NotesUnderRandomAutomationStayClean)
+// With voices sounding, random automation of all parameters once drove the output to NaN
+// (seed 11: two oscillators ring-modulating each other).
+TEST_F(ConformanceTest, NotesUnderRandomAutomationStayClean)
 {
     // Automation arrives between 32-sample blocks, the engine's own control period, so every
     // control step may see new values. The last case moves every parameter at once.

@@ -66,10 +66,7 @@ void letAudioRun(const AudioThread& audio, int blocks = 2)
         std::this_thread::yield();
 }
 
-// Known fault, disabled until it is mended: float parameters keep their plain value, so a
-// restored normalised value can come back a few ulps off on skewed and time parameters and the
-// second save differs in its last digits for about 2-5 % of random values.
-TEST_F(ConformanceTest, DISABLED_RestoringASavedStateGivesBackTheSameBytes)
+TEST_F(ConformanceTest, RestoringASavedStateGivesBackTheSameBytes)
 {
     auto host = load();
     ASSERT_NE(host, nullptr);

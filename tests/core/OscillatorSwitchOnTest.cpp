@@ -8,9 +8,8 @@
 namespace
 {
 // A sound found by the host conformance run: oscillators A and B ring-modulate each other, and
-// switching B on while notes sound turns the output into NaN at once, while the same sound
-// started with B already on stays clean. Disabled until the fault is mended.
-TEST(OscillatorSwitchOn, DISABLED_SwitchingACrossModulatedOscillatorOnMidNoteStaysFinite)
+// switching B on while notes sound used to send the loop's output to infinity and then NaN.
+TEST(OscillatorSwitchOn, SwitchingACrossModulatedOscillatorOnMidNoteStaysFinite)
 {
     vf::test::ScopedTemporaryHome home;
     juce::ScopedJuceInitialiser_GUI juceInit;

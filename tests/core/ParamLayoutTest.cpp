@@ -1,3 +1,4 @@
+#include "core/ExactFloatParameter.h"
 #include "core/ParameterLayout.h"
 #include "support/ParameterTable.h"
 
@@ -50,12 +51,16 @@ TEST_F(ParamLayoutTest, EveryParameterMatchesItsRowInHostOrder)
 
         if (row.kind == "float" || row.kind == "time")
         {
-            auto* f = dynamic_cast<juce::AudioParameterFloat*>(p);
+            auto* f = dynamic_cast<ExactFloatParameter*>(p);
             ASSERT_NE(f, nullptr) << where;
             const float lo = number(row.minimum), hi = number(row.maximum);
-            EXPECT_EQ(f->range.start, lo) << where;
-            EXPECT_EQ(f->range.end, hi) << where;
-            EXPECT_EQ(f->range.interval, 0.0f) << where;
+            const auto& range = f->getNormalisableRange();
+            EXPECT_EQ(range.start, lo) << where;
+            EXPECT_EQ(range.end, hi) << where;
+            EXPECT_EQ(range.interval, 0.0f) << where;
+            // Continuous to the host, as the framework's float parameter is.
+            EXPECT_FALSE(f->isDiscrete()) << where;
+            EXPECT_EQ(f->getNumSteps(), juce::AudioProcessor::getDefaultNumParameterSteps()) << where;
             expectPlainNear(f->get(), number(row.defaultValue), where + " default");
             expectPlainNear(f->convertFrom0to1(p->getDefaultValue()), number(row.defaultValue), where + " default");
 

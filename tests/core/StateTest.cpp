@@ -148,10 +148,8 @@ TEST_F(StateTest, RestoresEverythingIntoAFreshInstance)
     EXPECT_EQ(fresh.parameters.state[VfPresets::vfPresetName].toString(), "Deep Bass");
     EXPECT_EQ(notices, 1);
 
-    // Writing what was read settles at once: a second generation is byte for byte the same.
-    const auto again = save(fresh);
-    restore(again);
-    EXPECT_EQ(save(processor), again);
+    // Writing what was read gives back the very bytes that were read.
+    EXPECT_EQ(save(fresh), blob);
 }
 
 TEST_F(StateTest, FreshDefaultStateSurvivesARoundTripByteForByte)
@@ -205,7 +203,7 @@ TEST_F(StateTest, ParameterValuesFollowTheReaderRules)
     {
         p.setValueNotifyingHost(0.9f);
         restore(vf::test::stateBlob("<VIREN_FLUX><PARAMS>" + c.children + "</PARAMS></VIREN_FLUX>"));
-        EXPECT_NEAR(p.getValue(), c.expected, 1.0e-6f) << c.children;
+        EXPECT_EQ(p.getValue(), c.expected) << c.children;
     }
 
     // Only the first PARAMS element counts.

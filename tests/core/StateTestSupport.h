@@ -79,19 +79,13 @@ inline std::vector<float> normalisedValues(juce::AudioProcessor& processor)
     return values;
 }
 
-/** The same normalised value in every parameter: exactly for stepped ones, within float rounding
-    for continuous ones (a value passes its plain form on the way). */
+/** Exactly the same normalised value in every parameter. */
 inline void expectSameValues(const juce::Array<juce::AudioProcessorParameter*>& got,
                              const juce::Array<juce::AudioProcessorParameter*>& expected)
 {
     ASSERT_EQ(got.size(), expected.size());
     for (int i = 0; i < got.size(); ++i)
-    {
-        if (got[i]->isDiscrete())
-            EXPECT_EQ(got[i]->getValue(), expected[i]->getValue()) << got[i]->getName(64);
-        else
-            EXPECT_NEAR(got[i]->getValue(), expected[i]->getValue(), 1.0e-6f) << got[i]->getName(64);
-    }
+        EXPECT_EQ(got[i]->getValue(), expected[i]->getValue()) << got[i]->getName(64);
 }
 
 /** Every parameter to a random legal value (on its steps), drawn from a fixed seed. */

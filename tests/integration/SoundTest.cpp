@@ -90,30 +90,8 @@ protected:
         auto* p = host->findParameter(row.name);
         ASSERT_NE(p, nullptr) << row.name;
 
-        double normalised = 0.0;
-        if (row.kind == "choice")
-        {
-            const auto choices = juce::StringArray::fromTokens(juce::String(row.choices), "|", "");
-            ASSERT_GE(choices.indexOf(value), 0) << id << " " << value;
-            normalised = (double) choices.indexOf(value) / (double) (choices.size() - 1);
-        }
-        else if (row.kind == "bool")
-        {
-            normalised = value == "on" ? 1.0 : 0.0;
-        }
-        else
-        {
-            const double lo = std::stod(row.minimum), hi = std::stod(row.maximum);
-            const double proportion = (value.getDoubleValue() - lo) / (hi - lo);
-            normalised = proportion;
-            if (row.kind != "int" && row.centre != "linear")
-            {
-                const double skew = std::log(0.5) / std::log((std::stod(row.centre) - lo) / (hi - lo));
-                normalised = std::pow(proportion, skew);
-                if (row.kind == "time")
-                    normalised = 1.0 - normalised;
-            }
-        }
+        const double normalised = vf::test::normalisedValue(row, value.toStdString());
+        ASSERT_GE(normalised, 0.0) << id << " " << value;
         p->setValueNotifyingHost((float) normalised);
     }
 

@@ -117,11 +117,8 @@ TEST_F(StateRoundTripTest, EverythingTravelsToAFreshInstance)
     EXPECT_EQ(back->getStringAttribute("vfPresetRef"), "U:Deep Bass.vflux");
     EXPECT_EQ(back->getStringAttribute("vfPresetName"), juce::CharPointer_UTF8("Deep Bass \xe2\x86\x92 2"));
 
-    // Restoring what was restored settles at once, byte for byte.
-    auto third = load();
-    ASSERT_NE(third, nullptr);
-    third->restoreState(fresh->saveState());
-    EXPECT_EQ(blobOf(*third), blobOf(*fresh));
+    // What was restored saves as the very bytes it came from.
+    EXPECT_EQ(blobOf(*fresh), blobOf(*source));
 }
 
 TEST_F(StateRoundTripTest, DefaultStateComesBackByteForByte)

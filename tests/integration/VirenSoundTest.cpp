@@ -1,4 +1,5 @@
 #include "harness/PluginHarness.h"
+#include "support/AudioChannels.h"
 #include "support/TestEnvironment.h"
 #include "synth/FilterResponse.h"
 
@@ -17,7 +18,7 @@ namespace
 constexpr double fs = 48000.0;
 constexpr double pi = juce::MathConstants<double>::pi;
 
-using Channels = std::vector<std::vector<float>>;
+using vf::test::Channels;
 
 /** Interaural delay in samples for azimuth x: a 0.09 m head, sound at 343 m/s. */
 double interauralDelay(double x)
@@ -121,11 +122,7 @@ protected:
 
     Channels render(const juce::MidiMessageSequence& sequence, double seconds)
     {
-        const auto audio = host->render(sequence, seconds);
-        Channels out;
-        for (int ch = 0; ch < 2; ++ch)
-            out.emplace_back(audio.getReadPointer(ch), audio.getReadPointer(ch) + audio.getNumSamples());
-        return out;
+        return vf::test::stereoChannels(host->render(sequence, seconds));
     }
 
     Channels play(double seconds) { return render(vf::harness::notesToSequence({{57, 0.0, 10.0, 100}}), seconds); }

@@ -152,6 +152,7 @@ TEST_F(RealtimeSession, AudioThreadNeverAllocatesOrWaits)
 
     vf::test::LockHoldTimer holdTimer(&processor.getCallbackLock());
     AudioThread audio(processor);
+    int bankLoads = 0;
 
     const char* filterTypes[] = {"flt1_type", "flt2_type"};
     for (int step = 0; step < 48; ++step)
@@ -203,7 +204,14 @@ TEST_F(RealtimeSession, AudioThreadNeverAllocatesOrWaits)
         }
         case 7:
         {
-            // What a preset load hands the processor: plain values for everything.
+            // Preset loads: a factory preset through the bank (decipher, parse, apply) on even
+            // rounds, plain values for everything straight into the apply hook on odd ones.
+            if (const int count = processor.presets.getNumFactoryPresets(); round % 2 == 0 && count > 0)
+            {
+                processor.presets.loadPreset(round * 7 % count);
+                ++bankLoads;
+                break;
+            }
             ParamValueMap values;
             for (auto* p : processor.getParameters())
                 if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(p))
@@ -216,6 +224,7 @@ TEST_F(RealtimeSession, AudioThreadNeverAllocatesOrWaits)
     }
     audio.stop();
 
+    EXPECT_GT(bankLoads, 0);
     EXPECT_EQ(audio.allocations, 0u);
     EXPECT_EQ(audio.lockWaits, 0);
     EXPECT_TRUE(audio.audit.clean()) << audio.audit.describe();

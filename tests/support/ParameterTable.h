@@ -15,4 +15,8 @@ struct ExpectedParameter
 
 /** Every row of the data file in host order; empty when the file cannot be read. */
 std::vector<ExpectedParameter> readExpectedParameters(const std::string& path);
+
+/** The normalised value a host sends for a plain value of the row: a choice by its text, a switch
+    by "on" or "off", a number through the row's range and skew (reversed for times). */
+double normalisedValue(const ExpectedParameter& row, const std::string& plain);
 } // namespace vf::test

@@ -45,6 +45,9 @@ TEST(EngineSnapshotTest, TheNewestVoiceSpeaksForTheVoices)
     rig.render(320);
     EngineProbe::startVoice(*rig.engine, 2, 48, 0.25f, 1, p); // newer, in a lower slot
     EngineProbe::voice(*rig.engine, 9).ampEnv.beginRelease();
+    // Oscillator C is off, so its positions stay where they are put: each voice shows its own.
+    EngineProbe::voice(*rig.engine, 2).osc[2].curPos = 0.3f;
+    EngineProbe::voice(*rig.engine, 9).osc[2].curPos = 0.7f;
     rig.render(32);
 
     const auto& s = rig.engine->latestUiSnapshot();
@@ -53,6 +56,8 @@ TEST(EngineSnapshotTest, TheNewestVoiceSpeaksForTheVoices)
     EXPECT_EQ(s.voices[0].velocity, 0.25f);
     EXPECT_EQ(s.voices[1].note, 72) << "a releasing voice is still listed";
     const auto& newest = EngineProbe::voice(*rig.engine, 2);
+    EXPECT_EQ(s.voices[0].wtPos[2], 0.3f);
+    EXPECT_EQ(s.voices[1].wtPos[2], 0.7f);
     EXPECT_FLOAT_EQ(s.lfo[0], (float) newest.lfo[0].phase);
     EXPECT_NEAR(s.lfo[0], 32.0f / 48000.0f / 0.5f, 1e-6f);
     EXPECT_TRUE(s.destModulated[0]);

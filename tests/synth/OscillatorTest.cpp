@@ -472,6 +472,44 @@ TEST(OscillatorTest, SilentSourcesLeaveFmAloneAndSilenceRm)
     EXPECT_GT(fmLiveDiff, 0.1);
 }
 
+TEST(OscillatorTest, ASourceSwitchedOffReadsAsSilence)
+{
+    // A at RM amount 1 from B: silent as soon as B is off, not held at B's last sample.
+    const MipTable table = sineTable();
+    OscRig rig(&table, &table);
+    rig.params.osc[0].warpType[0] = warp::rm;
+    rig.params.osc[0].warpAmount[0] = 1.0f;
+    rig.params.osc[0].warpSource[0] = 1;
+    rig.params.osc[1].on = true;
+    rig.start();
+    rig.render(77); // B stops part-way through a cycle
+    rig.params.osc[1].on = false;
+    rig.render(64);
+    for (float x : rig.mono(0))
+        ASSERT_EQ(x, 0.0f);
+}
+
+TEST(OscillatorTest, OscillatorsRingModulatingEachOtherStayBounded)
+{
+    // Each multiplies the other's output: unbounded, the loop overflows within a few samples.
+    const MipTable table = makeTable(2, 256, 1, [](int, double) { return 1.0f; });
+    OscRig rig(&table, &table);
+    for (int i : {0, 1})
+    {
+        rig.params.osc[i].on = true;
+        rig.params.osc[i].unison = 4;
+        rig.params.osc[i].warpType[0] = warp::rm;
+        rig.params.osc[i].warpAmount[0] = 1.0f;
+        rig.params.osc[i].warpSource[0] = 1 - i;
+    }
+    rig.start();
+    rig.voice.osc[1].lastOut = 1.0f;
+    rig.render(256);
+    for (int i : {0, 1})
+        for (float x : rig.mono(i))
+            ASSERT_TRUE(std::isfinite(x) && std::abs(x) < 100.0f) << x;
+}
+
 TEST(OscillatorTest, AMissingTableLeavesTheOscillatorSilentAndFrozen)
 {
     const MipTable table = sineTable();

@@ -15,6 +15,53 @@ juce::AudioPluginFormatManager& formatManager()
     return *manager;
 }
 
+/** A transport that plays from 0 at a fixed tempo in 4/4, moved on by the harness block by block. */
+class HostedPlugin::TransportHead : public juce::AudioPlayHead
+{
+public:
+    explicit TransportHead(const Transport& t) : transport(t) {}
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm(transport.bpm);
+        info.setTimeSignature(TimeSignature{4, 4});
+        info.setTimeInSamples(samples);
+        info.setTimeInSeconds((double) samples / sampleRate);
+        const double beats = (double) samples / sampleRate * transport.bpm / 60.0;
+        info.setPpqPosition(beats);
+        info.setPpqPositionOfLastBarStart(std::floor(beats / 4.0) * 4.0);
+        info.setIsPlaying(transport.playing);
+        return info;
+    }
+
+    Transport transport;
+    int64_t samples = 0;
+    double sampleRate = 48000.0;
+};
+
+HostedPlugin::HostedPlugin() = default;
+
+HostedPlugin::~HostedPlugin()
+{
+    if (plugin != nullptr)
+        plugin->setPlayHead(nullptr);
+}
+
+void HostedPlugin::setTransport(std::optional<Transport> transport)
+{
+    if (!transport)
+    {
+        plugin->setPlayHead(nullptr);
+        transportHead.reset();
+        return;
+    }
+    auto head = std::make_unique<TransportHead>(*transport);
+    head->sampleRate = sampleRate;
+    plugin->setPlayHead(head.get());
+    transportHead = std::move(head);
+}
+
 std::unique_ptr<HostedPlugin> HostedPlugin::load(const juce::File& bundle, double sampleRate, int blockSize,
                                                  juce::String& error)
 {
@@ -43,6 +90,8 @@ void HostedPlugin::prepare(double newSampleRate, int newBlockSize)
 {
     sampleRate = newSampleRate;
     blockSize = newBlockSize;
+    if (transportHead != nullptr)
+        transportHead->sampleRate = sampleRate;
     // A host stops processing before it changes the rate or the block size; an active VST3
     // instance would otherwise keep buffers sized for the old block.
     plugin->releaseResources();
@@ -118,6 +167,8 @@ juce::AudioBuffer<float> HostedPlugin::render(const juce::MidiMessageSequence& s
         block.setSize(channels, n, false, false, true);
         block.clear();
         plugin->processBlock(block, midi);
+        if (transportHead != nullptr && transportHead->transport.playing)
+            transportHead->samples += n;
         for (int c = 0; c < 2; ++c)
             out.copyFrom(c, pos, block, c, 0, n);
     }

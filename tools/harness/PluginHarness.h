@@ -4,6 +4,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vf::harness
@@ -18,6 +19,14 @@ struct NoteSpec
     int channel = 1;
 };
 
+/** What a host's transport tells the plug-in: the tempo, and whether it plays (its position then
+    runs from 0 with the rendered samples). */
+struct Transport
+{
+    double bpm = 120.0;
+    bool playing = true;
+};
+
 /** A .vst3 bundle loaded through JUCE's VST3 hosting, driven as a host drives it.
     Create and use it on the thread that owns JUCE's message manager. */
 class HostedPlugin
@@ -26,6 +35,7 @@ public:
     /** Loads the first plug-in class of the bundle; null with a reason in error on failure. */
     static std::unique_ptr<HostedPlugin> load(const juce::File& bundle, double sampleRate, int blockSize,
                                               juce::String& error);
+    ~HostedPlugin();
 
     juce::AudioPluginInstance& instance() noexcept { return *plugin; }
     const juce::PluginDescription& description() const noexcept { return desc; }
@@ -40,6 +50,10 @@ public:
     /** Renders the sequence (time stamps in seconds) for the given length, block by block. */
     juce::AudioBuffer<float> render(const juce::MidiMessageSequence& sequence, double seconds);
 
+    /** Gives the plug-in a play head with this transport from the next render on, its position
+        starting at 0; without one (the default) the plug-in has no play head, as in a bare host. */
+    void setTransport(std::optional<Transport> transport);
+
     /** The plug-in's own state bytes, and restoring them. */
     juce::MemoryBlock saveState();
     void restoreState(const juce::MemoryBlock& state);
@@ -48,9 +62,13 @@ public:
     juce::AudioProcessorParameter* findParameter(const juce::String& name) const;
 
 private:
-    HostedPlugin() = default;
+    class TransportHead;
+
+    HostedPlugin();
 
     juce::PluginDescription desc;
+    // Declared before the plug-in, which points at it, so that it outlives the instance.
+    std::unique_ptr<TransportHead> transportHead;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     double sampleRate = 48000.0;
     int blockSize = 512;
