@@ -15,9 +15,8 @@ namespace vf::synth
 TableReader::TableReader(const MipTable::Level& level, int frames) noexcept :
     data(level.samples.data()), stride(level.size + 1), nextFrame(frames >= 2 ? level.size + 1 : 0)
 {
-    int log2Size = 0;
-    while ((1 << (log2Size + 1)) <= level.size)
-        ++log2Size;
+    // Level sizes are powers of two; this runs for every copy and chunk, so no counting loop.
+    const int log2Size = level.size > 1 ? juce::findHighestSetBit((uint32_t) level.size) : 0;
     shift = (uint32_t) (32 - log2Size);
     mask = (uint32_t) ((uint64_t{1} << shift) - 1);
     // 2^(log2Size - 32), exactly; built once per copy and chunk, so no library call.
@@ -186,13 +185,18 @@ void renderBlock(const MipTable& table, OscillatorState& s, const OscParams& o, 
 
     Ramps r;
     r.steady = s.posStep == 0.0f;
+    // The plain path reads only the levels, and with a still position its first frame pair.
+    const bool plainSteady = !shaped && r.steady;
     for (int n = 0; n < count; ++n)
     {
-        framePosition(table.frames, s.curPos, r.f0[n], r.t[n]);
+        if (!plainSteady || n == 0)
+        {
+            framePosition(table.frames, s.curPos, r.f0[n], r.t[n]);
+            r.amount[0][n] = s.curWarpAmount[0];
+            r.amount[1][n] = s.curWarpAmount[1];
+            r.stepNeeded[n] = shapingActive(o, s, 0) || shapingActive(o, s, 1);
+        }
         r.level[n] = s.curLevel;
-        r.amount[0][n] = s.curWarpAmount[0];
-        r.amount[1][n] = s.curWarpAmount[1];
-        r.stepNeeded[n] = shapingActive(o, s, 0) || shapingActive(o, s, 1);
         s.curPos += s.posStep;
         s.curLevel += s.levelStep;
         for (int k = 0; k < 2; ++k)
