@@ -7,9 +7,9 @@ namespace vf::synth
 {
 namespace
 {
-/** The two channels' states of one stage, side by side as lanes [0] and [1], so that the compiler
-    can run both with one vector operation; each lane does exactly the arithmetic of
-    FilterSvfStage::tick. */
+/** The two channels' states of one stage, side by side as lanes [0] and [1]: two independent
+    recursions in one loop, which the processor overlaps (and a compiler may run as one vector
+    operation); each lane does exactly the arithmetic of FilterSvfStage::tick. */
 struct StagePair
 {
     double ic1[2], ic2[2], a1, a2, a3;

@@ -54,9 +54,9 @@ template <size_t N> struct HalfBandFilter
     std::array<double, N> prevIn{};
     std::array<double, N> prevOut{};
 
-    /** A left and a right filter's states side by side as lanes [0] and [1], so that the
-        compiler can run both channels with one vector operation. Each lane does exactly the
-        arithmetic of the filter's own chain. */
+    /** A left and a right filter's states side by side as lanes [0] and [1]: two independent
+        chains in one loop, which the processor overlaps (and a compiler may run as one vector
+        operation). Each lane does exactly the arithmetic of the filter's own chain. */
     struct Pair
     {
         Pair(const HalfBandFilter& l, const HalfBandFilter& r) noexcept
