@@ -1,5 +1,7 @@
 #include "core/StateBlob.h"
 
+#include <limits>
+
 namespace
 {
 constexpr uint32_t blobMagic = 0x21324356; // "VC2!" read little-endian
@@ -44,11 +46,28 @@ bool nestsWithin(const juce::String& text, int limit)
     }
     return true;
 }
+
+// No processing instruction but a leading XML declaration. The framework's parser never gets past
+// one that is followed by text inside an element, and our documents carry none.
+bool hasNoInstructions(const juce::String& text)
+{
+    const int first = text.indexOf("<?");
+    if (first < 0)
+        return true;
+    return !text.substring(0, first).containsNonWhitespaceChars() && text.indexOf(first + 2, "<?") < 0;
+}
+
+// Whole UTF-8 sequences up to the first NUL or maxBytes. The framework's parser steps over a
+// broken multi-byte sequence as if it were whole, past the end of the text.
+bool isValidUtf8(const char* text, int maxBytes = std::numeric_limits<int>::max())
+{
+    return juce::CharPointer_UTF8::isValidString(text, maxBytes);
+}
 } // namespace
 
 std::unique_ptr<juce::XmlElement> parseBoundedXml(const juce::String& text)
 {
-    if (!nestsWithin(text, maxXmlNesting))
+    if (!isValidUtf8(text.toRawUTF8()) || !nestsWithin(text, maxXmlNesting) || !hasNoInstructions(text))
         return {};
     return juce::parseXML(text);
 }
@@ -63,5 +82,8 @@ std::unique_ptr<juce::XmlElement> readStateBlob(const void* data, int sizeInByte
     if (length <= 0)
         return {};
 
-    return parseBoundedXml(juce::String::fromUTF8(bytes + 8, juce::jmin(sizeInBytes - 8, (int) length)));
+    const int textBytes = juce::jmin(sizeInBytes - 8, (int) length);
+    if (!isValidUtf8(bytes + 8, textBytes))
+        return {};
+    return parseBoundedXml(juce::String::fromUTF8(bytes + 8, textBytes));
 }

@@ -5,13 +5,15 @@
 #include <memory>
 
 // Reading the XML that a state blob or a preset carries. Both come from outside (project files,
-// preset files), so a document nested deeper than any of ours is refused before the framework's
-// recursive parser could exhaust the stack on it.
+// preset files), so text that is not UTF-8, a document nested deeper than any of ours or one with
+// processing instructions past its declaration is refused before the framework's parser could
+// read past the text, exhaust the stack or loop forever on it.
 
 /** The deepest element nesting accepted; our own documents nest four deep. */
 constexpr int maxXmlNesting = 64;
 
-/** The document of the text, or null when it does not parse or nests deeper than maxXmlNesting. */
+/** The document of the text, or null when the text is not valid UTF-8, does not parse, nests
+    deeper than maxXmlNesting or holds a processing instruction other than a leading declaration. */
 std::unique_ptr<juce::XmlElement> parseBoundedXml(const juce::String& text);
 
 /** The document of a state blob: "VC2!", a signed 32-bit little-endian text length above 0, then

@@ -1,5 +1,7 @@
 #include "presets/PresetDocument.h"
 
+#include "core/StateBlob.h"
+
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -22,6 +24,31 @@ std::optional<float> parseValue(const juce::String& text)
         return std::nullopt;
     constexpr auto largest = static_cast<double>(std::numeric_limits<float>::max());
     return static_cast<float>(juce::jlimit(-largest, largest, value));
+}
+
+// Drops text that sits beside elements, all the way down. The extra state lives in elements and
+// attributes only, and the framework's single-line writer breaks on an element that follows text.
+void dropMixedText(juce::XmlElement& element)
+{
+    bool hasElements = false;
+    for (auto* child : element.getChildIterator())
+    {
+        if (!child->isTextElement())
+        {
+            hasElements = true;
+            dropMixedText(*child);
+        }
+    }
+    if (hasElements)
+        element.deleteAllTextElements();
+}
+
+// The EXTRA element as one line without a declaration.
+juce::String extraLine(const juce::XmlElement& extra)
+{
+    juce::XmlElement copy(extra);
+    dropMixedText(copy);
+    return copy.toString(juce::XmlElement::TextFormat().singleLine().withoutHeader());
 }
 
 // Tags compare without regard to letter case; attribute names compare exactly.
@@ -54,7 +81,7 @@ juce::String buildPresetXml(const PresetPack& pack)
 
         // Extra state that does not parse is left out rather than written as broken XML.
         if (record.extraXml.isNotEmpty())
-            if (auto extra = juce::parseXML(record.extraXml))
+            if (auto extra = parseBoundedXml(record.extraXml))
                 preset->addChildElement(extra.release());
     }
     return root.toString();
@@ -84,7 +111,7 @@ bool parsePresetElement(const juce::XmlElement& element, PresetRecord& recordOut
         }
         else if (hasTag(*child, "EXTRA") && record.extraXml.isEmpty()) // the first one counts
         {
-            record.extraXml = child->toString(juce::XmlElement::TextFormat().singleLine().withoutHeader());
+            record.extraXml = extraLine(*child);
         }
     }
 
@@ -94,7 +121,8 @@ bool parsePresetElement(const juce::XmlElement& element, PresetRecord& recordOut
 
 bool parsePresetXml(const juce::String& text, PresetPack& packOut)
 {
-    const auto root = juce::parseXML(text);
+    // Text that the framework's parser cannot read safely reads as no document.
+    const auto root = parseBoundedXml(text);
     if (root == nullptr)
         return false;
 

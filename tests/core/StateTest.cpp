@@ -266,6 +266,15 @@ TEST_F(StateTest, RefusesBlocksItCannotRead)
             copy[offset++] = (char) b;
         return copy;
     };
+    // Text as raw bytes, whatever they are; the block ends with the text (no zero byte).
+    auto rawBlob = [](const std::string& text)
+    {
+        juce::MemoryOutputStream out;
+        out.write("VC2!", 4);
+        out.writeInt((int) text.size());
+        out.write(text.data(), text.size());
+        return out.getMemoryBlock();
+    };
     const std::pair<const char*, juce::MemoryBlock> cases[] = {
         {"empty", juce::MemoryBlock()},
         {"eight bytes", juce::MemoryBlock(good.getData(), 8)},
@@ -279,6 +288,14 @@ TEST_F(StateTest, RefusesBlocksItCannotRead)
         {"bare XML declaration", vf::test::stateBlob(header)},
         {"nested far deeper than any document of ours",
          vf::test::stateBlob("<VIREN_FLUX>" + juce::String::repeatedString("<a>", 100000) + "</VIREN_FLUX>")},
+        {"a stray continuation byte", rawBlob("<VIREN_FLUX arpLock=\"1\" vfPresetRef=\"\x80\"/>")},
+        {"a sequence cut short by a quote", rawBlob("<VIREN_FLUX arpLock=\"1\" vfPresetRef=\"\xE2\x82\"/>")},
+        {"no lead byte of UTF-8", rawBlob("<VIREN_FLUX arpLock=\"1\" vfPresetRef=\"\xF8\x88\x80\x80\x80\"/>")},
+        {"a lead byte at the end of the block", rawBlob("<VIREN_FLUX arpLock=\"1\"/>\xF0")},
+        // The framework's parser would never return from this one.
+        {"an instruction and text inside the root",
+         vf::test::stateBlob(header + "<VIREN_FLUX arpLock=\"1\"><?p?>x</VIREN_FLUX>")},
+        {"an instruction before the root", vf::test::stateBlob(header + "<?p?><VIREN_FLUX arpLock=\"1\"/>")},
     };
 
     makeUnusual();
@@ -299,11 +316,17 @@ TEST_F(StateTest, RefusesBlocksItCannotRead)
     EXPECT_EQ(changeNotices, 1);
     expectDefaults();
 
+    // Whole multi-byte sequences are text like any other.
+    restore(rawBlob("<VIREN_FLUX vfPresetRef=\"U:Caf\xC3\xA9 \xE2\x86\x92.vflux\"/>"));
+    EXPECT_EQ(changeNotices, 2);
+    EXPECT_EQ(processor.parameters.state[VfPresets::vfPresetRef].toString(),
+              juce::String(juce::CharPointer_UTF8("U:Caf\xC3\xA9 \xE2\x86\x92.vflux")));
+
     // A length field beyond the data takes every byte after the first eight as the text.
     restore(vf::test::stateBlob("<VIREN_FLUX arpLock=\"1\"/>", 1 << 20));
     EXPECT_TRUE(processor.presets.arpLock);
     EXPECT_EQ(processor.extraState, ExtraState());
-    EXPECT_EQ(changeNotices, 2);
+    EXPECT_EQ(changeNotices, 3);
 }
 
 TEST_F(StateTest, MutatedBlocksNeverBreakTheInstance)

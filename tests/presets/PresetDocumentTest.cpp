@@ -121,6 +121,31 @@ TEST(PresetDocument, AcceptsOnlyDocumentsWhoseEveryRecordIsValid)
     }
 }
 
+TEST(PresetDocument, RefusesTextTheParserCannotReadSafely)
+{
+    // Raw bytes into the text, as the payload reader hands them over.
+    auto text = [](const std::string& bytes) { return juce::String::fromUTF8(bytes.data(), (int) bytes.size()); };
+    const std::pair<std::string, bool> cases[] = {
+        {"<VFPack><VFPreset name=\"Caf\xC3\xA9 \xE2\x86\x92\"/></VFPack>", true},
+        {"<VFPack><VFPreset name=\"\x80\"/></VFPack>", false},
+        {"<VFPack><VFPreset name=\"\xE2\x82\"/></VFPack>", false},
+        {"<VFPack><VFPreset name=\"\xF8\x88\x80\x80\x80\"/></VFPack>", false},
+        {"<VFPack><VFPreset name=\"a\"/></VFPack>\xF0", false},
+        {"<VFPack><VFPreset name=\"a\">" + juce::String::repeatedString("<x>", 100000).toStdString() +
+             "</VFPreset></VFPack>",
+         false},
+        {"<?xml version=\"1.0\"?>\r\n<VFPack><VFPreset name=\"a\"/></VFPack>", true},
+        {"<VFPack><VFPreset name=\"a\"><?p?>x</VFPreset></VFPack>", false}, // the parser would loop forever
+        {"<VFPack><VFPreset name=\"a\" description=\"<?\"/></VFPack>", false},
+    };
+    for (const auto& [bytes, accepted] : cases)
+    {
+        PresetPack pack;
+        EXPECT_EQ(parsePresetXml(text(bytes), pack), accepted) << bytes.substr(0, 60);
+        EXPECT_EQ(pack.presets.size(), accepted ? 1u : 0u);
+    }
+}
+
 TEST(PresetDocument, ReadsFieldsValuesAndTheFirstExtra)
 {
     PresetPack pack;
@@ -140,6 +165,24 @@ TEST(PresetDocument, ReadsFieldsValuesAndTheFirstExtra)
     const ParamValueMap expected = {{"a", 7.0f}, {"b", 0.0f}, {"e", FLT_MAX}, {"f", -FLT_MAX}, {"g", 3.0f}};
     EXPECT_EQ(r.params, expected);
     EXPECT_EQ(r.extraXml, "<EXTRA v=\"1\"><M n=\"x\"/></EXTRA>");
+}
+
+TEST(PresetDocument, ExtraTextBesideElementsIsDropped)
+{
+    // Text followed by an element with children or long attributes used to crash the line writer.
+    const std::pair<const char*, const char*> cases[] = {
+        {"<EXTRA>t<A><B/></A>u</EXTRA>", "<EXTRA><A><B/></A></EXTRA>"},
+        {"<EXTRA>t<ROW src=\"LFO1\" dst=\"flt1_cutoff\" bipolar=\"1\" curve=\"0.25\" on=\"1\"/></EXTRA>",
+         "<EXTRA><ROW src=\"LFO1\" dst=\"flt1_cutoff\" bipolar=\"1\" curve=\"0.25\" on=\"1\"/></EXTRA>"},
+        {"<EXTRA><A>t<B>v<C/></B></A></EXTRA>", "<EXTRA><A><B><C/></B></A></EXTRA>"},
+        {"<EXTRA>only text</EXTRA>", "<EXTRA>only text</EXTRA>"},
+    };
+    for (const auto& [extra, line] : cases)
+    {
+        PresetPack pack;
+        ASSERT_TRUE(parsePresetXml("<VFPreset name=\"a\">" + juce::String(extra) + "</VFPreset>", pack)) << extra;
+        EXPECT_EQ(pack.presets[0].extraXml, line);
+    }
 }
 
 TEST(PresetDocument, RoundTripsRecordsWithBitExactFloats)

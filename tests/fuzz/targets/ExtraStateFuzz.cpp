@@ -3,15 +3,13 @@
 #include "FuzzSupport.h"
 
 #include "core/ExtraStateXml.h"
+#include "core/StateBlob.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     vf::fuzz::initialiseProcess();
-    const auto* text = reinterpret_cast<const char*>(data);
-    // Both callers hand over text that has already been through the XML parser.
-    if (!juce::CharPointer_UTF8::isValidString(text, (int) size))
-        return 0;
-    const auto xml = juce::parseXML(juce::String::fromUTF8(text, (int) size));
+    // Both callers hand over an element that came through the bounded XML reader.
+    const auto xml = parseBoundedXml(juce::String::fromUTF8(reinterpret_cast<const char*>(data), (int) size));
     if (xml == nullptr)
         return 0;
 
