@@ -35,6 +35,36 @@ double Decimator2x::processSample(double x) noexcept
     return x;
 }
 
+void Decimator2x::processBlock(const float* in, float* out, int n) noexcept
+{
+    // processSample over the block with the state held in locals, out of memory's way.
+    double a[6], b[6];
+    for (std::size_t i = 0; i < 6; ++i)
+    {
+        a[i] = s1[i];
+        b[i] = s2[i];
+    }
+    for (int k = 0; k < 2 * n; ++k)
+    {
+        double x = in[k];
+        for (std::size_t i = 0; i < 6; ++i)
+        {
+            const auto& s = sections[i];
+            const double y = s.b0 * x + a[i];
+            a[i] = s.b1 * x - s.a1 * y + b[i];
+            b[i] = s.b2 * x - s.a2 * y;
+            x = y;
+        }
+        if ((k & 1) != 0)
+            out[k / 2] = static_cast<float>(x);
+    }
+    for (std::size_t i = 0; i < 6; ++i)
+    {
+        s1[i] = a[i];
+        s2[i] = b[i];
+    }
+}
+
 void Decimator2x::processBlock(Decimator2x& left, Decimator2x& right, const float* leftIn, const float* rightIn,
                                float* leftOut, float* rightOut, int n) noexcept
 {

@@ -17,6 +17,9 @@ struct Decimator2x
     static void processBlock(Decimator2x& left, Decimator2x& right, const float* leftIn, const float* rightIn,
                              float* leftOut, float* rightOut, int n) noexcept;
 
+    /** One channel's block: the input holds 2n samples at the doubled rate, the output receives n. */
+    void processBlock(const float* in, float* out, int n) noexcept;
+
     void reset() noexcept
     {
         s1.fill(0.0);

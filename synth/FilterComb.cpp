@@ -27,6 +27,19 @@ void CombFilter::reset() noexcept
     writeIndex = 0;
 }
 
+void CombFilter::copyFrom(const CombFilter& other) noexcept
+{
+    sampleRate = other.sampleRate;
+    negativePolarity = other.negativePolarity;
+    delay = other.delay;
+    feedback = other.feedback;
+    drive = other.drive;
+    std::copy_n(other.line.begin(), std::min(line.size(), other.line.size()), line.begin());
+    writeIndex = other.writeIndex;
+    scaledFeedback = other.scaledFeedback;
+    outputScale = other.outputScale;
+}
+
 float combDelaySamples(const CombFilter& comb, const FilterSettings& settings) noexcept
 {
     const float f =

@@ -28,6 +28,9 @@ struct CombFilter
     void setup(const FilterSettings& settings) noexcept;
     void update(const FilterSettings& settings, int steps) noexcept;
 
+    /** Becomes a copy of other, whose line has the same size, without allocating. */
+    void copyFrom(const CombFilter& other) noexcept;
+
     float process(float x) noexcept
     {
         if (line.empty())

@@ -94,8 +94,21 @@ void FilterState::configure(int32_t newModel, const FilterSettings& settings, in
     }
 }
 
+void FilterState::copyFrom(const FilterState& other) noexcept
+{
+    model = other.model;
+    clean = other.clean;
+    ladder = other.ladder;
+    formant = other.formant;
+    // Only a running comb's line holds anything a later sample reads.
+    if (model == FilterModel::Comb)
+        comb.copyFrom(other.comb);
+}
+
 void FilterState::processBlock(float* buffer, int n) noexcept
 {
+    if (model == FilterModel::Clean && clean.processSteadyBlock(buffer, n))
+        return;
     withModel(model, [&](auto member) { runInPlace(this->*member, buffer, n); });
 }
 

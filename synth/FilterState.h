@@ -50,6 +50,9 @@ struct FilterState
         }
     }
 
+    /** Becomes a copy of other (a channel of the same voice, sized alike) without allocating. */
+    void copyFrom(const FilterState& other) noexcept;
+
     /** Runs the selected model over a buffer in place. */
     void processBlock(float* buffer, int n) noexcept;
 

@@ -1,35 +1,42 @@
 #include "synth/FilterSvf.h"
 
 #include <cmath>
-#include <initializer_list>
 
 namespace vf::synth
 {
 namespace
 {
-/** The two channels' states of one stage, side by side as lanes [0] and [1]: two independent
-    recursions in one loop, which the processor overlaps (and a compiler may run as one vector
-    operation); each lane does exactly the arithmetic of FilterSvfStage::tick. */
-struct StagePair
+/** The states of one stage for one channel (Lanes 1) or a left and a right one side by side
+    (Lanes 2): two independent recursions in one loop, which the processor overlaps (and a
+    compiler may run as one vector operation). Each lane does exactly the arithmetic of
+    FilterSvfStage::tick. */
+template <int Lanes> struct StageLanes
 {
-    double ic1[2], ic2[2], a1, a2, a3;
+    static constexpr int lanes = Lanes;
+    double ic1[Lanes], ic2[Lanes], a1, a2, a3;
 
-    StagePair(const FilterSvfStage& l, const FilterSvfStage& r) noexcept :
-        ic1{l.ic1eq, r.ic1eq}, ic2{l.ic2eq, r.ic2eq}, a1(l.a1), a2(l.a2), a3(l.a3)
+    explicit StageLanes(FilterSvfStage* const* stages) noexcept :
+        a1(stages[0]->a1), a2(stages[0]->a2), a3(stages[0]->a3)
     {
+        for (int c = 0; c < Lanes; ++c)
+        {
+            ic1[c] = stages[c]->ic1eq;
+            ic2[c] = stages[c]->ic2eq;
+        }
     }
 
-    void store(FilterSvfStage& l, FilterSvfStage& r) const noexcept
+    void store(FilterSvfStage* const* stages) const noexcept
     {
-        l.ic1eq = ic1[0];
-        r.ic1eq = ic1[1];
-        l.ic2eq = ic2[0];
-        r.ic2eq = ic2[1];
+        for (int c = 0; c < Lanes; ++c)
+        {
+            stages[c]->ic1eq = ic1[c];
+            stages[c]->ic2eq = ic2[c];
+        }
     }
 
     void tick(const double* x, double* band, double* low) noexcept
     {
-        for (int c = 0; c < 2; ++c)
+        for (int c = 0; c < Lanes; ++c)
         {
             const double e = x[c] - ic2[c];
             band[c] = a1 * ic1[c] + a2 * e;
@@ -40,99 +47,129 @@ struct StagePair
     }
 };
 
-/** The steady loop for one mode: Out(in, first stage, second stage, band, low, lane) gives a
-    sample's output. */
-template <typename Out> void runSteadyPair(StagePair& one, StagePair& two, float* l, float* r, int n, Out out) noexcept
+/** The steady loop for one mode: out(in, band, low, second stage, y) gives a sample's output. */
+template <int Lanes, typename Out>
+void runSteady(StageLanes<Lanes>& one, StageLanes<Lanes>& two, float* const* buffers, int n, Out out) noexcept
 {
     for (int i = 0; i < n; ++i)
     {
-        const double in[2] = {l[i], r[i]};
-        double band[2], low[2];
+        double in[Lanes], band[Lanes], low[Lanes], y[Lanes];
+        for (int c = 0; c < Lanes; ++c)
+            in[c] = buffers[c][i];
         one.tick(in, band, low);
-        double y[2];
         out(in, band, low, two, y);
-        l[i] = static_cast<float>(y[0]);
-        r[i] = static_cast<float>(y[1]);
+        for (int c = 0; c < Lanes; ++c)
+            buffers[c][i] = static_cast<float>(y[c]);
     }
 }
+
+/** Runs filters with the same settings, none gliding and without drive, over their buffers in
+    place, exactly as process on each sample. */
+template <int Lanes> void processSteady(SvfFilter* const* filters, float* const* buffers, int n) noexcept
+{
+    const SvfFilter& first = *filters[0];
+    const double g = first.g.current, k1 = first.k1.current, k2 = first.k2.current;
+    const int32_t mode = first.mode;
+    const bool twoStages = mode == FilterMode::Lp24 || mode == FilterMode::Hp24;
+    FilterSvfStage* firstStages[Lanes];
+    FilterSvfStage* secondStages[Lanes];
+    for (int c = 0; c < Lanes; ++c)
+    {
+        firstStages[c] = &filters[c]->stage1;
+        secondStages[c] = &filters[c]->stage2;
+        firstStages[c]->setCoefficients(g, k1);
+        if (twoStages)
+            secondStages[c]->setCoefficients(g, k2);
+    }
+    using Stages = StageLanes<Lanes>;
+    Stages one(firstStages), two(secondStages);
+
+    switch (mode)
+    {
+    case FilterMode::Lp24:
+        runSteady(one, two, buffers, n,
+                  [](const double*, const double*, const double* low, Stages& second, double* y)
+                  {
+                      double band2[Lanes];
+                      second.tick(low, band2, y);
+                  });
+        break;
+    case FilterMode::Hp12:
+        runSteady(one, two, buffers, n,
+                  [k1](const double* in, const double* band, const double* low, Stages&, double* y)
+                  {
+                      for (int c = 0; c < Lanes; ++c)
+                          y[c] = in[c] - k1 * band[c] - low[c];
+                  });
+        break;
+    case FilterMode::Hp24:
+        runSteady(one, two, buffers, n,
+                  [k1, k2](const double* in, const double* band, const double* low, Stages& second, double* y)
+                  {
+                      double high[Lanes], band2[Lanes], low2[Lanes];
+                      for (int c = 0; c < Lanes; ++c)
+                          high[c] = in[c] - k1 * band[c] - low[c];
+                      second.tick(high, band2, low2);
+                      for (int c = 0; c < Lanes; ++c)
+                          y[c] = high[c] - k2 * band2[c] - low2[c];
+                  });
+        break;
+    case FilterMode::Bp:
+        runSteady(one, two, buffers, n,
+                  [k1](const double*, const double* band, const double*, Stages&, double* y)
+                  {
+                      for (int c = 0; c < Lanes; ++c)
+                          y[c] = k1 * band[c];
+                  });
+        break;
+    case FilterMode::Notch:
+        runSteady(one, two, buffers, n,
+                  [k1](const double* in, const double* band, const double*, Stages&, double* y)
+                  {
+                      for (int c = 0; c < Lanes; ++c)
+                          y[c] = in[c] - k1 * band[c];
+                  });
+        break;
+    default:
+        runSteady(one, two, buffers, n,
+                  [](const double*, const double*, const double* low, Stages&, double* y)
+                  {
+                      for (int c = 0; c < Lanes; ++c)
+                          y[c] = low[c];
+                  });
+        break;
+    }
+    one.store(firstStages);
+    if (twoStages)
+        two.store(secondStages);
+}
+
 } // namespace
+
+bool SvfFilter::isSteady() const noexcept
+{
+    return !g.isGliding() && !k1.isGliding() && !k2.isGliding() && !drive.isGliding() && drive.current <= 0.0f;
+}
 
 bool SvfFilter::processSteadyPair(SvfFilter& left, SvfFilter& right, float* l, float* r, int n) noexcept
 {
-    auto same = [](const LinearRamp& a, const LinearRamp& b)
-    { return !a.isGliding() && !b.isGliding() && a.current == b.current; };
-    if (left.mode != right.mode || !same(left.g, right.g) || !same(left.k1, right.k1) || !same(left.k2, right.k2) ||
-        !same(left.drive, right.drive) || left.drive.current > 0.0f)
+    if (!left.isSteady() || !right.isSteady() || left.mode != right.mode || left.g.current != right.g.current ||
+        left.k1.current != right.k1.current || left.k2.current != right.k2.current ||
+        left.drive.current != right.drive.current)
         return false;
+    SvfFilter* const filters[2] = {&left, &right};
+    float* const buffers[2] = {l, r};
+    processSteady<2>(filters, buffers, n);
+    return true;
+}
 
-    const double g = left.g.current, k1 = left.k1.current, k2 = left.k2.current;
-    const bool twoStages = left.mode == FilterMode::Lp24 || left.mode == FilterMode::Hp24;
-    for (SvfFilter* f : {&left, &right})
-    {
-        f->stage1.setCoefficients(g, k1);
-        if (twoStages)
-            f->stage2.setCoefficients(g, k2);
-    }
-    StagePair one(left.stage1, right.stage1), two(left.stage2, right.stage2);
-
-    switch (left.mode)
-    {
-    case FilterMode::Lp24:
-        runSteadyPair(one, two, l, r, n,
-                      [](const double*, const double*, const double* low, StagePair& second, double* y)
-                      {
-                          double band2[2];
-                          second.tick(low, band2, y);
-                      });
-        break;
-    case FilterMode::Hp12:
-        runSteadyPair(one, two, l, r, n,
-                      [k1](const double* in, const double* band, const double* low, StagePair&, double* y)
-                      {
-                          for (int c = 0; c < 2; ++c)
-                              y[c] = in[c] - k1 * band[c] - low[c];
-                      });
-        break;
-    case FilterMode::Hp24:
-        runSteadyPair(one, two, l, r, n,
-                      [k1, k2](const double* in, const double* band, const double* low, StagePair& second, double* y)
-                      {
-                          double high[2], band2[2], low2[2];
-                          for (int c = 0; c < 2; ++c)
-                              high[c] = in[c] - k1 * band[c] - low[c];
-                          second.tick(high, band2, low2);
-                          for (int c = 0; c < 2; ++c)
-                              y[c] = high[c] - k2 * band2[c] - low2[c];
-                      });
-        break;
-    case FilterMode::Bp:
-        runSteadyPair(one, two, l, r, n,
-                      [k1](const double*, const double* band, const double*, StagePair&, double* y)
-                      {
-                          for (int c = 0; c < 2; ++c)
-                              y[c] = k1 * band[c];
-                      });
-        break;
-    case FilterMode::Notch:
-        runSteadyPair(one, two, l, r, n,
-                      [k1](const double* in, const double* band, const double*, StagePair&, double* y)
-                      {
-                          for (int c = 0; c < 2; ++c)
-                              y[c] = in[c] - k1 * band[c];
-                      });
-        break;
-    default:
-        runSteadyPair(one, two, l, r, n,
-                      [](const double*, const double*, const double* low, StagePair&, double* y)
-                      {
-                          y[0] = low[0];
-                          y[1] = low[1];
-                      });
-        break;
-    }
-    one.store(left.stage1, right.stage1);
-    if (twoStages)
-        two.store(left.stage2, right.stage2);
+bool SvfFilter::processSteadyBlock(float* buffer, int n) noexcept
+{
+    if (!isSteady())
+        return false;
+    SvfFilter* const filters[1] = {this};
+    float* const buffers[1] = {buffer};
+    processSteady<1>(filters, buffers, n);
     return true;
 }
 

@@ -52,6 +52,12 @@ struct SvfFilter
         result is exactly that of process on each sample. */
     static bool processSteadyPair(SvfFilter& left, SvfFilter& right, float* l, float* r, int n) noexcept;
 
+    /** The same for this filter alone over one buffer. */
+    bool processSteadyBlock(float* buffer, int n) noexcept;
+
+    /** Neither gliding nor driven: the settings are fixed for the coming samples. */
+    bool isSteady() const noexcept;
+
     double sampleRate = 48000.0;
     int32_t mode = FilterMode::Lp12;
     LinearRamp g, k1, k2, drive;

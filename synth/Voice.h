@@ -75,5 +75,8 @@ struct Voice
     float destValue[maxModDestinations] = {};
     bool destModulated[maxModDestinations] = {};
     bool modFlags[numModFlags] = {};
+    // True while the filter section has had the same input on both channels since the start: its
+    // right-channel states then equal the left ones, and only the left channel runs.
+    bool filterMono = true;
 };
 } // namespace vf::synth

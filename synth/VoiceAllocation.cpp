@@ -264,6 +264,7 @@ void SynthEngine::startVoice(int voiceIndex, int note, float velocity, int chann
             voice.filterHalfBand[c].reset();
             voice.filterDecimator[c].reset();
         }
+        voice.filterMono = true;
     }
 
     voice.ampEnv.start(p.ampEnv);

@@ -33,10 +33,14 @@ void SynthEngine::processVoiceFilter(const VoiceFilterContext& context, int filt
         const int steps = controlBlock * context.factor;
         const double rate = validFilterRate(context.filterRate);
         stateLeft.configure(f.type, settings, steps, rate);
-        stateRight.configure(f.type, settings, steps, rate);
+        if (!context.mono)
+            stateRight.configure(f.type, settings, steps, rate);
     }
 
-    FilterState::processBlock(stateLeft, stateRight, left, right, context.count * context.factor);
+    if (context.mono)
+        stateLeft.processBlock(left, context.count * context.factor);
+    else
+        FilterState::processBlock(stateLeft, stateRight, left, right, context.count * context.factor);
 }
 
 void upsampleToFilterRate(HalfBandFilter<8> (&first)[2], HalfBandFilter<5> (&second)[2], const float* inLeft,
@@ -62,6 +66,30 @@ void upsampleToFilterRate(HalfBandFilter<8> (&first)[2], HalfBandFilter<5> (&sec
     }
 }
 
+void upsampleToFilterRate(HalfBandFilter<8> (&first)[2], HalfBandFilter<5> (&second)[2], const float* in, float* out,
+                          int count, int factor) noexcept
+{
+    if (factor == 2)
+    {
+        for (int i = 0; i < count; ++i)
+            first[0].upsample(in[i], out[2 * i], out[2 * i + 1]);
+    }
+    else if (factor == 4)
+    {
+        constexpr int maxCount = 32;
+        float half[2 * maxCount];
+        count = count < maxCount ? count : maxCount;
+        for (int i = 0; i < count; ++i)
+            first[0].upsample(in[i], half[2 * i], half[2 * i + 1]);
+        for (int i = 0; i < 2 * count; ++i)
+            second[0].upsample(half[i], out[2 * i], out[2 * i + 1]);
+    }
+    else
+    {
+        std::copy_n(in, count, out);
+    }
+}
+
 void decimateFromFilterRate(HalfBandFilter<5>& halfBandLeft, HalfBandFilter<5>& halfBandRight,
                             Decimator2x& decimatorLeft, Decimator2x& decimatorRight, float* left, float* right,
                             float* outLeft, float* outRight, int count, int factor) noexcept
@@ -81,5 +109,17 @@ void decimateFromFilterRate(HalfBandFilter<5>& halfBandLeft, HalfBandFilter<5>& 
         std::copy_n(left, count, outLeft);
         std::copy_n(right, count, outRight);
     }
+}
+
+void decimateFromFilterRate(HalfBandFilter<5>& halfBand, Decimator2x& decimator, float* in, float* out, int count,
+                            int factor) noexcept
+{
+    if (factor == 4)
+        for (int i = 0; i < 2 * count; ++i)
+            in[i] = halfBand.decimate(in[2 * i], in[2 * i + 1]);
+    if (factor == 2 || factor == 4)
+        decimator.processBlock(in, out, count);
+    else
+        std::copy_n(in, count, out);
 }
 } // namespace vf::synth

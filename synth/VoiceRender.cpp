@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vf::synth
 {
@@ -25,7 +26,8 @@ struct VoiceScratch
 {
     float base[numVoiceBuses][2][chunk];
     float over[numVoiceBuses][2][chunk * maxFactor];
-    float filterIn[2][2][chunk * maxFactor]; // input 1, input 2; left, right
+    float inputSum[2][2][chunk];             // the filter inputs at the base rate: input 1, input 2; left, right
+    float filterIn[2][2][chunk * maxFactor]; // the same at the filter rate
     float source[chunk];
     float left[chunk], right[chunk];
 };
@@ -74,6 +76,19 @@ void addCentred(float (&bus)[2][chunk], const float* source, int n) noexcept
     }
 }
 
+/** Gives every right-channel state of the filter section the value of its left twin. */
+void matchRightFilterChannel(Voice& voice) noexcept
+{
+    for (int i = 0; i < 2; ++i)
+    {
+        voice.filterUp8[i][1] = voice.filterUp8[i][0];
+        voice.filterUp5[i][1] = voice.filterUp5[i][0];
+        voice.filters[i][1].copyFrom(voice.filters[i][0]);
+    }
+    voice.filterHalfBand[1] = voice.filterHalfBand[0];
+    voice.filterDecimator[1] = voice.filterDecimator[0];
+}
+
 /** The voice's two filters at the filter rate, serial or parallel, into s.left and s.right. */
 void filterSection(Voice& voice, const EngineParams& p, VoiceScratch& s, const bool* used, int count, bool blockStart,
                    double sampleRate) noexcept
@@ -97,36 +112,64 @@ void filterSection(Voice& voice, const EngineParams& p, VoiceScratch& s, const b
 
     // Input 1 is FILTER 1 plus BOTH; input 2 is FILTER 2, plus BOTH when the filters run side by side.
     const bool present[2] = {used[busFilter1] || used[busBoth], used[busFilter2] || (p.parallel && used[busBoth])};
+    bool sidesEqual = true;
+    for (int input = 0; input < 2; ++input)
+    {
+        if (!present[input])
+            continue;
+        float* sumLeft = s.inputSum[input][0];
+        float* sumRight = s.inputSum[input][1];
+        std::fill_n(sumLeft, count, 0.0f);
+        std::fill_n(sumRight, count, 0.0f);
+        const int own = input == 0 ? busFilter1 : busFilter2;
+        if (used[own])
+        {
+            addInto(sumLeft, s.base[own][0], count);
+            addInto(sumRight, s.base[own][1], count);
+        }
+        if (used[busBoth] && (input == 0 || p.parallel))
+        {
+            addInto(sumLeft, s.base[busBoth][0], count);
+            addInto(sumRight, s.base[busBoth][1], count);
+        }
+        sidesEqual = sidesEqual && std::memcmp(sumLeft, sumRight, sizeof(float) * (size_t) count) == 0;
+    }
+
+    // While both channels have seen the same samples since the start their states are equal, and
+    // the right channel is the left's copy: only the left runs. The first chunk that feeds the
+    // sides differently hands the right channel the left's states, and both run from then on.
+    if (voice.filterMono && !sidesEqual)
+    {
+        matchRightFilterChannel(voice);
+        voice.filterMono = false;
+    }
+    const bool mono = voice.filterMono;
+    const int channels = mono ? 1 : 2;
+
     for (int input = 0; input < 2; ++input)
     {
         float* outLeft = s.filterIn[input][0];
         float* outRight = s.filterIn[input][1];
         if (!present[input])
         {
-            std::fill_n(outLeft, filterCount, 0.0f);
-            std::fill_n(outRight, filterCount, 0.0f);
-            continue;
+            for (int c = 0; c < channels; ++c)
+                std::fill_n(s.filterIn[input][c], filterCount, 0.0f);
         }
-        // s.left and s.right serve as the base-rate sum of the input's buses.
-        std::fill_n(s.left, count, 0.0f);
-        std::fill_n(s.right, count, 0.0f);
-        const int own = input == 0 ? busFilter1 : busFilter2;
-        if (used[own])
+        else if (mono)
         {
-            addInto(s.left, s.base[own][0], count);
-            addInto(s.right, s.base[own][1], count);
+            upsampleToFilterRate(voice.filterUp8[input], voice.filterUp5[input], s.inputSum[input][0], outLeft, count,
+                                 q);
         }
-        if (used[busBoth] && (input == 0 || p.parallel))
+        else
         {
-            addInto(s.left, s.base[busBoth][0], count);
-            addInto(s.right, s.base[busBoth][1], count);
+            upsampleToFilterRate(voice.filterUp8[input], voice.filterUp5[input], s.inputSum[input][0],
+                                 s.inputSum[input][1], outLeft, outRight, count, q);
         }
-        upsampleToFilterRate(voice.filterUp8[input], voice.filterUp5[input], s.left, s.right, outLeft, outRight, count,
-                             q);
     }
 
     const VoiceFilterContext context{
-        p, (float) (voice.note - 60 + p.pitchOffset) / 12.0f, voice.filters, sampleRate * q, blockStart, q, count};
+        p,   (float) (voice.note - 60 + p.pitchOffset) / 12.0f, voice.filters, sampleRate * q, blockStart, q, count,
+        mono};
     float* outLeft = s.filterIn[0][0];
     float* outRight = s.filterIn[0][1];
     if (p.parallel)
@@ -136,7 +179,7 @@ void filterSection(Voice& voice, const EngineParams& p, VoiceScratch& s, const b
         if (on2)
             SynthEngine::processVoiceFilter(context, 1, s.filterIn[1][0], s.filterIn[1][1]);
         const float blend = p.filterBlend;
-        for (int c = 0; c < 2; ++c)
+        for (int c = 0; c < channels; ++c)
             for (int n = 0; n < filterCount; ++n)
                 s.filterIn[0][c][n] = (1.0f - blend) * s.filterIn[0][c][n] + blend * s.filterIn[1][c][n];
     }
@@ -144,14 +187,22 @@ void filterSection(Voice& voice, const EngineParams& p, VoiceScratch& s, const b
     {
         if (on1)
             SynthEngine::processVoiceFilter(context, 0, outLeft, outRight);
-        addInto(outLeft, s.filterIn[1][0], filterCount);
-        addInto(outRight, s.filterIn[1][1], filterCount);
+        for (int c = 0; c < channels; ++c)
+            addInto(s.filterIn[0][c], s.filterIn[1][c], filterCount);
         if (on2)
             SynthEngine::processVoiceFilter(context, 1, outLeft, outRight);
     }
 
-    decimateFromFilterRate(voice.filterHalfBand[0], voice.filterHalfBand[1], voice.filterDecimator[0],
-                           voice.filterDecimator[1], outLeft, outRight, s.left, s.right, count, q);
+    if (mono)
+    {
+        decimateFromFilterRate(voice.filterHalfBand[0], voice.filterDecimator[0], outLeft, s.left, count, q);
+        std::copy_n(s.left, count, s.right);
+    }
+    else
+    {
+        decimateFromFilterRate(voice.filterHalfBand[0], voice.filterHalfBand[1], voice.filterDecimator[0],
+                               voice.filterDecimator[1], outLeft, outRight, s.left, s.right, count, q);
+    }
 
     if (used[busDirect])
     {
