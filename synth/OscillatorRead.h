@@ -48,10 +48,12 @@ struct TableReader
     float read(int frame, float t, uint32_t phase) const noexcept { return frames(frame).read(t, phase); }
 };
 
-/** A phase in cycles, 0..1, as 32-bit fixed point; 1.0 passes through 64 bits and wraps to 0. */
+/** A phase in cycles as 32-bit fixed point, wrapped into one cycle: 1.0 wraps to 0, and a warp that
+    lands a little below 0 reads from the end of the cycle. Passing through a signed 64-bit value keeps
+    the conversion defined for negative phases. */
 inline uint32_t phaseFromCycles(double cycles) noexcept
 {
-    return (uint32_t) (uint64_t) (cycles * 4294967296.0);
+    return (uint32_t) (int64_t) (cycles * 4294967296.0);
 }
 
 inline double cyclesFromPhase(uint32_t phase) noexcept

@@ -1,4 +1,5 @@
 #include "synth/Oscillator.h"
+#include "synth/OscillatorRead.h"
 #include "synth/Unison.h"
 #include "synth/Warp.h"
 
@@ -470,6 +471,14 @@ TEST(OscillatorTest, SilentSourcesLeaveFmAloneAndSilenceRm)
     EXPECT_LT(fmSilentDiff, 1.0e-6);
     EXPECT_EQ(rmPeak, 0.0);
     EXPECT_GT(fmLiveDiff, 0.1);
+}
+
+TEST(OscillatorTest, WarpedPhasesWrapIntoOneCycle)
+{
+    // A warp driven past its range can land a phase just below 0 or at 1: both wrap.
+    EXPECT_EQ(phaseFromCycles(0.5), 0x80000000u);
+    EXPECT_EQ(phaseFromCycles(1.0), 0u);
+    EXPECT_EQ(phaseFromCycles(-0.25), 0xC0000000u);
 }
 
 TEST(OscillatorTest, ASourceSwitchedOffReadsAsSilence)
