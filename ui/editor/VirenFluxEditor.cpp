@@ -15,11 +15,17 @@ void VirenFluxEditor::applyScale(float newScale)
 {
     const auto& settings = UiScaleSettings::instance();
     scale = settings.nearestScale(newScale);
-    panel.setBounds(0, 0, settings.baseWidth, settings.baseHeight);
     panel.setTransform(juce::AffineTransform::scale(scale));
+    panel.setBounds(0, 0, settings.baseWidth, settings.baseHeight);
     setSize(juce::roundToInt((float) settings.baseWidth * scale),
             juce::roundToInt((float) settings.baseHeight * scale));
     panel.showScale(scale);
+}
+
+void VirenFluxEditor::resized()
+{
+    const auto& settings = UiScaleSettings::instance();
+    panel.setBounds(0, 0, settings.baseWidth, settings.baseHeight);
 }
 
 void VirenFluxEditor::applyAndSaveScale(float newScale)

@@ -11,10 +11,15 @@ class VirenFluxEditor : public juce::AudioProcessorEditor
 {
 public:
     explicit VirenFluxEditor(VirenFluxProcessor& processor);
+    ~VirenFluxEditor() override = default;
+
+    /** Keeps the panel at the origin with its base size, whatever the host asks. */
+    void resized() override;
 
     /** Snaps the scale, scales the panel and sizes the window to match. */
     void applyScale(float scale);
     float getScale() const noexcept { return scale; }
+    VirenFluxPanel& getPanel() noexcept { return panel; }
 
 private:
     void applyAndSaveScale(float newScale);
