@@ -94,7 +94,7 @@ void VirenFluxPanel::resized()
 
 void VirenFluxPanel::renderBackground(juce::Graphics& g)
 {
-    drawPanelBackground(g, (float) getWidth(), (float) getHeight(), (float) headerHeight, OmbrivaleTheme::cyan);
+    drawPanelBackground(g, getWidth(), getHeight(), headerHeight, OmbrivaleTheme::cyan);
     drawLogoBlock(g, logo.get(), 16, 2, "VIREN FLUX", false, {200, 2, 60, 16}, "v1.0.0");
 
     for (auto r : {juce::Rectangle<float>(16, 92, 436, 444), juce::Rectangle<float>(896, 92, 368, 280),
