@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/kit/LampToggle.h"
-#include "ui/kit/OmbrivaleKnob.h"
+#include "ui/kit/OmbrivaleHardwareKnob.h"
 #include "ui/kit/TableStepButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -20,7 +20,7 @@ juce::String hostName()
 VirenFluxPanel::TypefaceLoader::TypefaceLoader()
 {
     // Every panel reloads the theme typefaces before any text is measured.
-    loadPanelTypefaces();
+    OmbrivaleTheme::loadPanelTypefaces();
 }
 
 VirenFluxPanel::VirenFluxPanel(VirenFluxProcessor& p)
@@ -33,14 +33,11 @@ VirenFluxPanel::VirenFluxPanel(VirenFluxProcessor& p)
       outMeters{{ombrivale::hardware::NeonMeter(false, -60.0f, 0.0f, OmbrivaleTheme::azure, OmbrivaleTheme::cyan),
                  ombrivale::hardware::NeonMeter(false, -60.0f, 0.0f, OmbrivaleTheme::azure, OmbrivaleTheme::cyan)}}
 {
-    const auto& settings = UiScaleSettings::instance();
-    setSize(settings.baseWidth, settings.baseHeight);
     destinationIds = processor.engine.modDestinationIds();
 
     setLookAndFeel(&lookAndFeel);
     logo = makeLogoDrawable();
-    editionBadges.setUrls(makeEditionUrl(productInfo, false).toString(true),
-                          makeEditionUrl(productInfo, true).toString(true));
+    editionBadges.setUrls(productInfo);
 
     infoBar.setComponentID("info-bar");
     infoBar.setFont(OmbrivaleTheme::sans(13.5f));
@@ -51,6 +48,10 @@ VirenFluxPanel::VirenFluxPanel(VirenFluxProcessor& p)
     setUpOscStrips();
     setUpHeaderControls();
     setUpScaleBox();
+
+    // Laid out once everything exists, so the background is drawn with the logo.
+    const auto& settings = UiScaleSettings::instance();
+    setSize(settings.baseWidth, settings.baseHeight);
 
     // Hover help, ring hover and drag starts see the mouse over any control.
     for (auto* child : getChildren())

@@ -6,12 +6,13 @@
 #include "ui/kit/InfoBar.h"
 #include "ui/kit/MacroTrailView.h"
 #include "ui/kit/NeonMeter.h"
-#include "ui/kit/OmbrivaleKnob.h"
+#include "ui/kit/OmbrivaleHardwareKnob.h"
 #include "ui/kit/OmbrivaleLedButton.h"
 #include "ui/kit/OmbrivaleLookAndFeel.h"
 #include "ui/kit/OmbrivaleSelectButton.h"
 #include "ui/kit/OscWaveView.h"
 #include "ui/kit/XyPadView.h"
+#include "synth/EngineUiSnapshot.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -95,6 +96,13 @@ private:
     void renderBackground(juce::Graphics& g);
     void paintHeaderCaptions(juce::Graphics& g);
     void refreshVirenSwitch();
+    void refreshMacroNames();
+    void refreshVoiceDisplays(const vf::synth::EngineUiSnapshot& snapshot);
+    void refreshMacroTrails();
+    void refreshMeters();
+    float raw(const juce::String& id) const;
+    double pitchOf(int oscillator) const;
+    juce::String tableNameOf(int oscillator) const;
     void paintPageCaptions(juce::Graphics& g);
     bool isParameterOn(const juce::String& id) const;
     juce::RangedAudioParameter* parameter(const juce::String& id) const;

@@ -209,22 +209,3 @@ void VirenFluxPanel::paintPageCaptions(juce::Graphics& g)
         drawCentredText(g, {b.getX() - 10, above ? b.getY() - 18 : b.getBottom() + 2, b.getWidth() + 20, 16}, caption, colour);
     }
 }
-
-void VirenFluxPanel::timerCallback()
-{
-    rebindDelayKnobs();
-    refreshEffectEnableStates();
-    refreshVirenSwitch();
-}
-
-void VirenFluxPanel::refreshVirenSwitch()
-{
-    const bool on = isParameterOn("viren_on");
-    if (on == virenOnShown)
-        return;
-    virenOnShown = on;
-    for (juce::Component* c : std::initializer_list<juce::Component*>{&spaceKnob, &virenResetButton, &virenXKnob, &virenYKnob})
-        c->setAlpha(on ? 1.0f : 0.35f);
-    infoBar.setHoverId({});
-    repaint();
-}
