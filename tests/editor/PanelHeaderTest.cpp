@@ -363,3 +363,48 @@ TEST(WavetableMenu, MoreThanThirtyTwoNamesGroupByFirstWordInOrderOfFirstAppearan
     EXPECT_EQ(VirenFluxPanel::wavetableMenuOrder(few), few);
 }
 } // namespace vf::test
+
+namespace vf::test
+{
+TEST(PanelUndoStrip, ShowsOverTheInformationLineForOneHundredEightyTicks)
+{
+    UiTestHost host;
+    auto& panel = dynamic_cast<VirenFluxEditor&>(host.showEditor()).getPanel();
+    auto& bank = host.processor().presets;
+    auto* strip = host.find("arp-undo-strip");
+    ASSERT_NE(strip, nullptr);
+    EXPECT_FALSE(strip->isVisible());
+    EXPECT_EQ(strip->getBounds(), juce::Rectangle<int>(22, 48, 1136, 28));
+    EXPECT_EQ(host.find("arp-undo")->getBounds(), juce::Rectangle<int>(1018, 2, 116, 24));
+
+    // The bank reports a replacing load; the strip counts down only while shown.
+    panel.stopTimer();
+    bank.arpUndoPending = true;
+    bank.onArpReplaced();
+    EXPECT_TRUE(strip->isVisible());
+    for (int tick = 0; tick < 179; ++tick)
+        panel.timerCallback();
+    EXPECT_TRUE(strip->isVisible());
+    panel.timerCallback();
+    EXPECT_FALSE(strip->isVisible());
+
+    // A new replacement restarts it; once the undo is no longer pending it goes at the next tick.
+    bank.onArpReplaced();
+    panel.timerCallback();
+    EXPECT_TRUE(strip->isVisible());
+    bank.arpUndoPending = false;
+    panel.timerCallback();
+    EXPECT_FALSE(strip->isVisible());
+
+    // UNDO clicked for real hides it at once.
+    bank.arpUndoPending = true;
+    bank.onArpReplaced();
+    host.click("arp-undo");
+    EXPECT_FALSE(strip->isVisible());
+    host.savePng("editor", "undo-strip");
+
+    host.clear();
+    EXPECT_FALSE(bank.onArpReplaced);
+    EXPECT_FALSE(bank.presetListProvider);
+}
+} // namespace vf::test

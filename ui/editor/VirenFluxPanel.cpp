@@ -42,6 +42,9 @@ VirenFluxPanel::VirenFluxPanel(VirenFluxProcessor& p)
     infoBar.setComponentID("info-bar");
     infoBar.setFont(OmbrivaleTheme::sans(13.5f));
     addAndMakeVisible(infoBar);
+    addChildComponent(arpUndoStrip);
+    arpUndoStrip.undoButton.onClick = [this] { undoArpReplacement(); };
+    processor.presets.onArpReplaced = [this] { onArpReplaced(); };
     addAndMakeVisible(manualLink);
     addAndMakeVisible(feedbackLink);
 
@@ -64,6 +67,9 @@ VirenFluxPanel::VirenFluxPanel(VirenFluxProcessor& p)
 VirenFluxPanel::~VirenFluxPanel()
 {
     stopTimer();
+    // The bank outlives the panel.
+    processor.presets.presetListProvider = nullptr;
+    processor.presets.onArpReplaced = nullptr;
     // Attachments die before the controls they drive, and no child still refers to the
     // look-and-feel when it is destroyed.
     sliderAttachments.clear();
@@ -79,6 +85,20 @@ void VirenFluxPanel::setLinkLauncher(std::function<void(const juce::URL&)> launc
     manualLink.launcher = launcher;
     feedbackLink.launcher = launcher;
     editionBadges.launcher = std::move(launcher);
+}
+
+void VirenFluxPanel::undoArpReplacement()
+{
+    processor.presets.undoArpReplacement();
+    undoCountdown = 0;
+    arpUndoStrip.setVisible(false);
+}
+
+void VirenFluxPanel::onArpReplaced()
+{
+    undoCountdown = 180; // about six seconds of display ticks
+    arpUndoStrip.setVisible(true);
+    arpUndoStrip.toFront(false);
 }
 
 void VirenFluxPanel::setUpHeaderControls()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/editor/ArpUndoStrip.h"
 #include "ui/editor/OscStrip.h"
 #include "ui/kit/EditionBadgeRegistry.h"
 #include "ui/kit/HeaderLink.h"
@@ -67,6 +68,10 @@ public:
     void attachButton(juce::Button& button, const juce::String& paramId);
     void releaseControl(juce::Component& control);
 
+    // Preset bank callbacks.
+    void undoArpReplacement();
+    void onArpReplaced();
+
     // Oscillator strip callbacks.
     void selectOscTable(int oscillator);
     void stepOscTable(int oscillator, bool next);
@@ -97,6 +102,7 @@ private:
     void paintHeaderCaptions(juce::Graphics& g);
     void refreshVirenSwitch();
     void refreshMacroNames();
+    void refreshUndoStrip();
     void refreshVoiceDisplays(const vf::synth::EngineUiSnapshot& snapshot);
     void refreshMacroTrails();
     void refreshMeters();
@@ -114,6 +120,8 @@ private:
     juce::Image background;
 
     InfoBar infoBar;
+    ArpUndoStrip arpUndoStrip;
+    int undoCountdown = 0; // display-timer ticks left before the undo strip hides
     ombrivale::hardware::HeaderLink manualLink;
     ombrivale::hardware::HeaderLink feedbackLink;
     EditionBadgeRegistry editionBadges;

@@ -36,6 +36,7 @@ const juce::Rectangle<int> macroNameBounds[] = {{898, 218, 100, 16}, {1078, 218,
 void VirenFluxPanel::resized()
 {
     infoBar.setBounds(22, 48, 1136, 28);
+    arpUndoStrip.setBounds(22, 48, 1136, 28);
     manualLink.setBounds(266, 2, 52, 24);
     editionBadges.clear();
     editionBadges.add(*this, {titleWidth() + 74, 23, 40, 18});
