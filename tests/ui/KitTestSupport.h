@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 
 namespace vf::test
@@ -75,26 +74,5 @@ inline bool sameImages(const juce::Image& a, const juce::Image& b)
 inline juce::File sourceRoot()
 {
     return juce::File(juce::CharPointer_UTF8(VF_TEST_DATA_DIR)).getParentDirectory().getParentDirectory();
-}
-
-/** Where review pictures go: $VF_UI_SHOTS_DIR, else ui-shots in this build tree. */
-inline juce::File uiShotsFolder()
-{
-    if (const char* dir = std::getenv("VF_UI_SHOTS_DIR"); dir != nullptr && *dir != 0)
-        return juce::File(juce::CharPointer_UTF8(dir));
-    for (auto folder = pluginBundle(); folder != juce::File() && folder != folder.getParentDirectory();
-         folder = folder.getParentDirectory())
-        if (folder.getChildFile("CMakeCache.txt").existsAsFile())
-            return folder.getChildFile("ui-shots");
-    return juce::File::getCurrentWorkingDirectory().getChildFile("ui-shots");
-}
-
-inline bool savePng(const juce::Image& image, const juce::File& file)
-{
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    juce::PNGImageFormat png;
-    return out.openedOk() && png.writeImageToStream(image, out);
 }
 } // namespace vf::test

@@ -62,9 +62,11 @@ TEST_F(PanelPainters, ButtonFaceStates)
     for (const auto& c : cases)
     {
         juce::Rectangle<float> face;
-        const auto image = render(60, 24, white, [&](auto& g) {
-            face = drawButtonFace(g, {0.0f, 0.0f, 60.0f, 24.0f}, c.selected, accent, c.over, c.down, c.enabled);
-        });
+        const auto image = render(
+            60, 24, white,
+            [&](auto& g) {
+                face = drawButtonFace(g, {0.0f, 0.0f, 60.0f, 24.0f}, c.selected, accent, c.over, c.down, c.enabled);
+            });
         SCOPED_TRACE(c.name);
         EXPECT_EQ(face, juce::Rectangle<float>(0.0f, (float) c.faceY, 60.0f, 22.0f));
         EXPECT_TRUE(coloursMatch(image.getPixelAt(30, c.faceY + 22), base, 0)) << "the lip below the face";
@@ -76,9 +78,9 @@ TEST_F(PanelPainters, ButtonFaceStates)
         EXPECT_TRUE(coloursMatch(image.getPixelAt(4, c.faceY + 1), c.highlight, 0)) << "highlight starts at 4";
         EXPECT_FALSE(coloursMatch(image.getPixelAt(3, c.faceY + 1), c.highlight, 0)) << "highlight starts at 4";
         for (const int row : {6, 12})
-            EXPECT_TRUE(coloursMatch(image.getPixelAt(30, c.faceY + row),
-                                     gradientAt(c.top, (float) c.faceY, c.bottom, (float) c.faceY + 22.0f, c.faceY + row),
-                                     2))
+            EXPECT_TRUE(
+                coloursMatch(image.getPixelAt(30, c.faceY + row),
+                             gradientAt(c.top, (float) c.faceY, c.bottom, (float) c.faceY + 22.0f, c.faceY + row), 2))
                 << "face row " << row;
         const bool lit = c.selected && c.enabled;
         EXPECT_EQ(coloursMatch(image.getPixelAt(30, c.faceY + 18), accent, 0), lit) << "accent bar";
@@ -89,9 +91,11 @@ TEST_F(PanelPainters, ButtonFaceStates)
 TEST_F(PanelPainters, ButtonFaceOfTwoPixelsIsOnlyTheBase)
 {
     juce::Rectangle<float> face;
-    const auto image = render(60, 2, white, [&](auto& g) {
-        face = drawButtonFace(g, {0.0f, 0.0f, 60.0f, 2.0f}, true, OmbrivaleTheme::lime, true, false, true);
-    });
+    const auto image =
+        render(60, 2, white,
+               [&](auto& g) {
+                   face = drawButtonFace(g, {0.0f, 0.0f, 60.0f, 2.0f}, true, OmbrivaleTheme::lime, true, false, true);
+               });
     EXPECT_EQ(face.getHeight(), 0.0f);
     for (int x = 4; x < 56; ++x)
         for (int y = 0; y < 2; ++y)
@@ -101,10 +105,12 @@ TEST_F(PanelPainters, ButtonFaceOfTwoPixelsIsOnlyTheBase)
 TEST_F(PanelPainters, DiagonalGradientPlacesInnerColoursEvenly)
 {
     const juce::Colour red(0xffff0000), green(0xff00ff00), blue(0xff0000ff);
-    const auto image = render(101, 101, black, [&](auto& g) {
-        setDiagonalGradientFill(g, {0.0f, 0.0f, 101.0f, 101.0f}, {red, green, blue});
-        g.fillAll();
-    });
+    const auto image = render(101, 101, black,
+                              [&](auto& g)
+                              {
+                                  setDiagonalGradientFill(g, {0.0f, 0.0f, 101.0f, 101.0f}, {red, green, blue});
+                                  g.fillAll();
+                              });
     EXPECT_TRUE(coloursMatch(image.getPixelAt(0, 0), red, 4));
     EXPECT_TRUE(coloursMatch(image.getPixelAt(50, 50), green, 2));
     EXPECT_TRUE(coloursMatch(image.getPixelAt(100, 100), blue, 4));
@@ -115,9 +121,8 @@ TEST_F(PanelPainters, DiagonalGradientPlacesInnerColoursEvenly)
 
 TEST_F(PanelPainters, GrainIsTheSameForTheSameSeed)
 {
-    const auto grain = [](juce::Rectangle<float> r, int seed) {
-        return render(120, 40, grey, [=](auto& g) { drawGrainTexture(g, r, 0.8f, seed); });
-    };
+    const auto grain = [](juce::Rectangle<float> r, int seed)
+    { return render(120, 40, grey, [=](auto& g) { drawGrainTexture(g, r, 0.8f, seed); }); };
     const juce::Rectangle<float> r(0.0f, 0.0f, 120.0f, 40.0f);
     EXPECT_TRUE(sameImages(grain(r, 7), grain(r, 7)));
     EXPECT_FALSE(sameImages(grain(r, 7), grain(r, 8)));
@@ -146,9 +151,8 @@ TEST_F(PanelPainters, GrainIsTheSameForTheSameSeed)
 
 TEST_F(PanelPainters, PanelsOfOneSizeShareTheirGrainAndPlatesDoNot)
 {
-    const auto panel = [] {
-        return render(240, 160, black, [](auto& g) { drawPanelBackground(g, 240, 160, 40, OmbrivaleTheme::cyan); });
-    };
+    const auto panel = []
+    { return render(240, 160, black, [](auto& g) { drawPanelBackground(g, 240, 160, 40, OmbrivaleTheme::cyan); }); };
     const auto first = panel();
     EXPECT_TRUE(sameImages(first, panel()));
 
@@ -161,7 +165,8 @@ TEST_F(PanelPainters, PanelsOfOneSizeShareTheirGrainAndPlatesDoNot)
         EXPECT_FALSE(coloursMatch(first.getPixelAt(x, 39), OmbrivaleTheme::cyan, 8)) << x;
     }
 
-    const auto plateAt = [](float x, float y) {
+    const auto plateAt = [](float x, float y)
+    {
         auto image = render(200, 120, black, [=](auto& g) { drawModulePlate(g, {x, y, 100.0f, 60.0f}); });
         return image.getClippedImage({(int) x, (int) y, 100, 60}).createCopy();
     };
@@ -204,9 +209,13 @@ TEST_F(PanelPainters, RecessedSlotShadowRunsBetweenTheCorners)
 
 TEST_F(PanelPainters, ValueBoxAndBadgeFills)
 {
-    const auto box = render(80, 20, black, [](auto& g) { drawValueBox(g, {0, 0, 80, 20}, "12.5", OmbrivaleTheme::cyan); });
+    const auto box = render(80, 20, black,
+                            [](auto& g) {
+                                drawValueBox(g, {0, 0, 80, 20}, "12.5", OmbrivaleTheme::cyan);
+                            });
     EXPECT_TRUE(coloursMatch(box.getPixelAt(4, 10), juce::Colour(0xff0b0f13), 0));
-    EXPECT_TRUE(coloursMatch(box.getPixelAt(0, 10), blended(juce::Colour(0xff0b0f13), OmbrivaleTheme::cyan.withAlpha(0.6f)), 1));
+    EXPECT_TRUE(coloursMatch(box.getPixelAt(0, 10),
+                             blended(juce::Colour(0xff0b0f13), OmbrivaleTheme::cyan.withAlpha(0.6f)), 1));
 
     const auto badge = render(40, 18, black, [](auto& g) { drawEditionBadge(g, {0, 0, 40, 18}); });
     EXPECT_TRUE(coloursMatch(badge.getPixelAt(0, 9), OmbrivaleTheme::violet, 0));
@@ -218,9 +227,10 @@ TEST_F(PanelPainters, LogoDrawingIsFittedIntoFortyPixels)
     juce::DrawableRectangle logo;
     logo.setRectangle(juce::Parallelogram<float>(juce::Rectangle<float>(0.0f, 0.0f, 200.0f, 100.0f)));
     logo.setFill(juce::Colour(0xffff0000));
-    const auto image = render(300, 80, black, [&](auto& g) {
-        drawLogoBlock(g, &logo, 10, 10, "VIREN FLUX", true, {60, 60, 120, 14}, "1.0.0");
-    });
+    const auto image = render(300, 80, black,
+                              [&](auto& g) {
+                                  drawLogoBlock(g, &logo, 10, 10, "VIREN FLUX", true, {60, 60, 120, 14}, "1.0.0");
+                              });
     // 200 x 100 scaled to fit 40 x 40 and centred: 40 x 20 at (10, 20).
     EXPECT_TRUE(coloursMatch(image.getPixelAt(30, 30), juce::Colour(0xffff0000), 0));
     EXPECT_TRUE(coloursMatch(image.getPixelAt(10, 20), juce::Colour(0xffff0000), 0));

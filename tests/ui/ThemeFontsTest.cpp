@@ -67,8 +67,8 @@ TEST_F(ThemeFonts, FallbacksBeforeLoadingByFamilyAndBoldFlag)
 
 TEST_F(ThemeFonts, HeightIsAtLeastTen)
 {
-    const std::pair<float, float> heights[] = {{8.0f, 10.0f}, {-3.0f, 10.0f}, {10.0f, 10.0f}, {10.5f, 10.5f},
-                                               {30.0f, 30.0f}};
+    const std::pair<float, float> heights[] = {
+        {8.0f, 10.0f}, {-3.0f, 10.0f}, {10.0f, 10.0f}, {10.5f, 10.5f}, {30.0f, 30.0f}};
     for (const bool loaded : {false, true})
     {
         if (loaded)
@@ -201,7 +201,8 @@ void addLiteralCharacters(const juce::String& source, std::set<juce::juce_wchar>
 std::set<juce::juce_wchar> projectTextCharacters()
 {
     std::set<juce::juce_wchar> chars;
-    const auto addText = [&chars](const juce::String& text) {
+    const auto addText = [&chars](const juce::String& text)
+    {
         for (auto p = text.getCharPointer(); !p.isEmpty();)
             if (const auto c = p.getAndAdvance(); c > 0x7e)
                 chars.insert(c);
@@ -216,8 +217,8 @@ std::set<juce::juce_wchar> projectTextCharacters()
 
     // Every other text of the sources, so that new tables join by themselves.
     for (const char* folder : {"core", "ui", "presets", "arp"})
-        for (const auto& entry : juce::RangedDirectoryIterator(vf::test::sourceRoot().getChildFile(folder), true,
-                                                               "*.cpp;*.h"))
+        for (const auto& entry :
+             juce::RangedDirectoryIterator(vf::test::sourceRoot().getChildFile(folder), true, "*.cpp;*.h"))
             addLiteralCharacters(entry.getFile().loadFileAsString(), chars);
     return chars;
 }
@@ -237,9 +238,8 @@ TEST_F(ThemeFonts, EveryJapaneseTextOfTheProjectHasGlyphsInBothSansFaces)
     const auto chars = projectTextCharacters();
     EXPECT_GT(chars.size(), 100u) << "the help texts alone hold more characters";
 
-    const auto isBlank = [](juce::juce_wchar c) {
-        return juce::CharacterFunctions::isWhitespace(c) || c == 0x3000 || c == 0x00a0;
-    };
+    const auto isBlank = [](juce::juce_wchar c)
+    { return juce::CharacterFunctions::isWhitespace(c) || c == 0x3000 || c == 0x00a0; };
     for (const auto* slot : {&theme::sansTypeface(), &theme::sansBoldTypeface()})
     {
         // The check itself sees a missing glyph.
