@@ -248,7 +248,8 @@ TEST_F(ThemeFonts, EveryJapaneseTextOfTheProjectHasGlyphsInBothSansFaces)
         for (const auto c : chars)
             if (!isBlank(c) && !hasOutline(*slot, c))
                 missing << juce::String::charToString(c) << " (U+" << juce::String::toHexString((int) c) << ") ";
-        EXPECT_TRUE(missing.isEmpty()) << (*slot)->getStyle() << " lacks: " << missing;
+        EXPECT_TRUE(missing.isEmpty()) << (*slot)->getStyle() << " lacks: " << missing
+                                       << "(run tools/fonts/make_font_subsets.py --collect, then without options)";
     }
 }
 } // namespace
