@@ -238,4 +238,40 @@ TEST_F(PanelPainters, LogoDrawingIsFittedIntoFortyPixels)
     EXPECT_TRUE(coloursMatch(image.getPixelAt(30, 18), black, 0));
     EXPECT_TRUE(coloursMatch(image.getPixelAt(30, 41), black, 0));
 }
+
+/** The first column in which two images differ; -1 when they are the same. */
+int firstDifferentColumn(const juce::Image& a, const juce::Image& b)
+{
+    for (int x = 0; x < a.getWidth(); ++x)
+        for (int y = 0; y < a.getHeight(); ++y)
+            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                return x;
+    return -1;
+}
+
+TEST_F(PanelPainters, TextsAfterAMeasuredTextStartWhereItEnds)
+{
+    OmbrivaleTheme::loadPanelTypefaces();
+
+    // The sub-caption starts 8 px after the caption, measured with the caption's wide kerning.
+    const auto caption = [](const juce::String& sub)
+    {
+        return render(400, 40, black,
+                      [&](auto& g) { drawSectionCaption(g, 10, 28, "FILTER", sub, OmbrivaleTheme::lime); });
+    };
+    const auto captionFont = OmbrivaleTheme::monoBold(15.0f).withExtraKerningFactor(0.18f);
+    const int subX = 10 + juce::roundToInt(OmbrivaleTheme::textWidth(captionFont, "FILTER")) + 8;
+    const int subStart = firstDifferentColumn(caption({}), caption("LADDER"));
+    EXPECT_GE(subStart, subX);
+    EXPECT_LE(subStart, subX + 3);
+
+    // " ZINDRA" follows the product name.
+    const auto logo = [](bool edition) {
+        return render(400, 60, black, [&](auto& g) { drawLogoBlock(g, nullptr, 0, 0, "VIREN FLUX", edition, {}, {}); });
+    };
+    const int nameEnd = 48 + juce::roundToInt(OmbrivaleTheme::textWidth(OmbrivaleTheme::sansBold(20.0f), "VIREN FLUX"));
+    const int editionStart = firstDifferentColumn(logo(false), logo(true));
+    EXPECT_GE(editionStart, nameEnd + 2) << "after the space";
+    EXPECT_LE(editionStart, nameEnd + 12);
+}
 } // namespace
