@@ -4,19 +4,26 @@
 
 namespace vf::ui
 {
-ArpMidiButton::ArpMidiButton(juce::Colour accentColour)
-    : performDrag([](const juce::File& file) {
-          juce::DragAndDropContainer::performExternalDragDropOfFiles({file.getFullPathName()}, false, nullptr,
-                                                                      nullptr);
-      }),
-      accent(accentColour)
+ArpMidiButton::ArpMidiButton(juce::Colour accentColour) :
+    performDrag(
+        [](const juce::File& file) {
+            juce::DragAndDropContainer::performExternalDragDropOfFiles({file.getFullPathName()}, false, nullptr,
+                                                                       nullptr);
+        }),
+    accent(accentColour)
 {
     setMouseCursor(juce::MouseCursor::DraggingHandCursor);
 }
 
-juce::String ArpMidiButton::caption() { return juce::CharPointer_UTF8("MIDI \xe2\x86\x92 DRAG TO DAW"); }
+juce::String ArpMidiButton::caption()
+{
+    return juce::CharPointer_UTF8("MIDI \xe2\x86\x92 DRAG TO DAW");
+}
 
-bool ArpMidiButton::draggable() const { return !canDrag || canDrag(); }
+bool ArpMidiButton::draggable() const
+{
+    return !canDrag || canDrag();
+}
 
 void ArpMidiButton::mouseEnter(const juce::MouseEvent&)
 {
@@ -30,7 +37,10 @@ void ArpMidiButton::mouseExit(const juce::MouseEvent&)
     repaint();
 }
 
-void ArpMidiButton::mouseDown(const juce::MouseEvent&) { dragStarted = false; }
+void ArpMidiButton::mouseDown(const juce::MouseEvent&)
+{
+    dragStarted = false;
+}
 
 void ArpMidiButton::mouseDrag(const juce::MouseEvent& e)
 {
@@ -57,8 +67,8 @@ void ArpMidiButton::paint(juce::Graphics& g)
     const float w = (float) getWidth(), h = (float) getHeight();
     const juce::Rectangle<float> r(0.5f, 0.5f, std::max(w - 1.0f, 0.0f), std::max(h - 1.0f, 0.0f));
 
-    g.setGradientFill(juce::ColourGradient(juce::Colour(0xff2a313au), 0.0f, 0.5f, juce::Colour(0xff181d23u), 0.0f,
-                                           h - 0.5f, false));
+    g.setGradientFill(
+        juce::ColourGradient(juce::Colour(0xff2a313au), 0.0f, 0.5f, juce::Colour(0xff181d23u), 0.0f, h - 0.5f, false));
     g.fillRoundedRectangle(r, 4.0f);
     g.setColour(hover && canDragNow ? accent : juce::Colour(0xff05070au));
     g.drawRoundedRectangle(r, 4.0f, 1.0f);

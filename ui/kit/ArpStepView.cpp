@@ -26,7 +26,10 @@ constexpr LaneLook laneLooks[] = {
     {0xfff5a623u, "FAR", "NEAR"},
 };
 
-const LaneLook& lookOf(int lane) noexcept { return laneLooks[std::clamp(lane, 0, 3)]; }
+const LaneLook& lookOf(int lane) noexcept
+{
+    return laneLooks[std::clamp(lane, 0, 3)];
+}
 
 juce::uint8 scaledAlpha(float alpha255) noexcept
 {
@@ -38,7 +41,10 @@ const char* const noteNames[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#"
 
 ArpStepView::ArpStepView(juce::Colour accentColour) : accent(accentColour) {}
 
-float ArpStepView::laneHeight() const noexcept { return (float) std::max(getHeight() - laneTop, 0); }
+float ArpStepView::laneHeight() const noexcept
+{
+    return (float) std::max(getHeight() - laneTop, 0);
+}
 
 int ArpStepView::stepAt(float x) const noexcept
 {
@@ -50,20 +56,20 @@ void ArpStepView::valueToLane(ArpStep& step, float v) const
     v = std::clamp(v, 0.0f, 1.0f);
     switch (lane)
     {
-        case noteLane:
-            step.deg = (int) std::nearbyint(v * 21.0f) - 7; // halves to the even degree
-            break;
-        case velocityLane:
-            step.vel = std::min(std::max(v, 0.01f), 1.0f);
-            break;
-        case xLane:
-            step.x = std::clamp(2.0f * v - 1.0f, -1.0f, 1.0f);
-            break;
-        case yLane:
-            step.y = std::clamp(2.0f * v - 1.0f, -1.0f, 1.0f);
-            break;
-        default:
-            break;
+    case noteLane:
+        step.deg = (int) std::nearbyint(v * 21.0f) - 7; // halves to the even degree
+        break;
+    case velocityLane:
+        step.vel = std::min(std::max(v, 0.01f), 1.0f);
+        break;
+    case xLane:
+        step.x = std::clamp(2.0f * v - 1.0f, -1.0f, 1.0f);
+        break;
+    case yLane:
+        step.y = std::clamp(2.0f * v - 1.0f, -1.0f, 1.0f);
+        break;
+    default:
+        break;
     }
 }
 
@@ -102,7 +108,10 @@ void ArpStepView::mouseMove(const juce::MouseEvent& e)
     hoverStep = e.position.y >= (float) laneMouseTop && getWidth() > 0 ? stepAt(e.position.x) : -1;
 }
 
-void ArpStepView::mouseExit(const juce::MouseEvent&) { hoverStep = -1; }
+void ArpStepView::mouseExit(const juce::MouseEvent&)
+{
+    hoverStep = -1;
+}
 
 void ArpStepView::mouseDown(const juce::MouseEvent& e)
 {
@@ -129,7 +138,7 @@ void ArpStepView::mouseDrag(const juce::MouseEvent& e)
 
 void ArpStepView::mouseDoubleClick(const juce::MouseEvent& e)
 {
-    if (steps == nullptr || getWidth() <= 0 || e.position.y < (float) laneMouseTop)
+    if (steps == nullptr || getWidth() <= 0 || laneHeight() <= 0.0f || e.position.y < (float) laneMouseTop)
         return;
 
     const float defaults[] = {1.0f / 3.0f, 1.0f, 0.5f, 0.5f};
@@ -240,10 +249,12 @@ void ArpStepView::paintCaptions(juce::Graphics& g, const juce::Array<juce::Recta
     const float h = laneHeight();
     const auto& look = lookOf(lane);
 
-    auto place = [&](const char* caption, float y) {
+    auto place = [&](const char* caption, float y)
+    {
         if (*caption == 0)
             return;
-        auto overlaps = [&](const juce::Rectangle<float>& box) {
+        auto overlaps = [&](const juce::Rectangle<float>& box)
+        {
             for (const auto& r : occupied)
                 if (r.intersects(box))
                     return true;

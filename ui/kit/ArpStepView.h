@@ -27,15 +27,15 @@ public:
 
     // Written by the owner, which repaints after a change.
     std::array<ArpStep, ExtraState::numSteps>* steps = nullptr; // null: the view is inert
-    int scaleIndex = 0; // "seq_scale"
-    int keyMode = 0;    // "seq_key_mode"
-    int key = 0;        // "seq_key"
-    int baseNote = 60;  // the note the labels are named from
+    int scaleIndex = 0;                                         // "seq_scale"
+    int keyMode = 0;                                            // "seq_key_mode"
+    int key = 0;                                                // "seq_key"
+    int baseNote = 60;                                          // the note the labels are named from
     int hoverStep = -1; // the step under the mouse in the lane area; read by the hover text
     std::function<void()> onChange;
     int lane = xLane;
-    int stepCount = 16;    // steps from here on are drawn dim, yet stay editable
-    int currentStep = -1;  // the step now playing, -1 when none
+    int stepCount = 16;   // steps from here on are drawn dim, yet stay editable
+    int currentStep = -1; // the step now playing, -1 when none
     const juce::Colour accent;
     bool draggingLane = false; // the current press started in the lane area
 

@@ -15,9 +15,15 @@ constexpr float inset = 8.0f;
 
 LfoEditorView::LfoEditorView(juce::Colour accentColour) : accent(accentColour) {}
 
-float LfoEditorView::innerWidth() const noexcept { return (float) std::max(getWidth() - 16, 0); }
+float LfoEditorView::innerWidth() const noexcept
+{
+    return (float) std::max(getWidth() - 16, 0);
+}
 
-float LfoEditorView::innerHeight() const noexcept { return (float) std::max(getHeight() - 16, 0); }
+float LfoEditorView::innerHeight() const noexcept
+{
+    return (float) std::max(getHeight() - 16, 0);
+}
 
 juce::Point<float> LfoEditorView::toScreen(float x, float y) const noexcept
 {
@@ -90,9 +96,10 @@ void LfoEditorView::mouseDown(const juce::MouseEvent& e)
     const float w = innerWidth(), h = innerHeight();
     const vf::synth::LfoPoint point{std::clamp((mouse.x - inset) / w, 0.001f, 0.999f),
                                     std::clamp((inset + h - mouse.y) / h, 0.0f, 1.0f), 0.0f};
-    const auto at = std::find_if(model->begin(), model->end(),
-                                 [&](const vf::synth::LfoPoint& p) { return p.x >= point.x; });
-    dragPoint = (int) (model->insert(at, point) - model->begin());
+    const auto at =
+        std::find_if(model->begin(), model->end(), [&](const vf::synth::LfoPoint& p) { return p.x >= point.x; });
+    dragPoint = (int) (at - model->begin());
+    model->insert(at, point);
     changed();
 }
 

@@ -19,12 +19,12 @@ public:
 
     // Written by the owner, which repaints after writing.
     std::vector<vf::synth::LfoPoint>* model = nullptr; // the edited curve; null: a random source is shown
-    std::function<void()> onChange;                   // after every edit
-    float playhead = -1.0f;                           // phase 0..1 of the playhead line; negative hides it
+    std::function<void()> onChange;                    // after every edit
+    float playhead = -1.0f;                            // phase 0..1 of the playhead line; negative hides it
 
     const juce::Colour accent;
-    int dragPoint = -1;     // the point pressed last
-    int dragSegment = -1;   // the segment whose bend is being dragged
+    int dragPoint = -1;      // the point pressed last
+    int dragSegment = -1;    // the segment whose bend is being dragged
     float curveStart = 0.0f; // that segment's bend at the press
     float pressY = 0.0f;     // mouse y at the press of a bend drag
 

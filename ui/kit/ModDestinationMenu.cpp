@@ -20,8 +20,8 @@ struct ModDestinationSection
     std::vector<ModDestinationGroup> groups;
 };
 
-const char* const sectionOrder[] = {"OSC A", "OSC B",       "OSC C", "SUB / NOISE", "FILTER", "ENV",    "LFO",
-                                    "RANDOM", "VIREN",      "VIREN DELAY", "FX",    "PLAY",   "OUTPUT", "OTHER"};
+const char* const sectionOrder[] = {"OSC A",  "OSC B", "OSC C",       "SUB / NOISE", "FILTER", "ENV",    "LFO",
+                                    "RANDOM", "VIREN", "VIREN DELAY", "FX",          "PLAY",   "OUTPUT", "OTHER"};
 
 juce::String effectGroup(const juce::String& id)
 {
@@ -79,7 +79,8 @@ void buildModDestinationMenu(juce::ComboBox& box, const juce::StringArray& desti
                              juce::AudioProcessorValueTreeState& tree)
 {
     std::vector<ModDestinationSection> sections;
-    auto sectionNamed = [&](const juce::String& title) -> ModDestinationSection& {
+    auto sectionNamed = [&](const juce::String& title) -> ModDestinationSection&
+    {
         for (auto& s : sections)
             if (s.title == title)
                 return s;

@@ -23,8 +23,8 @@ juce::String nameOfItem(const juce::StringArray& names, int itemId)
 } // namespace
 
 ModListView::ModListView(juce::AudioProcessorValueTreeState& t, ExtraState& e, juce::StringArray sources,
-                         juce::StringArray destinations)
-    : tree(t), extra(e), sourceNames(std::move(sources)), destinationIds(std::move(destinations))
+                         juce::StringArray destinations) :
+    tree(t), extra(e), sourceNames(std::move(sources)), destinationIds(std::move(destinations))
 {
     for (int k = 0; k < visibleRows; ++k)
         buildEditor(k);
@@ -64,7 +64,8 @@ void ModListView::buildEditor(int k)
     ed.onButton.setClickingTogglesState(true);
     ed.onButton.setComponentID("mod-on-" + juce::String(k + 1)); // names the position, not the row
 
-    ed.onButton.onClick = [this, k] {
+    ed.onButton.onClick = [this, k]
+    {
         writeRowBack(k);
         repaint();
     };
@@ -132,7 +133,10 @@ void ModListView::writeRowBack(int k)
         onChange();
 }
 
-void ModListView::scrollBarMoved(juce::ScrollBar*, double newRangeStart) { setFirstRow(juce::roundToInt(newRangeStart)); }
+void ModListView::scrollBarMoved(juce::ScrollBar*, double newRangeStart)
+{
+    setFirstRow(juce::roundToInt(newRangeStart));
+}
 
 void ModListView::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
 {
@@ -180,8 +184,8 @@ void ModListView::paint(juce::Graphics& g)
         g.drawRoundedRectangle(strip, 3.0f, 1.0f);
 
         g.setColour(OmbrivaleTheme::textDim);
-        g.drawText(juce::String(firstRow + k + 1).paddedLeft('0', 2), 10, y, 28, 26,
-                   juce::Justification::centredLeft, false);
+        g.drawText(juce::String(firstRow + k + 1).paddedLeft('0', 2), 10, y, 28, 26, juce::Justification::centredLeft,
+                   false);
         g.setColour(juce::Colour(0xffacb4bfu));
         g.drawText("->", 164, y, 20, 26, juce::Justification::centred, false);
 
