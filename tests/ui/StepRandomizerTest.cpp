@@ -1,5 +1,5 @@
-#include "arp/ArpEngine.h"
 #include "ui/kit/StepRandomizer.h"
+#include "arp/ArpEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,10 @@ StepArray markedSteps()
     return steps;
 }
 
-bool sameSteps(const StepArray& a, const StepArray& b) { return ExtraState::stepsEqual(a, b); }
+bool sameSteps(const StepArray& a, const StepArray& b)
+{
+    return ExtraState::stepsEqual(a, b);
+}
 
 TEST(StepRandomizer, FirstStepsOfSeedOneWorkedByHand)
 {
@@ -86,9 +89,9 @@ TEST(StepRandomizer, DegreesStayInTheRangeAndReachBothEnds)
     {
         int scale, range, lo, hi;
     } cases[] = {
-        {minor, 0, 0, 6},       {minor, 1, -7, 7},       {minor, 2, -7, 14},
-        {pentMin, 1, -5, 5},    {chromatic, 2, -7, 14},  {99, 0, 0, 11},  // an index past the table is CHROMATIC
-        {minor, -3, 0, 6},      {minor, 7, -7, 14},      // ranges clamp into 0..2
+        {minor, 0, 0, 6},    {minor, 1, -7, 7},      {minor, 2, -7, 14},
+        {pentMin, 1, -5, 5}, {chromatic, 2, -7, 14}, {99, 0, 0, 11}, // an index past the table is CHROMATIC
+        {minor, -3, 0, 6},   {minor, 7, -7, 14},                     // ranges clamp into 0..2
     };
     for (const auto& c : cases)
     {
@@ -152,8 +155,8 @@ TEST(StepRandomizer, DensityAndTies)
             ASSERT_NE(none[i].gate, play) << "density 0 leaves steps 1 to 8 silent, seed " << seed;
         for (size_t i = 9; i < 16; ++i) // either a copy of the first half or silent
         {
-            const bool copy = none[i].gate == none[i - 8].gate && none[i].vel == none[i - 8].vel &&
-                              none[i].deg == none[i - 8].deg;
+            const bool copy =
+                none[i].gate == none[i - 8].gate && none[i].vel == none[i - 8].vel && none[i].deg == none[i - 8].deg;
             ASSERT_TRUE(copy || none[i].gate != play) << "seed " << seed << " step " << i;
         }
 
