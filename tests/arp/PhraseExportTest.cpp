@@ -1,6 +1,7 @@
 #include "arp/PhraseExport.h"
 #include "core/VirenFluxProcessor.h"
 #include "platform/TempFolder.h"
+#include "support/PhraseMidiReader.h"
 #include "support/ProcessorFixture.h"
 #include "support/TestEnvironment.h"
 
@@ -31,39 +32,6 @@ std::vector<CapturedNote> chordOf(std::initializer_list<int> notes, int channel 
     for (int n : notes)
         result.push_back({n, 100.0f / 127.0f, channel});
     return result;
-}
-
-/** The file as mido reads it, one line an event. */
-juce::StringArray readWithMido(const juce::File& file)
-{
-    const juce::File script = juce::File(__FILE__).getSiblingFile("read_midi.py");
-    // Debian's interpreter, which has python3-mido, before any other on the path.
-    const juce::String python = juce::File("/usr/bin/python3").existsAsFile() ? "/usr/bin/python3" : "python3";
-    juce::ChildProcess process;
-    if (!process.start(juce::StringArray{python, script.getFullPathName(), file.getFullPathName()}))
-        return {"could not start " + python};
-    const auto output = process.readAllProcessOutput();
-    process.waitForProcessToFinish(10000);
-    if (process.getExitCode() != 0)
-        return {"reader failed: " + output};
-    return juce::StringArray::fromLines(output.trim());
-}
-
-/** What the file must hold for a rendered phrase: format 1, 480 ticks, one track starting with
-    the tempo, then the events with velocity bytes. */
-juce::StringArray expectedLines(const std::vector<PhraseEvent>& events, int microsecondsPerQuarter)
-{
-    juce::StringArray lines{"type 1 ticks 480 tracks 1", "tempo 0 " + juce::String(microsecondsPerQuarter)};
-    int64_t last = 0;
-    for (const auto& e : events)
-    {
-        const int velocity = e.noteOn ? (int) std::nearbyint(e.velocity * 127.0) : 0;
-        lines.add(juce::String(e.noteOn ? "on " : "off ") + juce::String(e.tick) + " " + juce::String(e.note) + " " +
-                  juce::String(velocity) + " " + juce::String(e.channel));
-        last = e.tick;
-    }
-    lines.add("end " + juce::String(last));
-    return lines;
 }
 
 juce::String describe(const std::vector<PhraseEvent>& events)
@@ -220,13 +188,13 @@ TEST_F(PhraseFileTest, FilesReadBackWithAnIndependentReader)
         const auto events = vf::synth::renderArpPhrase(c.steps, c.settings, c.notes, c.tempo);
         ASSERT_FALSE(events.empty()) << c.what;
         ASSERT_TRUE(vf::synth::writePhraseMidiFile(events, c.tempo, target)) << c.what;
-        EXPECT_EQ(readWithMido(target), expectedLines(events, c.microseconds)) << c.what;
+        EXPECT_EQ(vf::test::readWithMido(target), vf::test::expectedMidoLines(events, c.microseconds)) << c.what;
     }
 
     // The first case as numbers: notes every 120 ticks, 60 ticks long.
     const auto up = vf::synth::renderArpPhrase(Steps{}, settingsFor(1), chordOf({60, 64, 67}), 120.0);
     ASSERT_TRUE(vf::synth::writePhraseMidiFile(up, 120.0, target));
-    const auto upLines = readWithMido(target);
+    const auto upLines = vf::test::readWithMido(target);
     ASSERT_EQ(upLines.size(), 35); // header, tempo, 32 notes, end of track
     EXPECT_EQ(upLines[2], "on 0 60 100 1");
     EXPECT_EQ(upLines[3], "off 60 60 0 1");
@@ -314,7 +282,7 @@ TEST_F(PhraseExportTest, WritesTheCapturedPhraseAtTheLastBlocksTempo)
                                                    processor.getCapturedNotes(), 90.0);
     EXPECT_EQ(events.front().note, 64);
     EXPECT_EQ(events.front().channel, 2);
-    EXPECT_EQ(readWithMido(file), expectedLines(events, 666667));
+    EXPECT_EQ(vf::test::readWithMido(file), vf::test::expectedMidoLines(events, 666667));
 }
 
 TEST_F(PhraseExportTest, TheSequencerWithoutCapturedNotesPlaysMiddleC)
@@ -322,7 +290,7 @@ TEST_F(PhraseExportTest, TheSequencerWithoutCapturedNotesPlaysMiddleC)
     setPlain("arp_mode", 2.0f);
     const auto file = vf::synth::exportPhraseMidiFile(processor);
     ASSERT_EQ(file, expectedFile());
-    const auto lines = readWithMido(file);
+    const auto lines = vf::test::readWithMido(file);
     ASSERT_GE(lines.size(), 3);
     EXPECT_EQ(lines[1], "tempo 0 500000");
     EXPECT_EQ(lines[2], "on 0 60 100 1");

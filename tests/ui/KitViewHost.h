@@ -1,0 +1,36 @@
+#pragma once
+
+#include "support/UiTestHost.h"
+#include "ui/kit/OmbrivaleLookAndFeel.h"
+#include "ui/kit/OmbrivaleTheme.h"
+
+#include <gtest/gtest.h>
+
+namespace vf::test
+{
+/** The UI test host with the editor's look-and-feel and typefaces, as the main panel gives them
+    to its children. A shown view is taken down before the look-and-feel goes. */
+class KitViewHost : public ::testing::Test
+{
+protected:
+    UiTestHost host;
+    OmbrivaleLookAndFeel lookAndFeel;
+
+    KitViewHost() { OmbrivaleTheme::loadPanelTypefaces(); }
+    ~KitViewHost() override { host.clear(); }
+
+    template <class C> C& showView(std::unique_ptr<C> view, int width, int height, float scale = 1.0f)
+    {
+        view->setSize(width, height);
+        view->setLookAndFeel(&lookAndFeel);
+        return host.show(std::move(view), scale);
+    }
+
+    /** Whether two colours are within a few steps of each other in every channel. */
+    static bool near(juce::Colour a, juce::Colour b, int tolerance = 12)
+    {
+        return std::abs(a.getRed() - b.getRed()) <= tolerance && std::abs(a.getGreen() - b.getGreen()) <= tolerance &&
+               std::abs(a.getBlue() - b.getBlue()) <= tolerance;
+    }
+};
+} // namespace vf::test
