@@ -139,7 +139,8 @@ void PresetBar::handleMenuResult(int r)
 
 juce::File PresetBar::proposedExportFile()
 {
-    return presetExportFolder().getChildFile(presetExportFileName(source->getCurrentPresetName()));
+    // The bank gives the chosen file the preset extension when it writes it.
+    return proposedPresetExportFile(source->getCurrentPresetName(), {});
 }
 
 void PresetBar::exportWithChooser()

@@ -287,10 +287,7 @@ void PresetBrowser::close()
 
 juce::File PresetBrowser::proposedExportFile() const
 {
-    const auto folder = ombrivale::presetExportFolder();
-    if (folder == juce::File())
-        return {};
-    return folder.getChildFile(ombrivale::presetExportFileName(source->getCurrentPresetName()) + ".vflux");
+    return ombrivale::proposedPresetExportFile(source->getCurrentPresetName(), ".vflux");
 }
 
 void PresetBrowser::importWithChooser()

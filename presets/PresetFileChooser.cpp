@@ -16,6 +16,14 @@ juce::File presetExportFolder()
     return documents.getFullPathName().isEmpty() ? juce::File() : documents;
 }
 
+juce::File proposedPresetExportFile(const juce::String& presetName, const juce::String& extension)
+{
+    const auto folder = presetExportFolder();
+    if (folder == juce::File())
+        return {};
+    return folder.getChildFile(presetExportFileName(presetName) + extension);
+}
+
 void launchPresetChooser(std::unique_ptr<juce::FileChooser>& slot, const juce::String& title,
                          const juce::File& initialFile, const juce::String& wildcard, bool saving,
                          std::function<void(const juce::File&)> onResult)

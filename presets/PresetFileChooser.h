@@ -16,6 +16,10 @@ juce::String presetExportFileName(const juce::String& presetName);
 /** The user's documents folder, where exports are proposed; an empty File when there is none. */
 juce::File presetExportFolder();
 
+/** The file an export chooser proposes: the export file name of the preset name with the
+    extension appended, in the documents folder; the empty File when there is no such folder. */
+juce::File proposedPresetExportFile(const juce::String& presetName, const juce::String& extension);
+
 /** Replaces the chooser in the slot by a native one and launches it asynchronously: in save mode
     with a warning before overwriting, else in open mode; files only. The result goes to onResult
     (the empty file when the user cancelled). */
