@@ -4,6 +4,7 @@
 #include "presets/PresetBar.h"
 #include "presets/PresetBrowser.h"
 #include "support/UiTestHost.h"
+#include "ui/kit/OmbrivaleLookAndFeel.h"
 #include "ui/kit/OmbrivaleTheme.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +13,13 @@
 
 namespace vf::test
 {
-/** A real window with the theme's typefaces loaded, a fake preset source and helpers to show the
+/** A real window with the theme's typefaces and the panel's look, a fake preset source and helpers to show the
     bar on it or on the host processor's own bank (whose user folder lies in the test's HOME). */
 class PresetUiTest : public ::testing::Test
 {
 protected:
-    FakePresetSource fake; // outlives the bar, which clears its change notice on destruction
+    FakePresetSource fake;     // outlives the bar, which clears its change notice on destruction
+    OmbrivaleLookAndFeel look; // the panel's look, which the bar and browser inherit there
     UiTestHost host;
 
     void SetUp() override { OmbrivaleTheme::loadPanelTypefaces(); }
@@ -27,6 +29,7 @@ protected:
     {
         auto bar = std::make_unique<ombrivale::PresetBar>(source);
         bar->setSize(width, height);
+        bar->setLookAndFeel(&look);
         auto& shown = host.show(std::move(bar), scale);
         host.pump(30);
         return shown;

@@ -46,6 +46,7 @@ protected:
     {
         auto browser = std::make_unique<vf::ui::PresetBrowser>(bank.get());
         browser->setSize(width, height);
+        browser->setLookAndFeel(&look);
         browser->onClose = [this] { ++closes; };
         auto& shown = host.show(std::move(browser), scale);
         host.pump(30);
