@@ -3,6 +3,7 @@
 // the host sees (its log of values and gestures, the saved state).
 
 #include "harness/EditorHost.h"
+#include "harness/FactoryPresets.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHost.h"
 #include "synth/WavetableBank.h"
@@ -47,10 +48,10 @@ protected:
         return *p;
     }
 
-    /** The saved state as text (the plug-in's XML inside the host's binary wrapper). */
+    /** The plug-in's own saved state as XML text. */
     juce::String stateText()
     {
-        const auto state = plugin->saveState();
+        const auto state = vf::harness::pluginBlob(plugin->saveState());
         auto xml = juce::AudioProcessor::getXmlFromBinary(state.getData(), (int) state.getSize());
         return xml != nullptr ? xml->toString() : juce::String();
     }
@@ -156,7 +157,7 @@ TEST_F(PanelHostTest, TableStepsWrapAroundAndTheStateKeepsTheNewTable)
         vf::harness::pumpMessages(40);
     }
     EXPECT_TRUE(vf::harness::pumpMessagesUntil([&] { return stateText().contains("\"" + tables.back().name + "\""); }, 3000))
-        << "previous on the first table selects the last" << stateText().fromFirstOccurrenceOf("<EXTRA", true, false).substring(0, 400);
+        << "previous on the first table selects the last";
     ASSERT_TRUE(window.click({413.0f, 274.0f}));
     EXPECT_TRUE(vf::harness::pumpMessagesUntil([&] { return stateText().contains("\"" + tables.front().name + "\""); }, 3000))
         << "next on the last table selects the first";
