@@ -15,6 +15,7 @@
 //   host.pump(100);                                   // run the message loop (timers, repaints)
 //   EXPECT_EQ(host.colourAt({10, 10}), juce::Colour(0xff101218));
 //   host.savePng("kit", "knob");                      // build/ui-shots/kit/knob-s125.png
+//   vf::harness::HostLog log(host.processor());       // values and gestures a host would hear
 //
 //   host.showEditor(0.8f);                            // the processor's own editor at a UI scale
 //                                                     // (written to ui.settings first); panel
@@ -47,6 +48,8 @@ struct ComponentId
     ComponentId(const juce::String& text) : id(text) {}
     juce::String id;
 };
+
+class PaintCounter;
 
 class UiTestHost
 {
@@ -136,6 +139,10 @@ public:
     void pump(int ms = 20);
     /** Runs it until the condition holds or timeoutMs passed; the condition's last answer. */
     bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 2000);
+
+    /** Runs it until the counter has stayed unchanged for quietMs (the window manager and the X
+        server may ask for repaints of their own after a window appears); false after timeoutMs. */
+    bool settle(const PaintCounter& counter, int quietMs = 150, int timeoutMs = 3000);
 
     /** Renders blocks of silence-plus-MIDI through the processor on this thread, under its callback
         lock as a host would, so that the editor sees levels and voices. */
