@@ -91,11 +91,12 @@ TEST_F(InfoBarTest, ANarrowBarShowsOnlyTheDot)
     host.pump(50);
     const auto shot = host.snapshot();
     EXPECT_EQ(host.colourAt(shot, {10.0f + 14.0f, 10.0f + 12.0f}), juce::Colour(0xffc5f536)); // the dot's centre
-    int marked = 0;
+    juce::String marked;
     for (int y = 0; y < 24; ++y)
         for (int x = 20; x < 40; ++x)
-            marked += host.colourAt(shot, {10.5f + static_cast<float>(x), 10.5f + static_cast<float>(y)}) != WidgetBoard::background;
-    EXPECT_EQ(marked, 0);
+            if (host.colourAt(shot, {10.5f + static_cast<float>(x), 10.5f + static_cast<float>(y)}) != WidgetBoard::background)
+                marked << " (" << x << ", " << y << ")";
+    EXPECT_TRUE(marked.isEmpty()) << "drawn right of the dot at" << marked;
 }
 
 // The Japanese half runs in a child process whose display language is Japanese: the language is
