@@ -167,13 +167,12 @@ TEST_F(ArpStepViewTest, GateCellsCycleAndShowTheirKind)
     const auto cellColour = [&](int i) { return host.colourAt({47.0f * (float) i + 6.0f, 10.0f}); };
     const juce::Colour black(0xff000000);
     const juce::Colour stepGrey(0xff8b95a5);
-    EXPECT_TRUE(near(cellColour(0), black.interpolatedWith(stepGrey, 0.7f), 3)) << cellColour(0).toString();
-    EXPECT_TRUE(near(cellColour(1), black.interpolatedWith(stepGrey.withMultipliedBrightness(0.5f), 0.7f), 3))
-        << cellColour(1).toString();
-    EXPECT_TRUE(near(cellColour(2), black.interpolatedWith(juce::Colour(0xff151a20), 0.7f), 3))
-        << cellColour(2).toString();
-    EXPECT_TRUE(near(cellColour(4), OmbrivaleTheme::violet, 3)) << cellColour(4).toString();
-    EXPECT_TRUE(near(cellColour(10), black.interpolatedWith(stepGrey, 0.25f), 3)) << cellColour(10).toString();
+    EXPECT_TRUE(vf::test::coloursMatch(cellColour(0), black.interpolatedWith(stepGrey, 0.7f), 3));
+    EXPECT_TRUE(vf::test::coloursMatch(cellColour(1),
+                                       black.interpolatedWith(stepGrey.withMultipliedBrightness(0.5f), 0.7f), 3));
+    EXPECT_TRUE(vf::test::coloursMatch(cellColour(2), black.interpolatedWith(juce::Colour(0xff151a20), 0.7f), 3));
+    EXPECT_TRUE(vf::test::coloursMatch(cellColour(4), OmbrivaleTheme::violet, 3));
+    EXPECT_TRUE(vf::test::coloursMatch(cellColour(10), black.interpolatedWith(stepGrey, 0.25f), 3));
 
     // Dimmed steps stay editable.
     view.lane = ArpStepView::velocityLane;

@@ -216,9 +216,9 @@ TEST_F(LfoEditorViewTest, ShapeIsDrawnOnlyWithAList)
     auto& view = showEditor(curve);
     host.pump();
     // (57, 158) lies on the rising stroke x + y = 216; (300, 150) is empty inner area.
-    EXPECT_TRUE(near(host.colourAt(at(57, 158)), OmbrivaleTheme::violet, 40)) << host.colourAt(at(57, 158)).toString();
+    EXPECT_TRUE(vf::test::coloursMatch(host.colourAt(at(57, 158)), OmbrivaleTheme::violet, 40));
     const auto background = host.colourAt(at(300, 150));
-    EXPECT_FALSE(near(background, OmbrivaleTheme::violet, 40));
+    EXPECT_FALSE(vf::test::coloursMatch(background, OmbrivaleTheme::violet, 40));
 
     view.playhead = 0.75f; // x = 8 + 300
     view.repaint();
@@ -229,7 +229,7 @@ TEST_F(LfoEditorViewTest, ShapeIsDrawnOnlyWithAList)
     view.playhead = -1.0f;
     view.repaint();
     host.pump();
-    EXPECT_TRUE(near(host.colourAt(at(57, 158)), host.colourAt(at(300, 158)), 4));
+    EXPECT_TRUE(vf::test::coloursMatch(host.colourAt(at(57, 158)), host.colourAt(at(300, 158)), 4));
 }
 
 TEST_F(LfoEditorViewTest, EditsReachTheProcessorsSavedState)
