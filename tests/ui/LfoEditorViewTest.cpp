@@ -225,11 +225,24 @@ TEST_F(LfoEditorViewTest, ShapeIsDrawnOnlyWithAList)
     host.pump();
     EXPECT_GT(host.colourAt(at(308, 150)).getBlue(), background.getBlue() + 40);
 
-    view.model = nullptr;
-    view.playhead = -1.0f;
-    view.repaint();
-    host.pump();
-    EXPECT_TRUE(vf::test::coloursMatch(host.colourAt(at(57, 158)), host.colourAt(at(300, 158)), 4));
+    // Without a list, and with an empty one, only "RANDOM" stands in the middle.
+    Curve empty;
+    for (Curve* model : {(Curve*) nullptr, &empty})
+    {
+        view.model = model;
+        view.playhead = -1.0f;
+        view.repaint();
+        host.pump();
+        const auto shot = host.snapshot();
+        EXPECT_TRUE(vf::test::coloursMatch(host.colourAt(shot, at(57, 158)), host.colourAt(shot, at(300, 158)), 4));
+        juce::Colour brightest;
+        for (int y = 100; y < 116; ++y)
+            for (int x = 180; x < 236; ++x)
+                if (const auto c = host.colourAt(shot, at((float) x, (float) y));
+                    c.getBrightness() > brightest.getBrightness())
+                    brightest = c;
+        EXPECT_TRUE(vf::test::coloursMatch(brightest, OmbrivaleTheme::textDim, 24));
+    }
 }
 
 TEST_F(LfoEditorViewTest, EditsReachTheProcessorsSavedState)

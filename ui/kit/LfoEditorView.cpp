@@ -223,7 +223,7 @@ void LfoEditorView::paint(juce::Graphics& g)
 
     if (playhead >= 0.0f)
     {
-        g.setColour(juce::Colour(0x9936d6e7u));
+        g.setColour(OmbrivaleTheme::cyan.withAlpha((juce::uint8) 0x99));
         g.fillRect(juce::roundToInt(inset + w * playhead), (int) inset, 1, (int) h);
     }
 }
