@@ -15,6 +15,7 @@
 //   host.pump(100);                                   // run the message loop (timers, repaints)
 //   EXPECT_EQ(host.colourAt({10, 10}), juce::Colour(0xff101218));
 //   host.savePng("kit", "knob");                      // build/ui-shots/kit/knob-s125.png
+//   vf::harness::HostLog log(host.processor());       // values and gestures a host would hear
 //
 //   host.showEditor(0.8f);                            // the processor's own editor at a UI scale
 //                                                     // (written to ui.settings first); panel

@@ -2,6 +2,7 @@
 // user's does, and the colour probe reads what was drawn.
 
 #include "core/InterfaceLanguage.h"
+#include "harness/EditorHost.h"
 #include "platform/Environment.h"
 #include "support/UiTestHost.h"
 
@@ -205,6 +206,27 @@ TEST(UiTestHost, PaintsAreCountedWhenTheWindowRepaints)
     // One request, one paint: the counter does not see paints of other windows or components.
     ASSERT_TRUE(host.settle(paints));
     EXPECT_EQ(paints.count(), 1);
+}
+
+TEST(UiTestHost, ADragOnAnAttachedSliderReachesTheHostAsOneGesture)
+{
+    UiTestHost host;
+    auto& processor = host.processor();
+    vf::harness::HostLog log(processor); // what a host hears from this processor
+    auto& panel = host.show(std::make_unique<WidgetPanel>(), 0.9f);
+    juce::AudioProcessorValueTreeState::SliderAttachment attachment(processor.parameters, "out", panel.slider);
+    log.clear();
+
+    const auto area = host.boundsOf("test-slider");
+    host.drag(area.getCentre(), area.getCentre().translated(-60.0f, 0.0f), 6);
+
+    const auto entries = log.entries();
+    ASSERT_GE(entries.size(), 3u) << log.text();
+    EXPECT_EQ(entries.front().toString(), "begin OUT");
+    EXPECT_EQ(entries.back().toString(), "end OUT");
+    for (size_t i = 1; i + 1 < entries.size(); ++i)
+        EXPECT_EQ(entries[i].kind, vf::harness::HostLogEntry::Kind::value) << log.text();
+    EXPECT_LT(processor.parameters.getRawParameterValue("out")->load(), 0.0f);
 }
 
 TEST(UiTestHost, TheEditorOpensAtTheSavedScaleWithThePanelBehindIt)
