@@ -89,7 +89,7 @@ def unicodes_option(ranges, chars):
 
 def subset(source, target, ranges, chars, font_number=None):
     command = [sys.executable, "-m", "fontTools.subset", str(source), "--output-file=" + str(target),
-               unicodes_option(ranges, chars), "--name-IDs=*", "--name-languages=*", "--notdef-outline", "--no-hinting",
+               unicodes_option(ranges, chars), "--name-IDs=*", "--name-languages=*", "--no-hinting",
                "--ignore-missing-unicodes"]
     if font_number is not None:
         command.append("--font-number=%d" % font_number)

@@ -15,8 +15,7 @@ const juce::PathStrokeType chevronStroke(float thickness)
 }
 } // namespace
 
-OmbrivaleLookAndFeel::OmbrivaleLookAndFeel()
-    : juce::LookAndFeel_V4(juce::LookAndFeel_V4::getDarkColourScheme())
+OmbrivaleLookAndFeel::OmbrivaleLookAndFeel() : juce::LookAndFeel_V4(juce::LookAndFeel_V4::getDarkColourScheme())
 {
     const std::pair<int, juce::Colour> colours[] = {
         {juce::Slider::thumbColourId, accentBlue},
@@ -43,8 +42,8 @@ OmbrivaleLookAndFeel::OmbrivaleLookAndFeel()
 }
 
 // ---------------------------------------------------------------------------------------------
-void OmbrivaleLookAndFeel::drawComboBox(juce::Graphics& g, int width, int height, bool isButtonDown, int, int, int,
-                                        int, juce::ComboBox& box)
+void OmbrivaleLookAndFeel::drawComboBox(juce::Graphics& g, int width, int height, bool isButtonDown, int, int, int, int,
+                                        juce::ComboBox& box)
 {
     if (width < 1 || height < 1)
         return;
@@ -170,8 +169,8 @@ void OmbrivaleLookAndFeel::getIdealPopupMenuItemSize(const juce::String& text, b
 
 // ---------------------------------------------------------------------------------------------
 void OmbrivaleLookAndFeel::drawLinearSlider(juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
-                                            float minSliderPos, float maxSliderPos,
-                                            juce::Slider::SliderStyle style, juce::Slider& slider)
+                                            float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style,
+                                            juce::Slider& slider)
 {
     if (width > 0 && height > 0)
         juce::LookAndFeel_V4::drawLinearSlider(g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos, style,
@@ -179,8 +178,7 @@ void OmbrivaleLookAndFeel::drawLinearSlider(juce::Graphics& g, int x, int y, int
 }
 
 // ---------------------------------------------------------------------------------------------
-void OmbrivaleLookAndFeel::drawToggleButton(juce::Graphics& g, juce::ToggleButton& button, bool highlighted,
-                                            bool down)
+void OmbrivaleLookAndFeel::drawToggleButton(juce::Graphics& g, juce::ToggleButton& button, bool highlighted, bool down)
 {
     if (button.getWidth() <= 0 || button.getHeight() <= 0)
         return;
@@ -191,8 +189,8 @@ void OmbrivaleLookAndFeel::drawToggleButton(juce::Graphics& g, juce::ToggleButto
     const bool hot = highlighted || down;
     const bool enabled = button.isEnabled();
 
-    const auto tick = button.findColour(enabled ? juce::ToggleButton::tickColourId
-                                                : juce::ToggleButton::tickDisabledColourId);
+    const auto tick =
+        button.findColour(enabled ? juce::ToggleButton::tickColourId : juce::ToggleButton::tickDisabledColourId);
     const auto textColour = button.isColourSpecified(juce::ToggleButton::textColourId)
                                 ? button.findColour(juce::ToggleButton::textColourId)
                                 : (enabled ? juce::Colour(0xff8f9aa6) : quietBlue);

@@ -113,6 +113,11 @@ float textWidth(const juce::Font& font, const juce::String& text)
 
 namespace detail
 {
+TypefaceReleaser* currentReleaser()
+{
+    return releaser;
+}
+
 TypefaceReleaser::~TypefaceReleaser()
 {
     sansTypeface() = nullptr;

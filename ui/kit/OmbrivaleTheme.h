@@ -64,5 +64,8 @@ public:
     TypefaceReleaser() = default;
     ~TypefaceReleaser() override;
 };
+
+/** The releaser alive, or none before the first load and after JUCE's shutdown. */
+TypefaceReleaser* currentReleaser();
 } // namespace detail
 } // namespace OmbrivaleTheme

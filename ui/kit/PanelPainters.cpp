@@ -75,8 +75,8 @@ juce::Rectangle<float> drawButtonFace(juce::Graphics& g, juce::Rectangle<float> 
 
     // The highlight fills the pixel row one below the face's top.
     g.setColour(highlight);
-    g.fillRect(juce::Rectangle<float>(face.getX() + 4.0f, face.getY() + 1.0f,
-                                      juce::jmax(face.getWidth() - 8.0f, 0.0f), 1.0f));
+    g.fillRect(
+        juce::Rectangle<float>(face.getX() + 4.0f, face.getY() + 1.0f, juce::jmax(face.getWidth() - 8.0f, 0.0f), 1.0f));
 
     if (lit)
     {
@@ -157,8 +157,7 @@ void drawModulePlate(juce::Graphics& g, juce::Rectangle<float> r)
     const juce::Rectangle<float> bevel(r.getX() - 1.5f, r.getY() - 1.5f, juce::jmax(r.getWidth() + 3.0f, 0.0f),
                                        juce::jmax(r.getHeight() + 3.0f, 0.0f));
     g.setGradientFill(juce::ColourGradient(juce::Colours::black.withAlpha(0.55f), 0.0f, r.getY() - 1.5f,
-                                           juce::Colours::white.withAlpha(0.22f), 0.0f, r.getBottom() + 1.5f,
-                                           false));
+                                           juce::Colours::white.withAlpha(0.22f), 0.0f, r.getBottom() + 1.5f, false));
     g.drawRoundedRectangle(bevel, 7.5f, 1.5f);
 
     setDiagonalGradientFill(g, r, {juce::Colour(0xff16191d), juce::Colour(0xff0e1013), juce::Colour(0xff14171a)});

@@ -17,8 +17,7 @@ juce::Rectangle<float> drawButtonFace(juce::Graphics& g, juce::Rectangle<float> 
 
 /** Sets (does not paint) a gradient from the first colour at the area's top-left corner to the
     last at its bottom-right, the inner colours evenly between. Needs at least two colours. */
-void setDiagonalGradientFill(juce::Graphics& g, juce::Rectangle<float> area,
-                             const std::vector<juce::Colour>& colours);
+void setDiagonalGradientFill(juce::Graphics& g, juce::Rectangle<float> area, const std::vector<juce::Colour>& colours);
 
 /** A brushed-metal grain, the same at every paint for the same seed and rectangle. */
 void drawGrainTexture(juce::Graphics& g, juce::Rectangle<float> area, float amount, int seed);
