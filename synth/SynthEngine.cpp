@@ -45,6 +45,12 @@ SynthEngine::SynthEngine(juce::AudioProcessorValueTreeState& parameters) :
     binding->destinations.reserve(maxModDestinations);
     forEachModDestination([this](const juce::String& id, ModDestinationKind kind, int unit, int sub)
                           { addModDestination(id, kind, unit, sub); });
+    const char* pans[] = {"osca_pan", "oscb_pan", "oscc_pan"};
+    for (int k = 0; k < 3; ++k)
+    {
+        const int index = binding->ids.indexOf(pans[k]);
+        panDestinations[k] = index < maxModDestinations ? index : -1;
+    }
 
     voiceParams = std::make_unique<std::array<EngineParams, numVoices>>();
     fillDefaultLfoTables(lfoTables);
@@ -103,6 +109,9 @@ void SynthEngine::prepare(double newSampleRate)
             env.sampleRate = sampleRate;
         // Sized once for the highest filter rate, so a switch to COMB never allocates.
         for (auto& filter : voice.filters)
+            for (auto& channel : filter)
+                channel.prepareComb(4.0 * sampleRate);
+        for (auto& filter : voice.incoming.filters)
             for (auto& channel : filter)
                 channel.prepareComb(4.0 * sampleRate);
     }

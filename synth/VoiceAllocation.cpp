@@ -240,6 +240,7 @@ void SynthEngine::startVoice(int voiceIndex, int note, float velocity, int chann
             s.lastOut = 0.0f;
         }
         s.unisonValid = false;
+        s.fadeRemaining = 0;
     }
 
     if (!keep)
@@ -265,6 +266,14 @@ void SynthEngine::startVoice(int voiceIndex, int note, float velocity, int chann
             voice.filterDecimator[c].reset();
         }
         voice.filterMono = true;
+        for (int b = 0; b < Voice::numBuses; ++b)
+            for (int c = 0; c < 2; ++c)
+            {
+                voice.oscHalfBandPlaced[b][c].reset();
+                voice.oscDecimatorPlaced[b][c].reset();
+            }
+        voice.sectionTaken = false;
+        voice.sectionFade = 0;
     }
 
     voice.ampEnv.start(p.ampEnv);
