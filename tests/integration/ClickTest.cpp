@@ -45,7 +45,10 @@ std::vector<double> ratiosOfChanges(const std::vector<Setting>& settings, const 
     return ratios;
 }
 
-const std::vector<Setting> sineVoice = {{"fx_delay_on", 0}, {"fx_reverb_on", 0}, {"flt1_on", 0}, {"osca_pos", 0}};
+// Each note starts its sine at the peak, so at the changes (whole cycles of A3 apart) the signal
+// stands at its peak too, where a gain step is largest.
+const std::vector<Setting> sineVoice = {{"fx_delay_on", 0}, {"fx_reverb_on", 0}, {"flt1_on", 0},
+                                        {"osca_pos", 0},     {"osca_phase_rand", 0}, {"osca_phase", 25}};
 
 std::vector<Setting> with(std::vector<Setting> base, const std::vector<Setting>& more)
 {
