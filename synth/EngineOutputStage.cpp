@@ -78,7 +78,8 @@ void EngineOutputStage::process(float* left, float* right, int len, int controlP
         const float step = 1.0f / (float) rampLength;
         for (int i = 0; i < len; ++i)
         {
-            gains[i] = rampDone < rampLength ? prevGain + (outGain - prevGain) * (float) (rampDone + 1) * step : outGain;
+            gains[i] =
+                rampDone < rampLength ? prevGain + (outGain - prevGain) * (float) (rampDone + 1) * step : outGain;
             rampDone = std::min(rampDone + 1, rampLength);
         }
         if (rampDone >= rampLength)

@@ -26,10 +26,10 @@ public:
     /** The gain of the last sample processed. */
     float gainInForce() const noexcept;
 
-    float outGain = 1.0f;  // the gain the ramp goes to (linear)
-    float prevGain = 1.0f; // the gain the ramp started from
-    int rampLength = 0;    // samples of the running ramp; 0 while the gain holds
-    int rampDone = 0;      // samples of it already applied
+    float outGain = 1.0f;   // the gain the ramp goes to (linear)
+    float prevGain = 1.0f;  // the gain the ramp started from
+    int rampLength = 0;     // samples of the running ramp; 0 while the gain holds
+    int rampDone = 0;       // samples of it already applied
     int settleLength = 256; // samples of a ramp after an unmodulated change
     bool settled = false;   // a gain target came since the reset
     float dcX1[2] = {0.0f, 0.0f};

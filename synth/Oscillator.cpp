@@ -252,8 +252,9 @@ void renderBlock(const MipTable& table, OscillatorState& s, const OscParams& o, 
                                   : copyRenderers[0][0];
 
     // Per side: left, right, both.
-    auto renderCopies = [&](float (&acc)[3][maxChunk], int copies, uint32_t* phases, const uint32_t* incs,
-                            const float* gains, float* pending, const int32_t* sides, const MipTable::Level* const* mips)
+    auto renderCopies = [&](float(&acc)[3][maxChunk], int copies, uint32_t* phases, const uint32_t* incs,
+                            const float* gains, float* pending, const int32_t* sides,
+                            const MipTable::Level* const* mips)
     {
         for (auto& side : acc)
             std::fill_n(side, count, 0.0f);
@@ -369,9 +370,8 @@ void renderCross(const OscillatorContext& context, Voice& voice, const EnginePar
             float sum = 0.0f;
             for (int c = 0; c < s.unisonCount; ++c)
             {
-                const float value =
-                    crossCopyValue(readers[i][c], f0, t, s.unisonPhase[c], s.unisonInc[c], chain, s.pendingStep[c],
-                                   stepNeeded);
+                const float value = crossCopyValue(readers[i][c], f0, t, s.unisonPhase[c], s.unisonInc[c], chain,
+                                                   s.pendingStep[c], stepNeeded);
                 float out = value * ring * s.unisonGain[c];
                 if (fading)
                     out *= w;

@@ -169,8 +169,8 @@ private:
         nearest its end) and silences its envelopes, so the new note starts from nothing. */
     void fadeOutStolen(int voiceIndex) noexcept;
     /** Adds the fading tails into the chunk's sums. */
-    void renderTails(float* dryLeftSum, float* dryRightSum, float* sideASum, float* sideBSum, int len,
-                     bool blockStart, bool dryNeeded, bool spatialNeeded) noexcept;
+    void renderTails(float* dryLeftSum, float* dryRightSum, float* sideASum, float* sideBSum, int len, bool blockStart,
+                     bool dryNeeded, bool spatialNeeded) noexcept;
     int panDestinations[3] = {-1, -1, -1}; // the destination index of each oscillator's PAN
     uint64_t voiceCounter = 0;
     int controlPos = 0; // position of the control clock, 0..31

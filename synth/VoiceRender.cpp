@@ -213,10 +213,10 @@ void filterSection(const Voice& voice, const SectionRefs& st, const SectionConfi
         }
     }
 
-    const VoiceFilterContext context{p,     (float) (voice.note - 60 + p.pitchOffset) / 12.0f,
-                                     st.filters, sampleRate * q,
-                                     blockStart, q,
-                                     count,      mono,
+    const VoiceFilterContext context{p,           (float) (voice.note - 60 + p.pitchOffset) / 12.0f,
+                                     st.filters,  sampleRate * q,
+                                     blockStart,  q,
+                                     count,       mono,
                                      filterParams};
     float* outLeft = s.filterIn[0][0];
     float* outRight = s.filterIn[0][1];
@@ -338,8 +338,9 @@ void addCentredPlaced(float (&bus)[2][chunk], const float* source, const SidePan
 
 /** Decimates the oversampled buses that the oversampled oscillators fed into the base buses. */
 void decimateOscillatorBuses(float (&over)[numVoiceBuses][2][chunk * maxFactor], Buses& base,
-                             HalfBandFilter<5> (&halfBand)[numVoiceBuses][2], Decimator2x (&decimator)[numVoiceBuses][2],
-                             const bool* used, const bool* fed, bool all, int factor, int count) noexcept
+                             HalfBandFilter<5> (&halfBand)[numVoiceBuses][2],
+                             Decimator2x (&decimator)[numVoiceBuses][2], const bool* used, const bool* fed, bool all,
+                             int factor, int count) noexcept
 {
     for (int b = 0; b < numVoiceBuses; ++b)
     {

@@ -17,8 +17,8 @@ constexpr double fs = HostedSound::rate;
 double stepRatio(const juce::AudioBuffer<float>& audio, int at)
 {
     const int ms = (int) (fs / 1000.0);
-    const float steady =
-        std::max(vf::test::largestStep(audio, at - 100 * ms, 95 * ms), vf::test::largestStep(audio, at + 30 * ms, 70 * ms));
+    const float steady = std::max(vf::test::largestStep(audio, at - 100 * ms, 95 * ms),
+                                  vf::test::largestStep(audio, at + 30 * ms, 70 * ms));
     const float around = vf::test::largestStep(audio, at - 2 * ms, 32 * ms);
     return steady > 0.0f ? (double) around / (double) steady : 0.0;
 }
@@ -47,8 +47,8 @@ std::vector<double> ratiosOfChanges(const std::vector<Setting>& settings, const 
 
 // Each note starts its sine at the peak, so at the changes (whole cycles of A3 apart) the signal
 // stands at its peak too, where a gain step is largest.
-const std::vector<Setting> sineVoice = {{"fx_delay_on", 0}, {"fx_reverb_on", 0}, {"flt1_on", 0},
-                                        {"osca_pos", 0},     {"osca_phase_rand", 0}, {"osca_phase", 25}};
+const std::vector<Setting> sineVoice = {{"fx_delay_on", 0}, {"fx_reverb_on", 0},    {"flt1_on", 0},
+                                        {"osca_pos", 0},    {"osca_phase_rand", 0}, {"osca_phase", 25}};
 
 std::vector<Setting> with(std::vector<Setting> base, const std::vector<Setting>& more)
 {
@@ -97,7 +97,9 @@ TEST(ClickTest, SwitchesUnderAHeldNoteCrossfade)
         {"FILTER 1 ON off and on", filtered, {{"flt1_on", 0}, {"flt1_on", 1}}},
         {"OUT 0 dB to -18 dB and back", sineVoice, {{"out", -18}, {"out", 0}}},
         {"OSC A PAN C to L100 and back", filtered, {{"osca_pan", -100}, {"osca_pan", 0}}},
-        {"VIREN on and off with OSC A PAN L60", with(filtered, {{"osca_pan", -60}}), {{"viren_on", 1}, {"viren_on", 0}}},
+        {"VIREN on and off with OSC A PAN L60",
+         with(filtered, {{"osca_pan", -60}}),
+         {{"viren_on", 1}, {"viren_on", 0}}},
     };
     for (const auto& c : cases)
     {

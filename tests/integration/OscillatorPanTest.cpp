@@ -81,7 +81,8 @@ TEST_F(OscillatorPanTest, UnisonSidesPartAroundThePlace)
     const double low = 220.0 * std::pow(2.0, -1.0 / 12.0) / fs, high = 220.0 * std::pow(2.0, 1.0 / 12.0) / fs;
     auto bandDb = [](const juce::AudioBuffer<float>& audio, int channel, double f)
     {
-        const std::vector<float> y(audio.getReadPointer(channel), audio.getReadPointer(channel) + audio.getNumSamples());
+        const std::vector<float> y(audio.getReadPointer(channel),
+                                   audio.getReadPointer(channel) + audio.getNumSamples());
         return 10.0 * std::log10(vf::test::bandPower(y, f, steadyStart) + 1e-30);
     };
 
@@ -111,8 +112,8 @@ TEST_F(OscillatorPanTest, WithVirenOnPanChangesNothing)
 TEST_F(OscillatorPanTest, AnLfoOnPanMovesTheSoundBetweenTheChannels)
 {
     // LFO 1 at 2 Hz, bipolar and full: the balance swings from one side to the other and back.
-    const auto moving = renderNote(with(voicesOnly, {{"lfo1_sync", 0}, {"lfo1_period", 0.5f}}),
-                                   {{"LFO1", "osca_pan", true, 100}}, 1.0);
+    const auto moving =
+        renderNote(with(voicesOnly, {{"lfo1_sync", 0}, {"lfo1_period", 0.5f}}), {{"LFO1", "osca_pan", true, 100}}, 1.0);
     double lowest = 0.0, highest = 0.0;
     const int window = 960;
     for (int start = 4800; start + window <= 48000; start += window)
