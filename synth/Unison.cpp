@@ -37,8 +37,11 @@ void updateUnison(OscillatorState& s, const OscParams& o, const MipTable& table,
         s.unisonTableSerial == table.serial)
         return;
 
+    // A new table may free the old one's levels: copies still fading out from it stop.
+    if (s.unisonTableSerial != table.serial)
+        s.fadeRemaining = 0;
     // The count changed under a sounding note: the copies so far fade out beside the new ones.
-    if (s.unisonValid && s.unisonCount != n && s.unisonCount > 0)
+    else if (s.unisonValid && s.unisonCount != n && s.unisonCount > 0)
     {
         s.fadeCount = s.unisonCount;
         for (int i = 0; i < s.fadeCount; ++i)
