@@ -94,7 +94,10 @@ void buildModDestinationMenu(juce::ComboBox& box, const juce::StringArray& desti
         const juce::String& id = destinationIds[i];
         const auto* parameter = tree.getParameter(id);
         const juce::String text = parameter != nullptr ? parameter->getName(64) : id;
-        const auto [sectionTitle, groupTitle] = modDestinationPlace(id);
+        // Plain names, not a structured binding: lambdas may capture them in C++17.
+        const auto place = modDestinationPlace(id);
+        const auto& sectionTitle = std::get<0>(place);
+        const auto& groupTitle = std::get<1>(place);
 
         auto& section = sectionNamed(sectionTitle);
         juce::PopupMenu* menu = &section.menu;
