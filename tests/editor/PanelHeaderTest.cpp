@@ -195,9 +195,9 @@ TEST_F(PanelHeader, KnobDragsGiveOneGestureEach)
 TEST_F(PanelHeader, DelayOffDimsSevenControlsAndLeavesTheMovementLive)
 {
     auto& p = host.processor();
-    showPanel();
+    auto& panel = showPanel();
     setPlain(p, "fx_delay_on", 0.0f);
-    host.pump(80);
+    panel.timerCallback(); // one display tick, however loaded the machine
 
     for (const char* id : {"dly-time-l", "dly-time-r", "dly-mix", "dly-fb", "dly-type", "dly-sync", "dly-link"})
     {
@@ -216,7 +216,7 @@ TEST_F(PanelHeader, DelayOffDimsSevenControlsAndLeavesTheMovementLive)
 
     setPlain(p, "fx_delay_on", 1.0f);
     setPlain(p, "fx_delay_link", 1.0f);
-    host.pump(80);
+    panel.timerCallback(); // one display tick, however loaded the machine
     EXPECT_TRUE(host.find("dly-time-l")->isEnabled());
     EXPECT_FALSE(host.find("dly-time-r")->isEnabled());
 }
@@ -227,9 +227,8 @@ TEST_F(PanelHeader, SyncSwitchedByTheHostRebindsTheDelayKnobsWithinATick)
     showPanel();
     setPlain(p, "fx_delay_sync", 0.0f);
     setPlain(p, "fx_delay_move_sync", 1.0f);
-    host.pump(80);
-
     auto* panel = dynamic_cast<VirenFluxPanel*>(host.panel());
+    panel->timerCallback(); // one display tick, however loaded the machine
     EXPECT_EQ(panel->boundParameterId(host.find("dly-time-l")), "fx_delay_time");
     EXPECT_EQ(panel->boundParameterId(host.find("dly-time-r")), "fx_delay_time_r");
     EXPECT_EQ(panel->boundParameterId(host.find("dly-speed")), "fx_delay_move_note");
