@@ -100,6 +100,9 @@ void UiTestHost::clear()
     if (win != nullptr && win->content != nullptr)
     {
         win->removeChildComponent(win->content.get());
+        // A host tells the processor its editor is going before deleting it.
+        if (auto* editor = dynamic_cast<juce::AudioProcessorEditor*>(win->content.get()))
+            editor->processor.editorBeingDeleted(editor);
         win->content.reset();
         pump(5);
     }
