@@ -335,6 +335,7 @@ TEST_F(PanelHeader, TwoEditorsInARowEachBuildAndTearDownCleanly)
 
 TEST(WavetableMenu, MoreThanThirtyTwoNamesGroupByFirstWordInOrderOfFirstAppearance)
 {
+    juce::ScopedJuceInitialiser_GUI gui;
     juce::StringArray names;
     const char* const words[] = {"BASIC", "ANALOG", "DIGITAL", "VIREN"};
     for (int i = 0; i < 40; ++i)
