@@ -15,6 +15,18 @@ juce::ParameterID makeId(const juce::String& id)
 {
     return {id, versionHint};
 }
+
+/** The framework's whole-number parameter, telling the host that it is stepped. The framework's
+    own class counts its steps but calls itself continuous, and a VST3 host is told the step count
+    only of a parameter that says it is discrete: hosts would draw its automation as a ramp and
+    offer a smooth control for a number of voices. Values, texts and the saved state are the
+    framework's. */
+class SteppedIntParameter final : public juce::AudioParameterInt
+{
+public:
+    using juce::AudioParameterInt::AudioParameterInt;
+    bool isDiscrete() const override { return true; }
+};
 } // namespace
 
 const juce::StringArray routeChoices{"FILTER 1", "FILTER 2", "BOTH", "DIRECT"};
@@ -95,7 +107,7 @@ void addInvertedTimeParameter(ParameterLayout& layout, const juce::String& id, c
 void addIntParameter(ParameterLayout& layout, const juce::String& id, const juce::String& name, int minimum,
                      int maximum, int defaultValue)
 {
-    layout.add(std::make_unique<juce::AudioParameterInt>(makeId(id), name, minimum, maximum, defaultValue));
+    layout.add(std::make_unique<SteppedIntParameter>(makeId(id), name, minimum, maximum, defaultValue));
 }
 
 void addBoolParameter(ParameterLayout& layout, const juce::String& id, const juce::String& name, bool defaultValue)

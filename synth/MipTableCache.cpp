@@ -2,9 +2,11 @@
 
 #include "synth/WavetableBank.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace vf::synth
 {
@@ -28,24 +30,60 @@ std::mutex& mipTableMutex()
     return mutex;
 }
 
-// Weak references only: the cache never keeps a table alive. Expired entries stay until the same
-// key is asked for again.
+// Every table built, by weak reference: shared while anyone holds it. Expired entries stay until
+// the same key is asked for again.
 std::map<CacheKey, std::weak_ptr<const MipTable>>& mipTableCache()
 {
     static std::map<CacheKey, std::weak_ptr<const MipTable>> cache;
     return cache;
 }
+
+// The most recently acquired tables, newest first, at most retainedMipTables: what keeps them
+// alive between one instance's end and the next one's start. A static holder, so the tables stay
+// reachable while the process runs and are freed at exit.
+std::vector<std::shared_ptr<const MipTable>>& retained()
+{
+    static std::vector<std::shared_ptr<const MipTable>> tables;
+    return tables;
+}
+
+/** Moves table to the front of the retained ones; returns the one that falls off the end. */
+std::shared_ptr<const MipTable> retain(const std::shared_ptr<const MipTable>& table)
+{
+    auto& tables = retained();
+    const auto at = std::find(tables.begin(), tables.end(), table);
+    if (at != tables.end())
+        tables.erase(at);
+    tables.insert(tables.begin(), table);
+    std::shared_ptr<const MipTable> dropped;
+    if (tables.size() > (size_t) retainedMipTables)
+    {
+        dropped = std::move(tables.back());
+        tables.pop_back();
+    }
+    return dropped;
+}
 } // namespace
 
 std::shared_ptr<const MipTable> acquireMipTable(const WavetableData& table, double sampleRate)
 {
+    std::shared_ptr<const MipTable> dropped; // freed after the mutex is released
     const std::lock_guard<std::mutex> lock(mipTableMutex());
     auto& entry = mipTableCache()[CacheKey{table.name, sampleRate}];
-    if (auto live = entry.lock())
-        return live;
+    auto live = entry.lock();
+    if (live == nullptr)
+    {
+        live = MipTable::build(table, sampleRate);
+        entry = live;
+    }
+    dropped = retain(live);
+    return live;
+}
 
-    auto built = MipTable::build(table, sampleRate);
-    entry = built;
-    return built;
+void releaseRetainedMipTables()
+{
+    std::vector<std::shared_ptr<const MipTable>> dropped; // freed after the mutex is released
+    const std::lock_guard<std::mutex> lock(mipTableMutex());
+    dropped.swap(retained());
 }
 } // namespace vf::synth

@@ -3,16 +3,20 @@
 // deadline; before them instance construction, the table rebuild on a change of rate, one mip
 // table's build, and the oscillator's cost per unison copy and sample beside a plain two-frame
 // linear-read loop, the practical limit of a copy.
-// Usage: vf_bench_realtime [--seconds S]   (audio rendered per scenario and block size; default 2)
+// Usage: vf_bench_realtime [--seconds S] [--instances]
+//   --seconds S   audio rendered per scenario and block size (default 2)
+//   --instances   only the building and loading figures, no scenarios
 #include "bench/realtime/OscillatorCost.h"
 #include "core/VirenFluxProcessor.h"
 #include "platform/Environment.h"
 #include "synth/ModulationSources.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace
@@ -23,6 +27,23 @@ constexpr double sampleRate = 48000.0;
 double secondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+/** What a host that creates, tests and destroys instances one after another pays per instance:
+    construction plus preparation at `rate` of a new instance once the previous one (prepared at
+    the same rate) is gone. The best of a few rounds, in seconds. */
+double instanceAfterPrevious(double rate)
+{
+    double best = 1.0e9;
+    std::make_unique<VirenFluxProcessor>()->prepareToPlay(rate, 512);
+    for (int round = 0; round < 3; ++round)
+    {
+        const auto start = Clock::now();
+        auto processor = std::make_unique<VirenFluxProcessor>();
+        processor->prepareToPlay(rate, 512);
+        best = std::min(best, secondsSince(start));
+    }
+    return best;
 }
 
 /** Sets a parameter from the text a user would type; warns when the text does not take. */
@@ -154,9 +175,12 @@ void runScenario(const Scenario& scenario, int blockSize, double seconds)
 int main(int argc, char** argv)
 {
     double seconds = 2.0;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--seconds") == 0)
+    bool instancesOnly = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
             seconds = std::atof(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--instances") == 0)
+            instancesOnly = true;
 
     const juce::ScopedJuceInitialiser_GUI juceInit;
     // Presets and settings come from the home folder; a benchmark must not read the user's.
@@ -182,7 +206,17 @@ int main(int argc, char** argv)
     std::printf("  construction, first instance          %9.2f ms\n", firstConstruction * 1.0e3);
     std::printf("  construction, further instance        %9.2f ms\n", furtherConstruction * 1.0e3);
     std::printf("  prepare at a new rate (table rebuild) %9.2f ms\n", rateChange * 1.0e3);
-    std::printf("  mip table build, one table            %9.2f ms\n\n", vf::bench::measureMipTableBuild());
+    std::printf("  mip table build, one table            %9.2f ms\n", vf::bench::measureMipTableBuild());
+    // The 48 kHz of construction, and a host's other rate (built at construction's 48 kHz first).
+    std::printf("  new instance after the last closed, prepared at 48 kHz    %9.2f ms\n",
+                instanceAfterPrevious(48000.0) * 1.0e3);
+    std::printf("  new instance after the last closed, prepared at 44.1 kHz  %9.2f ms\n\n",
+                instanceAfterPrevious(44100.0) * 1.0e3);
+    if (instancesOnly)
+    {
+        home.deleteRecursively();
+        return 0;
+    }
 
     // Per unison copy and output sample, 16 copies, and as a multiple of the plain loop.
     const auto copies = vf::bench::measureOscillatorCopies();

@@ -87,6 +87,7 @@ TEST_F(ParamLayoutTest, EveryParameterMatchesItsRowInHostOrder)
             EXPECT_EQ(n->getRange().getEnd(), std::stoi(row.maximum)) << where;
             EXPECT_EQ(n->get(), std::stoi(row.defaultValue)) << where;
             EXPECT_EQ(p->getNumSteps(), std::stoi(row.maximum) - std::stoi(row.minimum) + 1) << where;
+            EXPECT_TRUE(p->isDiscrete()) << where; // so a host is told the step count
         }
         else if (row.kind == "bool")
         {

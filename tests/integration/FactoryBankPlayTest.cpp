@@ -1,10 +1,11 @@
 // Every factory preset, loaded into a fresh instance through the host state as a DAW would,
-// plays a short phrase of its kind. Measured: it sounds, stays finite, keeps its peaks under the
-// limiter's ceiling without riding it, carries no DC and sounds unlike INIT playing the same
-// phrase.
+// plays a short phrase of its kind. Measured: it sounds, stays finite, plays at the bank's
+// loudness, never reaches the output limiter, carries no DC and sounds unlike INIT playing the
+// same phrase.
 
 #include "harness/FactoryPresets.h"
 #include "harness/PluginHarness.h"
+#include "support/Loudness.h"
 #include "support/TestEnvironment.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -19,6 +20,16 @@ using vf::harness::NoteSpec;
 
 constexpr double sampleRate = 48000.0;
 constexpr double phraseSeconds = 2.5;
+
+// The bank's loudness: every preset's phrase within 2 LU of -20 LUFS integrated, so moving from
+// one preset to the next never jumps by more than a few LU.
+constexpr double bankLoudness = -20.0;
+constexpr double loudnessTolerance = 2.0;
+
+// The output limiter sets its gain from the first sample above its ceiling of 1.0 so that the
+// sample leaves at the ceiling itself (to within rounding): an output whose peak stays clearly
+// below 1.0 was never limited.
+constexpr float unlimitedPeak = 0.999f;
 
 // A phrase that shows off a sound of the category: a bass line, a lead melody, a held chord, a
 // struck chord with a melody over it, a chord held for the arpeggiator, a held note and a low one.
@@ -45,19 +56,6 @@ double rms(const juce::AudioBuffer<float>& audio)
         for (int i = 0; i < audio.getNumSamples(); ++i)
             sum += (double) audio.getSample(c, i) * audio.getSample(c, i);
     return std::sqrt(sum / juce::jmax(1, audio.getNumChannels() * audio.getNumSamples()));
-}
-
-// The longest run, in seconds, of 10 ms windows whose peak reaches `level`.
-double longestStretchAtOrAbove(const juce::AudioBuffer<float>& audio, float level)
-{
-    const int window = (int) (0.01 * sampleRate);
-    int run = 0, longest = 0;
-    for (int start = 0; start + window <= audio.getNumSamples(); start += window)
-    {
-        run = audio.getMagnitude(start, window) >= level ? run + 1 : 0;
-        longest = juce::jmax(longest, run);
-    }
-    return longest * 0.01;
 }
 
 // Octave-band levels (dB) per 2048-sample frame of the left and right sum.
@@ -130,7 +128,7 @@ protected:
     }
 };
 
-TEST_P(FactoryBankPlayTest, PlaysCleanlyAndUnlikeInit)
+TEST_P(FactoryBankPlayTest, PlaysCleanlyLevelledAndUnlikeInit)
 {
     const auto& preset = vf::harness::factoryPack().presets.at((size_t) GetParam());
     SCOPED_TRACE((preset.category + " " + preset.name).toStdString());
@@ -150,8 +148,11 @@ TEST_P(FactoryBankPlayTest, PlaysCleanlyAndUnlikeInit)
 
     const double level = rms(audio);
     EXPECT_GT(level, 1.0e-3) << "no sound";
-    EXPECT_LE(audio.getMagnitude(0, audio.getNumSamples()), 1.0f);
-    EXPECT_LE(longestStretchAtOrAbove(audio, 0.97f), 0.1) << "rides the limiter";
+    EXPECT_LT(audio.getMagnitude(0, audio.getNumSamples()), unlimitedPeak) << "reaches the limiter";
+
+    const double loudness = vf::test::integratedLoudness(audio, sampleRate);
+    RecordProperty("integrated_lufs", juce::String(loudness, 2).toStdString());
+    EXPECT_NEAR(loudness, bankLoudness, loudnessTolerance) << "integrated loudness in LUFS";
 
     for (int c = 0; c < 2; ++c)
     {

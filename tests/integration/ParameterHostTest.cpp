@@ -1,3 +1,5 @@
+#include "core/StateTestSupport.h"
+#include "harness/FactoryPresets.h"
 #include "harness/PluginHarness.h"
 #include "support/ParameterTable.h"
 #include "support/TestEnvironment.h"
@@ -5,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 namespace
 {
@@ -75,12 +78,14 @@ TEST_F(ParameterHostTest, HostSeesEveryParameterInOrder)
         EXPECT_NEAR(p->getDefaultValue(), expectedNormalisedDefault(row), 1.0e-5) << where;
         EXPECT_NEAR(p->getValue(), p->getDefaultValue(), 1.0e-6) << where;
 
-        // Switches and choices are stepped; JUCE's VST3 wrapper offers whole numbers, like
-        // floats and times, as continuous and snaps them itself.
+        // Switches, choices and whole numbers are stepped with their number of values (the host
+        // reads the step count the wrapper reports); floats and times are continuous.
         const int steps = row.kind == "bool"     ? 2
                           : row.kind == "choice" ? juce::StringArray::fromTokens(row.choices, "|", "").size()
+                          : row.kind == "int"    ? std::stoi(row.maximum) - std::stoi(row.minimum) + 1
                                                  : continuous;
         EXPECT_EQ(p->getNumSteps(), steps) << where;
+        EXPECT_EQ(p->isDiscrete(), steps != continuous) << where;
     }
 }
 
@@ -116,5 +121,41 @@ TEST_F(ParameterHostTest, TypedTextsSetTheirValuesThroughTheHost)
         EXPECT_EQ(p->getCurrentValueAsText(), c.shown) << c.name << " \"" << c.typed << "\"";
         EXPECT_NEAR(p->getValue(), c.normalised, 1.0e-5) << c.name << " \"" << c.typed << "\"";
     }
+}
+TEST_F(ParameterHostTest, AutomationOfWholeNumbersLandsOnWholeValues)
+{
+    const auto expected = vf::test::readExpectedParameters(VF_TEST_DATA_DIR "/parameters.tsv");
+    const auto params = automatable();
+    ASSERT_GE(params.size(), (int) expected.size());
+
+    // A host that ignores the steps and sends a point between two of them, as a drawn ramp does.
+    std::map<std::string, const vf::test::ExpectedParameter*> ints;
+    for (size_t i = 0; i < expected.size(); ++i)
+        if (expected[i].kind == "int")
+        {
+            ints[expected[i].id] = &expected[i];
+            params[(int) i]->setValueNotifyingHost(0.37f);
+        }
+    ASSERT_FALSE(ints.empty());
+    host->render(vf::harness::notesToSequence({{60, 0.0, 0.02, 100}}), 0.02);
+
+    // What the plug-in took, as it saves it: every whole-number parameter sits on a whole value.
+    const auto state = juce::parseXML(vf::test::stateText(vf::harness::pluginBlob(host->saveState())));
+    ASSERT_NE(state, nullptr);
+    const auto* paramsXml = state->getChildByName("PARAMS");
+    ASSERT_NE(paramsXml, nullptr);
+    int seen = 0;
+    for (const auto* p : paramsXml->getChildIterator())
+    {
+        const auto found = ints.find(p->getStringAttribute("id").toStdString());
+        if (found == ints.end())
+            continue;
+        ++seen;
+        const double span = std::stod(found->second->maximum) - std::stod(found->second->minimum);
+        const double steps = p->getDoubleAttribute("v") * span;
+        EXPECT_NEAR(steps, std::round(steps), 1.0e-4) << found->first;
+        EXPECT_NEAR(steps, 0.37 * span, 0.5 + 1.0e-4) << found->first;
+    }
+    EXPECT_EQ(seen, (int) ints.size());
 }
 } // namespace

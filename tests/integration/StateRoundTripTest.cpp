@@ -1,5 +1,6 @@
 #include "core/ExtraStateXml.h"
 #include "core/StateTestSupport.h"
+#include "harness/FactoryPresets.h"
 #include "harness/PluginHarness.h"
 #include "support/TestEnvironment.h"
 
@@ -12,20 +13,6 @@
 
 namespace
 {
-/** Our blob inside the host's saved state: the first 9 + N bytes of the component state. */
-juce::MemoryBlock pluginBlob(const juce::MemoryBlock& hostState)
-{
-    const auto xml = juce::AudioProcessor::getXmlFromBinary(hostState.getData(), (int) hostState.getSize());
-    const auto* component = xml != nullptr ? xml->getChildByName("IComponent") : nullptr;
-    juce::MemoryBlock bytes;
-    if (component == nullptr || !bytes.fromBase64Encoding(component->getAllSubText()) || bytes.getSize() < 9)
-        return {};
-    const auto length = juce::ByteOrder::littleEndianInt(bytes.getData()) == 0x21324356
-                            ? (size_t) juce::ByteOrder::littleEndianInt(static_cast<char*>(bytes.getData()) + 4)
-                            : bytes.getSize();
-    return juce::MemoryBlock(bytes.getData(), juce::jmin(bytes.getSize(), 9 + length));
-}
-
 /** A host state that hands exactly these bytes to the plug-in's component. */
 juce::MemoryBlock hostStateFor(const juce::MemoryBlock& blob)
 {
@@ -60,7 +47,10 @@ protected:
         return host;
     }
 
-    static juce::MemoryBlock blobOf(vf::harness::HostedPlugin& host) { return pluginBlob(host.saveState()); }
+    static juce::MemoryBlock blobOf(vf::harness::HostedPlugin& host)
+    {
+        return vf::harness::pluginBlob(host.saveState());
+    }
 
     /** Every parameter through the host to a random value on its steps. */
     static void randomise(vf::harness::HostedPlugin& host, int seed)
@@ -126,7 +116,7 @@ TEST_F(StateRoundTripTest, DefaultStateComesBackByteForByte)
     auto first = load();
     ASSERT_NE(first, nullptr);
     const auto saved = first->saveState();
-    const auto blob = pluginBlob(saved);
+    const auto blob = vf::harness::pluginBlob(saved);
     ASSERT_GT(blob.getSize(), 9u);
     EXPECT_EQ(juce::ByteOrder::littleEndianInt(static_cast<const char*>(blob.getData()) + 4), blob.getSize() - 9);
 

@@ -1,6 +1,7 @@
 #include "support/UiTestHost.h"
 
 #include "core/InterfaceLanguage.h"
+#include "harness/EditorHost.h"
 #include "platform/Environment.h"
 #include "ui/editor/VirenFluxEditor.h"
 #include "ui/kit/UiScaleSettings.h"
@@ -306,19 +307,26 @@ void UiTestHost::type(const juce::String& text)
 //==============================================================================
 void UiTestHost::pump(int ms)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(juce::jmax(1, ms));
+    vf::harness::pumpMessages(ms);
 }
 
 bool UiTestHost::pumpUntil(const std::function<bool()>& condition, int timeoutMs)
 {
+    return vf::harness::pumpMessagesUntil(condition, timeoutMs);
+}
+
+bool UiTestHost::settle(const PaintCounter& counter, int quietMs, int timeoutMs)
+{
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (!condition())
+    for (;;)
     {
+        const int before = counter.count();
+        pump(quietMs);
+        if (counter.count() == before)
+            return true;
         if (juce::Time::getMillisecondCounter() >= end)
-            return condition();
-        pump(5);
+            return false;
     }
-    return true;
 }
 
 void UiTestHost::renderBlocks(int blocks, const juce::MidiBuffer& midiForFirstBlock, int blockSize)

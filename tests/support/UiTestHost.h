@@ -48,6 +48,8 @@ struct ComponentId
     juce::String id;
 };
 
+class PaintCounter;
+
 class UiTestHost
 {
 public:
@@ -136,6 +138,10 @@ public:
     void pump(int ms = 20);
     /** Runs it until the condition holds or timeoutMs passed; the condition's last answer. */
     bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 2000);
+
+    /** Runs it until the counter has stayed unchanged for quietMs (the window manager and the X
+        server may ask for repaints of their own after a window appears); false after timeoutMs. */
+    bool settle(const PaintCounter& counter, int quietMs = 150, int timeoutMs = 3000);
 
     /** Renders blocks of silence-plus-MIDI through the processor on this thread, under its callback
         lock as a host would, so that the editor sees levels and voices. */

@@ -1,3 +1,4 @@
+#include "synth/MipTableCache.h"
 #include "synth/MipTableSelection.h"
 #include "synth/WavetableBank.h"
 
@@ -12,6 +13,7 @@ using vf::synth::selectMipTables;
 
 TEST(MipTableSelection, EmptyNamesPickDefaultsAndOneNameGetsOneTable)
 {
+    vf::synth::releaseRetainedMipTables(); // tables of earlier tests would serve these without a build
     const auto builds = MipTable::buildCount();
     // A's default is "BASIC SINE-SAW", which C names too.
     const auto tables = selectMipTables({"", "METAL BELL", "BASIC SINE-SAW"}, {}, 0.0, 48000.0);

@@ -140,8 +140,9 @@ TEST(MipTable, EachLevelKeepsExactlyTheHarmonicsBelowItsLimit)
     }
 }
 
-TEST(MipTableCache, SharesLiveTablesAndRebuildsOnceTheLastHolderIsGone)
+TEST(MipTableCache, SharesTablesAndKeepsTheMostRecentAliveUpToItsBound)
 {
+    vf::synth::releaseRetainedMipTables();
     const auto source = testTable("CACHED");
     const auto builds = MipTable::buildCount();
 
@@ -157,19 +158,38 @@ TEST(MipTableCache, SharesLiveTablesAndRebuildsOnceTheLastHolderIsGone)
     EXPECT_NE(otherName, a);
     EXPECT_EQ(MipTable::buildCount(), builds + 3);
 
-    // The cache holds no table alive: once both holders let go, the next request builds anew,
-    // under a serial that no earlier table had, whatever address the new table gets.
+    // Once its holders let go the cache still keeps the table: the next request is served by it.
+    const std::weak_ptr<const MipTable> watched = a;
     const auto oldSerial = a->serial;
     a.reset();
     b.reset();
+    EXPECT_FALSE(watched.expired());
+    EXPECT_EQ(vf::synth::acquireMipTable(source, 48000.0)->serial, oldSerial);
+    EXPECT_EQ(MipTable::buildCount(), builds + 3);
+
+    // It keeps only the most recently asked for: enough newer tables push this one out, and the
+    // next request builds anew, under a serial that no earlier table had.
+    for (int i = 0; i < vf::synth::retainedMipTables; ++i)
+        vf::synth::acquireMipTable(source, 1000.0 + i);
+    EXPECT_TRUE(watched.expired());
+    const auto rebuilt = MipTable::buildCount();
     const auto fresh = vf::synth::acquireMipTable(source, 48000.0);
-    EXPECT_EQ(MipTable::buildCount(), builds + 4);
+    EXPECT_EQ(MipTable::buildCount(), rebuilt + 1);
     EXPECT_GT(fresh->serial, oldSerial);
     EXPECT_NE(fresh->serial, otherRate->serial);
+
+    // Released, a table lives only while someone holds it.
+    const std::weak_ptr<const MipTable> newest =
+        vf::synth::acquireMipTable(source, 1000.0 + vf::synth::retainedMipTables - 1);
+    EXPECT_FALSE(newest.expired());
+    vf::synth::releaseRetainedMipTables();
+    EXPECT_TRUE(newest.expired());
+    EXPECT_EQ(fresh.use_count(), 1);
 }
 
 TEST(MipTableCache, ConcurrentRequestsShareOneBuild)
 {
+    vf::synth::releaseRetainedMipTables();
     const auto source = testTable("RACED");
     const auto builds = MipTable::buildCount();
     std::shared_ptr<const MipTable> got[4];

@@ -1,6 +1,8 @@
 #include "core/VirenFluxProcessor.h"
 #include "support/TestEnvironment.h"
 #include "synth/MipTable.h"
+#include "synth/MipTableCache.h"
+#include "synth/WavetableBank.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@ protected:
 
 TEST_F(WavetableProcessorTest, InstancesShareTablesPerRate)
 {
+    vf::synth::releaseRetainedMipTables();
     VirenFluxProcessor first;
     const auto builds = MipTable::buildCount();
 
@@ -34,13 +37,45 @@ TEST_F(WavetableProcessorTest, InstancesShareTablesPerRate)
     EXPECT_EQ(MipTable::buildCount(), builds + 3);
 
     // The same rate again builds nothing; a host's rate that is no rate at all counts as 48000 Hz,
-    // like the engine's.
+    // like the engine's, whose tables the cache still keeps.
     first.prepareToPlay(44100.0, 512);
     EXPECT_EQ(MipTable::buildCount(), builds + 3);
     first.prepareToPlay(std::nan(""), 512);
     second.prepareToPlay(0.0, 512);
-    EXPECT_EQ(MipTable::buildCount(), builds + 6);
+    EXPECT_EQ(MipTable::buildCount(), builds + 3);
     EXPECT_FALSE(first.isWavetableMissing());
+
+    // Without the cache's own references, tables nobody holds are built again.
+    vf::synth::releaseRetainedMipTables();
+    first.prepareToPlay(44100.0, 512);
+    EXPECT_EQ(MipTable::buildCount(), builds + 6);
+}
+
+TEST_F(WavetableProcessorTest, ANewInstanceAfterTheLastOneClosedReusesItsTables)
+{
+    // What a host that creates, tests and destroys instances one after another pays: the tables
+    // of construction's 48 kHz and of the host's rate are built once.
+    vf::synth::releaseRetainedMipTables();
+    const auto* sineSaw = vf::synth::WavetableBank::find("BASIC SINE-SAW");
+    ASSERT_NE(sineSaw, nullptr);
+    const auto before = MipTable::buildCount();
+    uint64_t serial = 0;
+    {
+        VirenFluxProcessor first;
+        first.prepareToPlay(44100.0, 512);
+        serial = vf::synth::acquireMipTable(*sineSaw, 44100.0)->serial; // the one first plays
+    }
+    const auto builds = MipTable::buildCount();
+    EXPECT_EQ(builds, before + 6);
+
+    for (const double rate : {44100.0, 48000.0})
+    {
+        VirenFluxProcessor next;
+        next.prepareToPlay(rate, 512);
+        EXPECT_EQ(MipTable::buildCount(), builds) << rate;
+    }
+    EXPECT_EQ(vf::synth::acquireMipTable(*sineSaw, 44100.0)->serial, serial);
+    EXPECT_EQ(MipTable::buildCount(), builds);
 }
 
 TEST_F(WavetableProcessorTest, MissingTableFlagFollowsTheSound)

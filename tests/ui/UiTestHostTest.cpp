@@ -195,15 +195,16 @@ TEST(UiTestHost, PaintsAreCountedWhenTheWindowRepaints)
     host.pump(50);
     PaintCounter paints(panel);
     EXPECT_TRUE(host.pumpUntil([&] { return paints.count() > 0; })); // installing it repaints once
+    ASSERT_TRUE(host.settle(paints));
     paints.reset();
     host.pump(50);
     EXPECT_EQ(paints.count(), 0); // nothing asked for a repaint
 
     panel.repaint();
     EXPECT_TRUE(host.pumpUntil([&] { return paints.count() > 0; }));
-    const int afterOne = paints.count();
-    host.pump(50);
-    EXPECT_EQ(paints.count(), afterOne);
+    // One request, one paint: the counter does not see paints of other windows or components.
+    ASSERT_TRUE(host.settle(paints));
+    EXPECT_EQ(paints.count(), 1);
 }
 
 TEST(UiTestHost, TheEditorOpensAtTheSavedScaleWithThePanelBehindIt)

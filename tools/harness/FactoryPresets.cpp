@@ -54,4 +54,17 @@ juce::MemoryBlock hostStateOf(VirenFluxProcessor& processor)
     juce::AudioProcessor::copyXmlToBinary(hostState, state);
     return state;
 }
+
+juce::MemoryBlock pluginBlob(const juce::MemoryBlock& hostState)
+{
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(hostState.getData(), (int) hostState.getSize());
+    const auto* component = xml != nullptr ? xml->getChildByName("IComponent") : nullptr;
+    juce::MemoryBlock bytes;
+    if (component == nullptr || !bytes.fromBase64Encoding(component->getAllSubText()) || bytes.getSize() < 9)
+        return {};
+    const auto length = juce::ByteOrder::littleEndianInt(bytes.getData()) == 0x21324356
+                            ? (size_t) juce::ByteOrder::littleEndianInt(static_cast<char*>(bytes.getData()) + 4)
+                            : bytes.getSize();
+    return juce::MemoryBlock(bytes.getData(), juce::jmin(bytes.getSize(), 9 + length));
+}
 } // namespace vf::harness

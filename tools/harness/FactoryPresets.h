@@ -24,4 +24,9 @@ juce::MemoryBlock factoryPresetState(int index);
 /** The host state of an instance holding what this in-process processor holds: its state blob
     wrapped as JUCE's VST3 hosting keeps a component's state, for HostedPlugin::restoreState. */
 juce::MemoryBlock hostStateOf(VirenFluxProcessor& processor);
+
+/** The plug-in's own state blob inside a host state saved by JUCE's VST3 hosting: the first
+    9 + N bytes of the component state (the wrapper appends its own trailer behind them); empty
+    when the host state holds no component state. */
+juce::MemoryBlock pluginBlob(const juce::MemoryBlock& hostState);
 } // namespace vf::harness

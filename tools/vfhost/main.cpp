@@ -1,6 +1,9 @@
 // vfhost: loads a .vst3 bundle through JUCE's VST3 hosting, as a DAW does, and prints what a
-// host sees, renders MIDI into a WAV file, and saves or restores the plug-in's state.
+// host sees, renders MIDI into a WAV file, saves or restores the plug-in's state, and opens the
+// plug-in's editor on the X display with notes playing, sends it real input and logs what the
+// host receives.
 
+#include "harness/EditorHost.h"
 #include "harness/FactoryPresets.h"
 #include "harness/PluginHarness.h"
 
@@ -17,7 +20,17 @@ void printUsage()
            "         [--seconds S] [--rate HZ] [--block N] [--state IN | --factory-preset NAME]\n"
            "         [--save-state OUT] [--param \"NAME=TEXT\"]...\n"
            "  vfhost state BUNDLE --save-state OUT [--state IN | --factory-preset NAME] [--param \"NAME=TEXT\"]...\n"
+           "  vfhost editor BUNDLE [--scale S] [--note NOTE:START:LENGTH[:VELOCITY]]... [--seconds S]\n"
+           "         [--state IN | --factory-preset NAME] [--param \"NAME=TEXT\"]...\n"
+           "         [--click X,Y] [--double-click X,Y] [--right-click X,Y] [--drag X,Y:X,Y] [--wheel X,Y:NOTCHES]\n"
+           "         [--key KEYS] [--type TEXT]... [--png FILE] [--log FILE] [--save-state OUT]\n"
            "Times are in seconds. A parameter is named as the host shows it and set from its value text.\n"
+           "editor: opens the editor in a window on $DISPLAY (an X server with a window manager) while the\n"
+           "notes play in a loop, sends the input in the order given (points in the panel's own\n"
+           "coordinates, 1280 x 844, multiplied by the scale; KEYS as xdotool names them, \"ctrl+a\"), keeps\n"
+           "the window open --seconds more (default 1), then prints the host's log of parameter values\n"
+           "and gestures. --scale writes the scale into the user's ui.settings first, as the editor's scale\n"
+           "box does.\n"
            "A factory preset is named exactly as the preset bar shows it and loaded through the state.\n";
 }
 
@@ -29,6 +42,9 @@ struct Options
     std::vector<vf::harness::NoteSpec> notes;
     juce::StringArray params;
     juce::String factoryPreset;
+    std::vector<std::pair<juce::String, juce::String>> actions; // editor input, in order
+    juce::File png, logFile;
+    float scale = 0.0f;
     double seconds = -1.0;
     double rate = 48000.0;
     int block = 512;
@@ -73,6 +89,15 @@ bool parse(int argc, char** argv, Options& o, juce::String& error)
             o.factoryPreset = value();
         else if (arg == "--param")
             o.params.add(value());
+        else if (arg == "--click" || arg == "--double-click" || arg == "--right-click" || arg == "--drag" ||
+                 arg == "--wheel" || arg == "--key" || arg == "--type")
+            o.actions.emplace_back(arg, value());
+        else if (arg == "--png")
+            o.png = file();
+        else if (arg == "--log")
+            o.logFile = file();
+        else if (arg == "--scale")
+            o.scale = (float) value().getDoubleValue();
         else if (arg == "--note")
         {
             const auto parts = juce::StringArray::fromTokens(value(), ":", "");
@@ -127,6 +152,97 @@ bool applyParams(vf::harness::HostedPlugin& host, const juce::StringArray& param
     return true;
 }
 
+juce::Point<float> parsePoint(const juce::String& text)
+{
+    return {text.upToFirstOccurrenceOf(",", false, false).getFloatValue(),
+            text.fromFirstOccurrenceOf(",", false, false).getFloatValue()};
+}
+
+bool performAction(vf::harness::EditorWindow& window, const juce::String& kind, const juce::String& value)
+{
+    const auto first = value.upToFirstOccurrenceOf(":", false, false);
+    const auto second = value.fromFirstOccurrenceOf(":", false, false);
+    if (kind == "--click")
+        return window.click(parsePoint(value));
+    if (kind == "--double-click")
+        return window.doubleClick(parsePoint(value));
+    if (kind == "--right-click")
+        return window.rightClick(parsePoint(value));
+    if (kind == "--drag")
+        return window.drag(parsePoint(first), parsePoint(second));
+    if (kind == "--wheel")
+        return window.wheel(parsePoint(first), second.getIntValue());
+    if (kind == "--key")
+        return window.key(value);
+    return window.type(value);
+}
+
+int runEditor(vf::harness::HostedPlugin& host, const Options& options)
+{
+    if (options.scale > 0.0f)
+    {
+        const auto settings = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
+                                  .getChildFile("VIREN FLUX")
+                                  .getChildFile("ui.settings");
+        settings.getParentDirectory().createDirectory();
+        settings.replaceWithText(juce::String(options.scale, 2), false, false, nullptr);
+    }
+
+    vf::harness::HostLog log(host.instance());
+    {
+        std::unique_ptr<vf::harness::RenderLoop> audio;
+        if (!options.notes.empty())
+        {
+            double end = 0.0;
+            for (const auto& n : options.notes)
+                end = juce::jmax(end, n.start + n.length);
+            audio = std::make_unique<vf::harness::RenderLoop>(host, options.notes, end + 0.5);
+        }
+
+        vf::harness::EditorWindow window(host.instance());
+        if (!window.hasEditor() || !window.waitUntilShown())
+        {
+            std::cerr << "vfhost: the editor did not open\n";
+            return 1;
+        }
+        const auto size = window.editorSize();
+        std::cout << "editor: " << size.getWidth() << " x " << size.getHeight() << " (scale " << window.scale()
+                  << ", X window " << window.nativeWindow() << ")\n";
+
+        for (const auto& [kind, value] : options.actions)
+            if (!performAction(window, kind, value))
+            {
+                std::cerr << "vfhost: " << kind << " " << value << " failed (is xdotool installed?)\n";
+                return 1;
+            }
+        vf::harness::pumpMessages(juce::roundToInt((options.seconds > 0.0 ? options.seconds : 1.0) * 1000.0));
+
+        if (options.png != juce::File())
+        {
+            if (!window.capturePng(options.png))
+            {
+                std::cerr << "vfhost: cannot capture the window (is ImageMagick installed?)\n";
+                return 1;
+            }
+            std::cout << "saved the window to " << options.png.getFullPathName() << "\n";
+        }
+    }
+
+    if (options.logFile != juce::File())
+    {
+        if (!options.logFile.replaceWithText(log.text()))
+        {
+            std::cerr << "vfhost: cannot write " << options.logFile.getFullPathName() << "\n";
+            return 1;
+        }
+    }
+    else
+    {
+        std::cout << log.text();
+    }
+    return 0;
+}
+
 bool loadStateFile(vf::harness::HostedPlugin& host, const juce::File& file, juce::String& error)
 {
     juce::MemoryBlock state;
@@ -166,7 +282,7 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    if (options.command != "render" && options.command != "state")
+    if (options.command != "render" && options.command != "state" && options.command != "editor")
     {
         printUsage();
         return 2;
@@ -220,6 +336,12 @@ int main(int argc, char** argv)
         }
         std::cout << "rendered " << seconds << " s (peak " << audio.getMagnitude(0, audio.getNumSamples()) << ") to "
                   << options.out.getFullPathName() << "\n";
+    }
+
+    if (options.command == "editor")
+    {
+        if (const int result = runEditor(*host, options); result != 0)
+            return result;
     }
 
     if (options.stateOut != juce::File())

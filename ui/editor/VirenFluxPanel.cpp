@@ -29,6 +29,7 @@ VirenFluxPanel::VirenFluxPanel(VirenFluxProcessor& p)
       manualLink("manual", "Manual", [] { return makeManualUrl(productInfo, useEnglish()); }),
       feedbackLink("feedback", "Feedback", [] { return makeFeedbackUrl(productInfo, hostName()); }),
       editionBadges(*this),
+      presetBar(&p.presets),
       xyPad(p.parameters),
       outMeters{{ombrivale::hardware::NeonMeter(false, -60.0f, 0.0f, OmbrivaleTheme::azure, OmbrivaleTheme::cyan),
                  ombrivale::hardware::NeonMeter(false, -60.0f, 0.0f, OmbrivaleTheme::azure, OmbrivaleTheme::cyan)}}
@@ -52,6 +53,7 @@ VirenFluxPanel::VirenFluxPanel(VirenFluxProcessor& p)
     setUpHeaderControls();
     setUpScaleBox();
     buildPanelPages();
+    setUpPresets();
 
     // Laid out once everything exists, so the background is drawn with the logo.
     const auto& settings = UiScaleSettings::instance();
@@ -86,6 +88,50 @@ void VirenFluxPanel::setLinkLauncher(std::function<void(const juce::URL&)> launc
     manualLink.launcher = launcher;
     feedbackLink.launcher = launcher;
     editionBadges.launcher = std::move(launcher);
+}
+
+void VirenFluxPanel::setUpPresets()
+{
+    presetBar.setComponentID("preset-bar");
+    presetBar.onLcdClick = [this] { togglePresetBrowser(); };
+    addAndMakeVisible(presetBar);
+
+    presetBrowser = std::make_unique<vf::ui::PresetBrowser>(&processor.presets);
+    presetBrowser->onClose = [this] { hidePresetBrowser(); };
+    addChildComponent(*presetBrowser);
+    processor.presets.presetListProvider = [this] { return presetListProvider(); };
+}
+
+void VirenFluxPanel::showPresetBrowser(bool show)
+{
+    if (presetBrowser == nullptr)
+        return;
+    if (!show)
+    {
+        presetBrowser->setVisible(false);
+        return;
+    }
+    presetBrowser->syncWithSource();
+    presetBrowser->setVisible(true);
+    presetBrowser->toFront(false);
+    // Escape must reach it.
+    presetBrowser->grabKeyboardFocus();
+}
+
+void VirenFluxPanel::togglePresetBrowser()
+{
+    showPresetBrowser(presetBrowser == nullptr || !presetBrowser->isVisible());
+}
+
+void VirenFluxPanel::hidePresetBrowser()
+{
+    if (presetBrowser != nullptr)
+        presetBrowser->setVisible(false);
+}
+
+std::vector<int> VirenFluxPanel::presetListProvider() const
+{
+    return presetBrowser != nullptr ? presetBrowser->visibleIndices : std::vector<int>{};
 }
 
 void VirenFluxPanel::undoArpReplacement()

@@ -10,6 +10,8 @@
 #include "ui/kit/FilterCurveView.h"
 #include "ui/kit/LfoEditorView.h"
 #include "ui/kit/ModListView.h"
+#include "presets/PresetBar.h"
+#include "presets/PresetBrowser.h"
 #include "ui/kit/EditionBadgeRegistry.h"
 #include "ui/kit/HeaderLink.h"
 #include "ui/kit/InfoBar.h"
@@ -68,6 +70,11 @@ public:
     void rebindDelayKnobs();
     void refreshEffectEnableStates();
     void resetVirenPoint();
+    void showPresetBrowser(bool show);
+    void togglePresetBrowser();
+    void hidePresetBrowser();
+    /** The bank indices the browser shows, also while it is hidden: the bar's navigation order. */
+    std::vector<int> presetListProvider() const;
 
     // Binding: every editor control goes through these, so a control edits at most one parameter.
     void addParameterKnob(OmbrivaleKnob& knob, const juce::String& componentId, const juce::String& paramId);
@@ -155,6 +162,7 @@ private:
     void setUpHeaderControls();
     void setUpOscStrips();
     void setUpScaleBox();
+    void setUpPresets();
     void onScaleBoxChanged();
     void renderBackground(juce::Graphics& g);
     void paintHeaderCaptions(juce::Graphics& g);
@@ -231,6 +239,8 @@ private:
     ombrivale::hardware::HeaderLink manualLink;
     ombrivale::hardware::HeaderLink feedbackLink;
     EditionBadgeRegistry editionBadges;
+    ombrivale::PresetBar presetBar;
+    std::unique_ptr<vf::ui::PresetBrowser> presetBrowser; // created hidden; overlays the panel when shown
 
     std::array<OscStrip, 3> oscStrips;
 

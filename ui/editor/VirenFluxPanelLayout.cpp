@@ -37,6 +37,9 @@ void VirenFluxPanel::resized()
 {
     infoBar.setBounds(22, 48, 1136, 28);
     arpUndoStrip.setBounds(22, 48, 1136, 28);
+    presetBar.setBounds(400, 6, 864, 32);
+    if (presetBrowser != nullptr)
+        presetBrowser->setBounds(0, headerHeight, getWidth(), juce::jmax(0, getHeight() - headerHeight));
     manualLink.setBounds(266, 2, 52, 24);
     editionBadges.clear();
     editionBadges.add(*this, {titleWidth() + 74, 23, 40, 18});

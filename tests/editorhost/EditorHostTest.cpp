@@ -1,0 +1,139 @@
+// The built .vst3's editor opened as a host opens it: a top-level X window holding the plug-in's
+// embedded view, the host's message loop pumped, input through the X server and pictures taken
+// at X level.
+
+#include "core/InterfaceLanguage.h"
+#include "harness/EditorHost.h"
+#include "support/TestEnvironment.h"
+#include "support/UiTestHost.h"
+
+#include <gtest/gtest.h>
+
+namespace vf::test
+{
+namespace
+{
+using vf::harness::EditorWindow;
+
+class EditorHostTest : public ::testing::Test
+{
+protected:
+    ScopedTemporaryHome home;
+    juce::ScopedJuceInitialiser_GUI juce;
+    std::unique_ptr<vf::harness::HostedPlugin> plugin;
+
+    void SetUp() override
+    {
+        juce::String error;
+        plugin = vf::harness::HostedPlugin::load(pluginBundle(), 48000.0, 512, error);
+        ASSERT_NE(plugin, nullptr) << error.toStdString();
+    }
+
+    void TearDown() override { plugin.reset(); }
+
+    /** The scale file as the user's last choice leaves it: two decimals, no line end. */
+    void writeScale(const char* text)
+    {
+        const auto file = home.folder().getChildFile(".config/VIREN FLUX/ui.settings");
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE(file.replaceWithText(text, false, false, nullptr));
+    }
+};
+
+juce::File editorShot(const juce::String& name)
+{
+    return UiTestHost::shotsFolder().getChildFile("editor").getChildFile(name + (useEnglish() ? "" : "-ja") + ".png");
+}
+} // namespace
+
+TEST_F(EditorHostTest, TheEditorOpensAtTheSavedScaleInAWindowOfItsSize)
+{
+    struct Case
+    {
+        const char* stored;
+        const char* tag;
+        int width, height;
+    };
+    const Case cases[] = {{"0.60", "s60", 768, 506},   {"0.70", "s70", 896, 591},     {"0.80", "s80", 1024, 675},
+                          {"0.90", "s90", 1152, 760},  {"1.00", "s100", 1280, 844},   {"1.25", "s125", 1600, 1055},
+                          {"1.50", "s150", 1920, 1266}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        writeScale(c.stored);
+        EditorWindow window(plugin->instance());
+        ASSERT_TRUE(window.hasEditor());
+        ASSERT_TRUE(window.waitUntilShown());
+
+        EXPECT_EQ(window.editorSize(), juce::Rectangle<int>(c.width, c.height));
+        const auto x = window.xGeometry();
+        EXPECT_EQ(x.getWidth(), c.width);
+        EXPECT_EQ(x.getHeight(), c.height);
+
+        // The pointer sent to the panel's middle lands in the plug-in's own embedded window.
+        const auto under = window.windowAt({640.0f, 422.0f});
+        EXPECT_NE(under, 0ul);
+        EXPECT_NE(under, window.nativeWindow());
+
+        const auto file = editorShot(juce::String("editor-") + c.tag);
+        ASSERT_TRUE(window.capturePng(file)) << file.getFullPathName();
+        const auto picture = juce::ImageFileFormat::loadFrom(file);
+        ASSERT_TRUE(picture.isValid());
+        EXPECT_EQ(picture.getWidth(), c.width);
+        EXPECT_EQ(picture.getHeight(), c.height);
+        // The host's frame is magenta: the middle of the picture is the plug-in's view.
+        EXPECT_NE(picture.getPixelAt(c.width / 2, c.height / 2), juce::Colour(0xffff00ff));
+    }
+}
+
+TEST_F(EditorHostTest, TwentyOpenAndCloseCyclesWhileNotesRenderAndTheHostAutomates)
+{
+    writeScale("0.80");
+    vf::harness::RenderLoop audio(*plugin, {{48, 0.0, 0.4, 100}, {55, 0.1, 0.4, 90}, {64, 0.2, 0.5, 110}}, 0.8);
+    vf::harness::AutomationLoop automation(plugin->instance());
+
+    for (int cycle = 0; cycle < 20; ++cycle)
+    {
+        SCOPED_TRACE(cycle);
+        EditorWindow window(plugin->instance());
+        ASSERT_TRUE(window.waitUntilShown());
+        EXPECT_EQ(window.editorSize(), juce::Rectangle<int>(1024, 675));
+        // Real input in the middle of it all: a click and a short drag somewhere on the panel.
+        const auto p = juce::Point<float>(100.0f + 53.0f * (float) cycle, 120.0f + 31.0f * (float) cycle);
+        EXPECT_TRUE(window.click(p));
+        EXPECT_TRUE(window.drag(p, p.translated(0.0f, -40.0f), 4));
+        vf::harness::pumpMessages(20);
+    }
+
+    const auto before = audio.blocks();
+    EXPECT_TRUE(vf::harness::pumpMessagesUntil([&] { return audio.blocks() > before; }, 5000)) << "rendering stopped";
+    EXPECT_GT(automation.changes(), 0);
+    EXPECT_GT(audio.peak(), 0.0f);
+    EXPECT_GT(plugin->saveState().getSize(), 0u);
+}
+
+TEST_F(EditorHostTest, TheHostLogRecordsValueChangesAndGesturesInOrder)
+{
+    vf::harness::HostLog log(plugin->instance());
+    auto* param = plugin->findParameter("OUT");
+    if (param == nullptr)
+        param = plugin->instance().getParameters()[0];
+    ASSERT_NE(param, nullptr);
+
+    // What a plug-in's knob does through the host: begin, values, end.
+    param->beginChangeGesture();
+    param->setValueNotifyingHost(0.25f);
+    param->setValueNotifyingHost(0.5f);
+    param->endChangeGesture();
+    // Host automation does not come back to the host as an edit.
+    param->setValue(0.75f);
+
+    const auto entries = log.entries();
+    ASSERT_EQ(entries.size(), 4u) << log.text();
+    const auto name = param->getName(256);
+    EXPECT_EQ(entries[0].toString(), "begin " + name);
+    EXPECT_EQ(entries[1].toString(), "value " + name + " 0.250000");
+    EXPECT_EQ(entries[2].toString(), "value " + name + " 0.500000");
+    EXPECT_EQ(entries[3].toString(), "end " + name);
+}
+} // namespace vf::test

@@ -1,0 +1,133 @@
+// The preset bar and browser through the built .vst3: clicks and typing through the X server,
+// checked by what the host sees (parameter changes, the saved state naming the preset) and by
+// the files the bank writes under the test's home.
+
+#include "core/VirenFluxProcessor.h"
+#include "harness/EditorHost.h"
+#include "harness/FactoryPresets.h"
+#include "support/TestEnvironment.h"
+#include "support/UiTestHost.h"
+
+#include <gtest/gtest.h>
+
+namespace vf::test
+{
+namespace
+{
+using vf::harness::EditorWindow;
+
+// Panel coordinates of the bar (400, 6, 864, 32) and of the browser (below the header).
+const juce::Point<float> prevChevron{759.0f, 22.0f}, lcd{950.0f, 22.0f}, nextChevron{1141.0f, 22.0f};
+const juce::Point<float> saveStamp{1183.0f, 22.0f}, deleteStamp{1239.0f, 22.0f};
+const juce::Point<float> searchBox{160.0f, 104.0f}, saveToBox{880.0f, 103.0f}, closeButton{1225.0f, 103.0f};
+const juce::Point<float> firstCell{400.0f, 146.0f};
+// A point that shows the pages' plate when the browser is hidden and the browser's grid when shown.
+const juce::Point<float> probe{600.0f, 700.0f};
+
+class PresetHostTest : public ::testing::Test
+{
+protected:
+    ScopedTemporaryHome home;
+    juce::ScopedJuceInitialiser_GUI juce;
+    std::unique_ptr<vf::harness::HostedPlugin> plugin;
+    std::unique_ptr<EditorWindow> window;
+
+    void SetUp() override
+    {
+        juce::String error;
+        plugin = vf::harness::HostedPlugin::load(pluginBundle(), 48000.0, 512, error);
+        ASSERT_NE(plugin, nullptr) << error.toStdString();
+        window = std::make_unique<EditorWindow>(plugin->instance());
+        ASSERT_TRUE(window->waitUntilShown());
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        plugin.reset();
+    }
+
+    std::unique_ptr<juce::XmlElement> state()
+    {
+        const auto blob = vf::harness::pluginBlob(plugin->saveState());
+        return juce::AudioProcessor::getXmlFromBinary(blob.getData(), (int) blob.getSize());
+    }
+
+    juce::String presetName()
+    {
+        auto xml = state();
+        return xml != nullptr ? xml->getStringAttribute("vfPresetName") : juce::String();
+    }
+
+    juce::File presetFolder() const
+    {
+        return home.folder().getChildFile(".config/Ombrivale/VIREN FLUX/Presets");
+    }
+
+    juce::Array<juce::File> userFiles() const
+    {
+        return presetFolder().findChildFiles(juce::File::findFiles, false, "*.vflux");
+    }
+
+    juce::Colour colourAt(juce::Point<float> p)
+    {
+        const auto file = home.folder().getChildFile("shot.png");
+        if (!window->capturePng(file))
+            return {};
+        const auto image = juce::ImageFileFormat::loadFrom(file);
+        const auto at = (p * window->scale()).roundToInt();
+        return image.isValid() ? image.getPixelAt(at.x, at.y) : juce::Colour();
+    }
+
+    void settle(int ms = 150) { vf::harness::pumpMessages(ms); }
+};
+} // namespace
+
+TEST_F(PresetHostTest, TheChevronsLoadTheNextAndPreviousPresets)
+{
+    vf::harness::HostLog log(plugin->instance());
+    ASSERT_TRUE(window->click(nextChevron));
+    EXPECT_TRUE(vf::harness::pumpMessagesUntil([&] { return presetName().isNotEmpty(); }, 3000));
+    const auto first = presetName();
+    EXPECT_FALSE(log.entries().empty()) << "the host sees the load's parameter changes";
+
+    ASSERT_TRUE(window->click(nextChevron));
+    EXPECT_TRUE(vf::harness::pumpMessagesUntil([&] { return presetName() != first; }, 3000));
+    ASSERT_TRUE(window->click(prevChevron));
+    EXPECT_TRUE(vf::harness::pumpMessagesUntil([&] { return presetName() == first; }, 3000));
+}
+
+TEST_F(PresetHostTest, TheLcdOpensTheBrowserAndCloseAndASecondClickHideIt)
+{
+    // The browser's grid background against the pages' plate at the same point.
+    settle(300);
+    const auto hidden = colourAt(probe);
+    ASSERT_TRUE(window->click(lcd));
+    settle(300);
+    const auto shown = colourAt(probe);
+    const auto distance = [](juce::Colour a, juce::Colour b) {
+        return std::abs(a.getRed() - b.getRed()) + std::abs(a.getGreen() - b.getGreen()) + std::abs(a.getBlue() - b.getBlue());
+    };
+    ASSERT_GT(distance(shown, hidden), 12) << shown.toString() << " " << hidden.toString();
+    const auto browserShown = [&] {
+        const auto c = colourAt(probe);
+        return distance(c, shown) < distance(c, hidden);
+    };
+    window->capturePng(UiTestHost::shotsFolder().getChildFile("editor").getChildFile("host-browser.png"));
+
+    // Clicks further apart than a double click.
+    settle(500);
+    ASSERT_TRUE(window->click(lcd));
+    settle(300);
+    EXPECT_FALSE(browserShown());
+
+    settle(500);
+    ASSERT_TRUE(window->click(lcd));
+    settle(300);
+    EXPECT_TRUE(browserShown());
+    ASSERT_TRUE(window->click(closeButton));
+    settle(300);
+    EXPECT_FALSE(browserShown());
+}
+
+} // namespace vf::test
