@@ -25,7 +25,8 @@ VirenFluxPanel::TypefaceLoader::TypefaceLoader()
 
 VirenFluxPanel::VirenFluxPanel(VirenFluxProcessor& p)
     : processor(p),
-      infoBar(InfoBar::TextProviders{}),
+      infoBar(InfoBar::TextProviders{[this](const juce::String& id) { return headerHelpText(id); },
+                                     [] { return defaultInfoText(); }}),
       manualLink("manual", "Manual", [] { return makeManualUrl(productInfo, useEnglish()); }),
       feedbackLink("feedback", "Feedback", [] { return makeFeedbackUrl(productInfo, hostName()); }),
       editionBadges(*this),
@@ -62,6 +63,8 @@ VirenFluxPanel::VirenFluxPanel(VirenFluxProcessor& p)
     // Hover help, ring hover and drag starts see the mouse over any control.
     for (auto* child : getChildren())
         child->addMouseListener(this, true);
+    // Knobs bound by now take ring presses before their own handling.
+    installRingHooks();
 
     timerCallback();
     startTimer(33);
@@ -366,15 +369,6 @@ juce::String VirenFluxPanel::boundParameterId(const juce::Component* control) co
         return it->second;
     return {};
 }
-
-bool VirenFluxPanel::isInterestedInDragSource(const SourceDetails&)
-{
-    return false;
-}
-
-void VirenFluxPanel::itemDragMove(const SourceDetails&) {}
-void VirenFluxPanel::itemDragExit(const SourceDetails&) {}
-void VirenFluxPanel::itemDropped(const SourceDetails&) {}
 
 std::unique_ptr<juce::Drawable> makeLogoDrawable()
 {

@@ -153,6 +153,66 @@ public:
     /** The controls an effect unit shows, in column order; the unit is clamped to 0..8. */
     static const std::vector<FxControl>& fxUnitControls(int unit);
 
+    //==============================================================================
+    // Modulation drag-and-drop, modulation rings and hover help.
+
+    void mouseMove(const juce::MouseEvent& e) override;
+    void mouseExit(const juce::MouseEvent& e) override;
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
+    void paintOverChildren(juce::Graphics& g) override;
+
+    /** A drag of one knob's ring: the rows of one source kind moved together. */
+    struct ModRingDrag
+    {
+        bool active = false;
+        bool fromPanel = false; // started on the panel's own surface, not through a knob's hooks
+        juce::String destinationId;
+        std::vector<int> rows;          // 0-based row indexes, in row order
+        std::vector<float> startAmounts; // their plain amounts when the drag began
+        int startY = 0;                 // panel coordinates
+    };
+
+    /** 0 ENV, 1 LFO, 2 RND, 3 MACRO, 4 any other source. */
+    static int modSourceKind(const juce::String& sourceName);
+    static juce::Colour modRingColour(int kind);
+    static constexpr juce::uint32 otherRingColour = 0xffb8c0cc;
+    /** The kinds, ascending, with at least one connection (on, with a source) to the parameter. */
+    std::vector<int> modKindsForParam(const juce::String& paramId) const;
+    /** Whether a ring of the knob lies under the point (panel coordinates); on a hit, the knob's
+        parameter id and the ring's kind. */
+    bool hitModRing(const juce::Component* knob, juce::Point<int> point, juce::String* paramId = nullptr,
+                    int* kind = nullptr) const;
+    bool beginModRingDrag(const juce::Component* knob, juce::Point<int> point);
+    void dragModRing(int y, bool fine);
+    void endModRingDrag();
+    /** The information line's text while a ring is dragged; empty otherwise. */
+    juce::String modRingDragText() const;
+    const ModRingDrag& getModRingDrag() const noexcept { return modRingDrag; }
+    const juce::String& getRingHoverText() const noexcept { return ringHoverText; }
+    /** The "Remove modulation" menu's result: frees row id - 1; nothing for ids outside 1..64. */
+    void removeModulation(int resultId);
+
+    /** The help chain for a hovered component id: section notice, header texts, page texts. */
+    juce::String headerHelpText(const juce::String& id) const;
+    /** The switched-off notice of a VIREN, delay or effect control, else empty. */
+    std::function<juce::String(const juce::String&)> virenSectionHelpText = [this](const juce::String& id) {
+        return sectionOffNotice(id);
+    };
+    /** The texts of the tabs, page views, selectors and browser controls, else the parameter's. */
+    std::function<juce::String(const juce::String&)> helpTextForComponent = [this](const juce::String& id) {
+        return componentHelpText(id);
+    };
+    static juce::String defaultInfoText();
+    /** The hovered sequencer step's note text on the NOTE lane of the ARP / SEQ page, else empty. */
+    juce::String arpStepText() const;
+    /** The information line's message: the missing-table notice, the ring texts or the step text. */
+    juce::String informationMessage() const;
+    /** The component id the hover help names for a point (panel coordinates); empty for none. */
+    juce::String hoveredIdAt(juce::Point<int> point) const;
+    const InfoBar& getInfoBar() const noexcept { return infoBar; }
+
 private:
     struct TypefaceLoader
     {
@@ -296,6 +356,27 @@ private:
     std::map<juce::Component*, juce::String> controlCaptions;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> headerSliderAttachments;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> headerButtonAttachments;
+
+    //==============================================================================
+    // Modulation drag-and-drop, modulation rings and hover help.
+    /** "mod" + the row number (index + 1) as two digits + "_amt". */
+    static juce::String modAmountId(int rowIndex);
+    juce::String sourceNameForDrag(const juce::Component* component) const;
+    static void openTabAfterHover(juce::Component::SafePointer<VirenFluxPanel> panel, int tab);
+    void modulationEdited();
+    void installRingHooks();
+    bool onKnobRingMouseDown(const juce::MouseEvent& e);
+    void onKnobRingDrag(const juce::MouseEvent& e);
+    void onKnobRingMouseUp(const juce::MouseEvent& e);
+    void showRemoveModulationMenu(juce::Component& knob);
+    void updateRingHoverText(juce::Point<int> point);
+    void repaintModulatedKnobs();
+    juce::String sectionOffNotice(const juce::String& id) const;
+    juce::String componentHelpText(const juce::String& id) const;
+    bool isPresetBrowserShown() const;
+
+    ModRingDrag modRingDrag;
+    juce::String ringHoverText; // the ring under the mouse, read by the display timer
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VirenFluxPanel)
 };
