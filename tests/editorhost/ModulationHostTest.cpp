@@ -1,12 +1,7 @@
 // Modulation through the built .vst3 as a host meets it: a source button dragged onto a knob by
 // the X server's pointer, and a ring dragged, seen in the host's log and in the saved state.
 
-#include "harness/EditorHost.h"
-#include "harness/FactoryPresets.h"
-#include "support/TestEnvironment.h"
-#include "support/UiTestHost.h"
-
-#include <gtest/gtest.h>
+#include "HostedPluginTest.h"
 
 namespace vf::test
 {
@@ -22,28 +17,9 @@ const juce::Point<float> rnd1Button{364.0f, 609.0f};
 const juce::Point<float> virenX{832.0f, 176.0f};
 const juce::Point<float> virenXRingTop{832.0f, 138.0f}; // its innermost ring, straight up
 
-class ModulationHostTest : public ::testing::Test
+class ModulationHostTest : public HostedPluginTest
 {
 protected:
-    ScopedTemporaryHome home;
-    juce::ScopedJuceInitialiser_GUI juce;
-    std::unique_ptr<vf::harness::HostedPlugin> plugin;
-
-    void SetUp() override
-    {
-        juce::String error;
-        plugin = vf::harness::HostedPlugin::load(pluginBundle(), 48000.0, 512, error);
-        ASSERT_NE(plugin, nullptr) << error.toStdString();
-    }
-
-    void TearDown() override { plugin.reset(); }
-
-    std::unique_ptr<juce::XmlElement> savedState()
-    {
-        const auto state = vf::harness::pluginBlob(plugin->saveState());
-        return juce::AudioProcessor::getXmlFromBinary(state.getData(), (int) state.getSize());
-    }
-
     /** The saved modulation rows from one source to one parameter. */
     std::vector<juce::XmlElement*> savedRows(juce::XmlElement& state, const juce::String& source, const juce::String& destination)
     {
@@ -91,7 +67,7 @@ TEST_F(ModulationHostTest, LfoOneDroppedOnVirenXWritesItsAmountWithoutAGestureAn
     ASSERT_EQ(amounts.size(), 1u) << log.text();
     EXPECT_NEAR(amounts[0].value, 0.625f, 1e-6f) << "+25 of -100..100";
 
-    auto state = savedState();
+    auto state = savedStateXml();
     ASSERT_NE(state, nullptr);
     const auto rows = savedRows(*state, "LFO1", "viren_x");
     ASSERT_EQ(rows.size(), 1u);
