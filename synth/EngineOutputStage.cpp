@@ -10,13 +10,16 @@ namespace
 {
 constexpr double limiterReleaseSeconds = 0.05;
 constexpr float dcPole = 0.9995f;
-constexpr float controlBlockStep = 0.03125f; // 1 / 32
+constexpr int controlBlock = 32;
+constexpr double settleSeconds = 0.005;
 } // namespace
 
 void EngineOutputStage::prepare(double sampleRate) noexcept
 {
     limRelease = (float) std::exp(-1.0 / (limiterReleaseSeconds * sampleRate));
     limEnv = 1.0f;
+    // Whole control blocks, so a ramp ends where the next target may arrive.
+    settleLength = controlBlock * (int) std::max(1L, std::lround(settleSeconds * sampleRate / controlBlock));
 }
 
 void EngineOutputStage::reset() noexcept
@@ -24,17 +27,65 @@ void EngineOutputStage::reset() noexcept
     std::fill(std::begin(dcX1), std::end(dcX1), 0.0f);
     std::fill(std::begin(dcY1), std::end(dcY1), 0.0f);
     limEnv = 1.0f;
+    settled = false;
 }
 
 void EngineOutputStage::setGainTarget(float target, bool modulated) noexcept
 {
-    prevGain = outGain;
-    gainRamp = modulated || (gainRamp && target != prevGain);
-    outGain = target;
+    if (!settled)
+    {
+        // Nothing has sounded since the reset: the gain starts where the sound wants it.
+        settled = true;
+        if (!modulated)
+        {
+            prevGain = outGain = target;
+            rampLength = 0;
+            return;
+        }
+    }
+    if (modulated)
+    {
+        // Modulation moves the gain every block: it follows its values exactly, one block each.
+        prevGain = gainInForce();
+        outGain = target;
+        rampLength = controlBlock;
+        rampDone = 0;
+    }
+    else if (target != outGain)
+    {
+        prevGain = gainInForce();
+        outGain = target;
+        rampLength = settleLength;
+        rampDone = 0;
+    }
+}
+
+float EngineOutputStage::gainInForce() const noexcept
+{
+    if (rampLength <= 0 || rampDone >= rampLength)
+        return outGain;
+    return prevGain + (outGain - prevGain) * (float) rampDone / (float) rampLength;
 }
 
 void EngineOutputStage::process(float* left, float* right, int len, int controlPos) noexcept
 {
+    (void) controlPos; // the ramp counts its own samples
+    float gains[controlBlock];
+    len = std::min(len, controlBlock);
+    const bool ramping = rampLength > 0;
+    if (ramping)
+    {
+        const float step = 1.0f / (float) rampLength;
+        for (int i = 0; i < len; ++i)
+        {
+            gains[i] =
+                rampDone < rampLength ? prevGain + (outGain - prevGain) * (float) (rampDone + 1) * step : outGain;
+            rampDone = std::min(rampDone + 1, rampLength);
+        }
+        if (rampDone >= rampLength)
+            rampLength = 0;
+    }
+
     float* channels[2] = {left, right};
     for (int k = 0; k < 2; ++k)
     {
@@ -44,8 +95,7 @@ void EngineOutputStage::process(float* left, float* right, int len, int controlP
         float x1 = dcX1[k], y1 = dcY1[k];
         for (int i = 0; i < len; ++i)
         {
-            const float g =
-                gainRamp ? prevGain + (outGain - prevGain) * (float) (controlPos + i + 1) * controlBlockStep : outGain;
+            const float g = ramping ? gains[i] : outGain;
             const float in = g * x[i];
             const float out = in - x1 + dcPole * y1;
             x1 = in;

@@ -26,6 +26,18 @@ struct FilterModel
     runs. A voice owns four (two filters, two channels). */
 struct FilterState
 {
+    FilterState() = default;
+    FilterState(const FilterState&) = default;
+    FilterState(FilterState&&) noexcept = default;
+    FilterState& operator=(FilterState&&) noexcept = default;
+    /** Copies without allocating (copyFrom): the comb's line keeps its storage. */
+    FilterState& operator=(const FilterState& other) noexcept
+    {
+        if (this != &other)
+            copyFrom(other);
+        return *this;
+    }
+
     /** Sizes the comb line for the highest rate this channel will ever run at (allocates). */
     void prepareComb(double highestRate) { comb.prepare(highestRate); }
 

@@ -176,8 +176,52 @@ bool shapingActive(const OscParams& o, const OscillatorState& s, int k) noexcept
     return warp::shapesPhase(o.warpType[k]) && s.curWarpAmount[k] > 0.0f;
 }
 
+/** Where one oscillator's output goes: its pair of side buses (either may be null) and, when
+    placement is not null, its pair of placed buses. */
+struct OscillatorTarget
+{
+    float* left = nullptr;
+    float* right = nullptr;
+    const OscillatorPlacement* placement = nullptr;
+    float* placedLeft = nullptr;
+    float* placedRight = nullptr;
+
+    /** One copy's levelled sample on its side (0 A, 1 B, -1 both) at sample n. */
+    void add(int n, int side, float leveled) const noexcept
+    {
+        if (left != nullptr)
+        {
+            switch (side)
+            {
+            case 0:
+                left[n] += leveled;
+                break;
+            case 1:
+                right[n] += leveled;
+                break;
+            default:
+                left[n] += 0.5f * leveled;
+                right[n] += 0.5f * leveled;
+                break;
+            }
+        }
+        if (placement != nullptr)
+        {
+            const OscillatorPlacement& p = *placement;
+            placedLeft[n] += leveled * (side == 0 ? p.leftA : side == 1 ? p.leftB : p.leftBoth);
+            placedRight[n] += leveled * (side == 0 ? p.rightA : side == 1 ? p.rightB : p.rightBoth);
+        }
+    }
+};
+
+/** The weight of the new unison at each sample of a crossfade from the copies it replaced. */
+inline float unisonFadeWeight(const OscillatorState& s, int n) noexcept
+{
+    return std::min(1.0f, (float) (s.fadeLength - s.fadeRemaining + n + 1) / (float) s.fadeLength);
+}
+
 /** Oscillator-major render of one oscillator over the chunk. */
-void renderBlock(const MipTable& table, OscillatorState& s, const OscParams& o, float* left, float* right, int count)
+void renderBlock(const MipTable& table, OscillatorState& s, const OscParams& o, const OscillatorTarget& out, int count)
 {
     bool shaped = false;
     for (int k = 0; k < 2; ++k)
@@ -208,21 +252,51 @@ void renderBlock(const MipTable& table, OscillatorState& s, const OscParams& o, 
                                   : copyRenderers[0][0];
 
     // Per side: left, right, both.
-    float acc[3][maxChunk];
-    for (auto& side : acc)
-        std::fill_n(side, count, 0.0f);
-    for (int i = 0; i < s.unisonCount; ++i)
+    auto renderCopies = [&](float(&acc)[3][maxChunk], int copies, uint32_t* phases, const uint32_t* incs,
+                            const float* gains, float* pending, const int32_t* sides,
+                            const MipTable::Level* const* mips)
     {
-        const TableReader reader(*s.unisonMip[i], table.frames);
-        float* side = acc[s.unisonSide[i] < 0 ? 2 : s.unisonSide[i]];
-        copy(reader, r, count, s.unisonPhase[i], s.unisonInc[i], s.unisonGain[i], s.pendingStep[i], side);
+        for (auto& side : acc)
+            std::fill_n(side, count, 0.0f);
+        for (int i = 0; i < copies; ++i)
+        {
+            const TableReader reader(*mips[i], table.frames);
+            copy(reader, r, count, phases[i], incs[i], gains[i], pending[i], acc[sides[i] < 0 ? 2 : sides[i]]);
+        }
+    };
+    float acc[3][maxChunk];
+    renderCopies(acc, s.unisonCount, s.unisonPhase, s.unisonInc, s.unisonGain, s.pendingStep, s.unisonSide,
+                 s.unisonMip);
+
+    if (s.fadeRemaining > 0)
+    {
+        // The copies of the unison before the change, fading out under the new ones.
+        float old[3][maxChunk];
+        renderCopies(old, s.fadeCount, s.fadePhase, s.fadeInc, s.fadeGain, s.fadePending, s.fadeSide, s.fadeMip);
+        for (int n = 0; n < count; ++n)
+        {
+            const float w = unisonFadeWeight(s, n);
+            for (int k = 0; k < 3; ++k)
+                acc[k][n] = acc[k][n] * w + old[k][n] * (1.0f - w);
+        }
+        s.fadeRemaining = std::max(0, s.fadeRemaining - count);
     }
 
-    for (int n = 0; n < count; ++n)
+    if (out.left != nullptr)
+        for (int n = 0; n < count; ++n)
+        {
+            const float both = 0.5f * acc[2][n];
+            out.left[n] += (acc[0][n] + both) * r.level[n];
+            out.right[n] += (acc[1][n] + both) * r.level[n];
+        }
+    if (out.placement != nullptr)
     {
-        const float both = 0.5f * acc[2][n];
-        left[n] += (acc[0][n] + both) * r.level[n];
-        right[n] += (acc[1][n] + both) * r.level[n];
+        const OscillatorPlacement& p = *out.placement;
+        for (int n = 0; n < count; ++n)
+        {
+            out.placedLeft[n] += (acc[0][n] * p.leftA + acc[1][n] * p.leftB + acc[2][n] * p.leftBoth) * r.level[n];
+            out.placedRight[n] += (acc[0][n] * p.rightA + acc[1][n] * p.rightB + acc[2][n] * p.rightBoth) * r.level[n];
+        }
     }
     s.lastOut = acc[0][count - 1] + acc[1][count - 1] + acc[2][count - 1];
 }
@@ -237,16 +311,37 @@ float crossSource(const OscillatorContext& context, const Voice& voice, const En
     return juce::jlimit(-crossSourceLimit, crossSourceLimit, voice.osc[i].lastOut);
 }
 
+/** One copy's sample on the cross-modulation path: its warped read plus what the last sample
+    owes, the step correction where it restarts its cycle; the phase advances. */
+template <typename Chain>
+inline float crossCopyValue(const TableReader& reader, int f0, float t, uint32_t& phase, uint32_t inc, Chain chain,
+                            float& pending, bool stepNeeded) noexcept
+{
+    float value = reader.read(f0, t, phaseFromCycles(chain(cyclesFromPhase(phase)))) + pending;
+    pending = 0.0f;
+    if (stepNeeded && wrapsThisSample(phase, inc))
+        value += readTableWithStep(reader, f0, t, phase, inc, chain, pending);
+    phase += inc;
+    return value;
+}
+
 /** Sample-major render of all active oscillators, so that FM and RM read each other's newest
     output: a later oscillator's previous sample, an earlier one's current sample. */
 void renderCross(const OscillatorContext& context, Voice& voice, const EngineParams& own, const bool* active,
-                 float* const* left, float* const* right, int count)
+                 const OscillatorTarget* targets, int count)
 {
     TableReader readers[numOsc][maxUnison];
+    TableReader fadeReaders[numOsc][maxUnison];
     for (int i = 0; i < numOsc; ++i)
         if (active[i])
-            for (int c = 0; c < voice.osc[i].unisonCount; ++c)
-                readers[i][c] = TableReader(*voice.osc[i].unisonMip[c], context.tables[i]->frames);
+        {
+            const OscillatorState& s = voice.osc[i];
+            for (int c = 0; c < s.unisonCount; ++c)
+                readers[i][c] = TableReader(*s.unisonMip[c], context.tables[i]->frames);
+            if (s.fadeRemaining > 0)
+                for (int c = 0; c < s.fadeCount; ++c)
+                    fadeReaders[i][c] = TableReader(*s.fadeMip[c], context.tables[i]->frames);
+        }
 
     for (int n = 0; n < count; ++n)
         for (int i = 0; i < numOsc; ++i)
@@ -270,33 +365,31 @@ void renderCross(const OscillatorContext& context, Voice& voice, const EnginePar
             }
             const auto chain = [&](double y) noexcept { return applyWarps(o.warpType, s.curWarpAmount, source, y); };
 
+            const bool fading = s.fadeRemaining > 0;
+            const float w = fading ? unisonFadeWeight(s, 0) : 1.0f;
             float sum = 0.0f;
             for (int c = 0; c < s.unisonCount; ++c)
             {
-                const TableReader& reader = readers[i][c];
-                const uint32_t phase = s.unisonPhase[c];
-                const uint32_t inc = s.unisonInc[c];
-                float value = reader.read(f0, t, phaseFromCycles(chain(cyclesFromPhase(phase)))) + s.pendingStep[c];
-                s.pendingStep[c] = 0.0f;
-                if (stepNeeded && wrapsThisSample(phase, inc))
-                    value += readTableWithStep(reader, f0, t, phase, inc, chain, s.pendingStep[c]);
-                const float out = value * ring * s.unisonGain[c];
+                const float value = crossCopyValue(readers[i][c], f0, t, s.unisonPhase[c], s.unisonInc[c], chain,
+                                                   s.pendingStep[c], stepNeeded);
+                float out = value * ring * s.unisonGain[c];
+                if (fading)
+                    out *= w;
                 sum += out;
-                const float leveled = out * s.curLevel;
-                switch (s.unisonSide[c])
+                targets[i].add(n, s.unisonSide[c], out * s.curLevel);
+            }
+            if (fading)
+            {
+                // The copies of the unison before the change, fading out under the new ones.
+                for (int c = 0; c < s.fadeCount; ++c)
                 {
-                case 0:
-                    left[i][n] += leveled;
-                    break;
-                case 1:
-                    right[i][n] += leveled;
-                    break;
-                default:
-                    left[i][n] += 0.5f * leveled;
-                    right[i][n] += 0.5f * leveled;
-                    break;
+                    const float value = crossCopyValue(fadeReaders[i][c], f0, t, s.fadePhase[c], s.fadeInc[c], chain,
+                                                       s.fadePending[c], stepNeeded);
+                    const float out = value * ring * s.fadeGain[c] * (1.0f - w);
+                    sum += out;
+                    targets[i].add(n, s.fadeSide[c], out * s.curLevel);
                 }
-                s.unisonPhase[c] = phase + inc;
+                --s.fadeRemaining;
             }
             s.lastOut = sum;
             s.curPos += s.posStep;
@@ -307,8 +400,39 @@ void renderCross(const OscillatorContext& context, Voice& voice, const EnginePar
 }
 } // namespace
 
+OscillatorPlacement placeOscillator(float pan, float spread) noexcept
+{
+    const double quarterPi = juce::MathConstants<double>::pi / 4.0;
+    const double sideA = ((double) juce::jlimit(-1.0f, 1.0f, -spread) + 1.0) * quarterPi;
+    const double sideB = ((double) juce::jlimit(-1.0f, 1.0f, spread) + 1.0) * quarterPi;
+    const double p = (double) juce::jlimit(-1.0f, 1.0f, pan);
+    const double place = (1.0 + p) * quarterPi;
+    // The sides part around the place, narrowing toward a hard pan where there is no room.
+    const double room = 1.0 - std::abs(p);
+    const double a = place + (sideA - quarterPi) * room;
+    const double b = place + (sideB - quarterPi) * room;
+    // A single copy (half on each side) has the loudness the side pan gives it in the middle.
+    const double both = (std::cos(sideA) + std::cos(sideB)) / std::sqrt(2.0);
+
+    OscillatorPlacement out;
+    out.leftA = (float) std::cos(a);
+    out.rightA = (float) std::sin(a);
+    out.leftB = (float) std::cos(b);
+    out.rightB = (float) std::sin(b);
+    out.leftBoth = (float) (both * std::cos(place));
+    out.rightBoth = (float) (both * std::sin(place));
+    return out;
+}
+
 void renderOscillators(const OscillatorContext& context, Voice& voice, const EngineParams& own, float* const* left,
                        float* const* right, int count, double rate, bool blockStart, int mask) noexcept
+{
+    renderOscillators(context, voice, own, left, right, nullptr, count, rate, blockStart, mask);
+}
+
+void renderOscillators(const OscillatorContext& context, Voice& voice, const EngineParams& own, float* const* left,
+                       float* const* right, const PlacedOutput* placed, int count, double rate, bool blockStart,
+                       int mask) noexcept
 {
     if (count <= 0)
         return;
@@ -349,12 +473,28 @@ void renderOscillators(const OscillatorContext& context, Voice& voice, const Eng
         updateUnison(s, o, *context.tables[i], voice.note, rate, bandwidth);
     }
 
+    OscillatorTarget targets[numOsc];
+    for (int i = 0; i < numOsc; ++i)
+    {
+        if (left != nullptr)
+        {
+            targets[i].left = left[i];
+            targets[i].right = right[i];
+        }
+        if (placed != nullptr)
+        {
+            targets[i].placement = &placed->placement[i];
+            targets[i].placedLeft = placed->left[i];
+            targets[i].placedRight = placed->right[i];
+        }
+    }
+
     if (cross)
-        renderCross(context, voice, own, active, left, right, count);
+        renderCross(context, voice, own, active, targets, count);
     else
         for (int i = 0; i < numOsc; ++i)
             if (active[i])
-                renderBlock(*context.tables[i], voice.osc[i], own.osc[i], left[i], right[i], count);
+                renderBlock(*context.tables[i], voice.osc[i], own.osc[i], targets[i], count);
 
     // At the end of a control block the ramps land exactly, so rounding never accumulates.
     if ((count / factor + context.controlPos) % SynthEngine::controlBlock == 0)

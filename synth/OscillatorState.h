@@ -39,5 +39,17 @@ struct OscillatorState
     uint32_t unisonInc[maxUnison] = {};
     float unisonGain[maxUnison] = {};
     int32_t unisonSide[maxUnison] = {}; // 0 left, 1 right, -1 both
+
+    // A change of the unison count crossfades: the copies it replaced play on, fading out, beside
+    // the new ones fading in. Their own phases and tables, as they were at the change.
+    int32_t fadeRemaining = 0; // samples at the render rate left of the crossfade; 0: none
+    int32_t fadeLength = 0;
+    int32_t fadeCount = 0;
+    uint32_t fadePhase[maxUnison] = {};
+    uint32_t fadeInc[maxUnison] = {};
+    float fadeGain[maxUnison] = {};
+    float fadePending[maxUnison] = {};
+    int32_t fadeSide[maxUnison] = {};
+    const MipTable::Level* fadeMip[maxUnison] = {};
 };
 } // namespace vf::synth

@@ -45,8 +45,15 @@ SynthEngine::SynthEngine(juce::AudioProcessorValueTreeState& parameters) :
     binding->destinations.reserve(maxModDestinations);
     forEachModDestination([this](const juce::String& id, ModDestinationKind kind, int unit, int sub)
                           { addModDestination(id, kind, unit, sub); });
+    const char* pans[] = {"osca_pan", "oscb_pan", "oscc_pan"};
+    for (int k = 0; k < 3; ++k)
+    {
+        const int index = binding->ids.indexOf(pans[k]);
+        panDestinations[k] = index < maxModDestinations ? index : -1;
+    }
 
     voiceParams = std::make_unique<std::array<EngineParams, numVoices>>();
+    tails = std::make_unique<std::array<VoiceTail, numTails>>();
     fillDefaultLfoTables(lfoTables);
 }
 
@@ -105,6 +112,18 @@ void SynthEngine::prepare(double newSampleRate)
         for (auto& filter : voice.filters)
             for (auto& channel : filter)
                 channel.prepareComb(4.0 * sampleRate);
+        for (auto& filter : voice.incoming.filters)
+            for (auto& channel : filter)
+                channel.prepareComb(4.0 * sampleRate);
+    }
+    for (auto& tail : *tails)
+    {
+        // Sized like the voices' lines, so handing a voice to a tail copies without allocating.
+        tail.voice = Voice{};
+        for (auto* filters : {&tail.voice.filters, &tail.voice.incoming.filters})
+            for (auto& filter : *filters)
+                for (auto& channel : filter)
+                    channel.prepareComb(4.0 * sampleRate);
     }
     reset();
 }
@@ -118,6 +137,8 @@ void SynthEngine::reset()
         voice.note = -1;
         voice.held = false;
     }
+    for (auto& tail : *tails)
+        tail.remaining = 0;
     noteStackCount = 0;
     controlPos = 0;
     noiseState = 1;
@@ -306,6 +327,7 @@ void SynthEngine::renderChunk(const EngineParams& p, float* left, float* right, 
             juce::FloatVectorOperations::add(bus(sideBSum), bus(voiceSideB), len);
         }
     }
+    renderTails(bus(dryLeft), bus(dryRight), bus(sideASum), bus(sideBSum), len, blockStart, dryNeeded, spatialNeeded);
     if (spatialNeeded)
         for (int side = 0; side < 2; ++side)
             spatial[side].process(bus(side == 0 ? sideASum : sideBSum), len, controlPos, bus(mainLeft), bus(mainRight),
@@ -322,6 +344,46 @@ void SynthEngine::renderChunk(const EngineParams& p, float* left, float* right, 
         if (right != nullptr)
             juce::FloatVectorOperations::add(right + start, bus(mainRight), len);
         output.process(left + start, right != nullptr ? right + start : nullptr, len, controlPos);
+    }
+}
+
+void SynthEngine::renderTails(float* dryLeftSum, float* dryRightSum, float* sideASum, float* sideBSum, int len,
+                              bool blockStart, bool dryNeeded, bool spatialNeeded) noexcept
+{
+    float* voiceLeft = voiceScratch.data();
+    float* voiceRight = voiceLeft + controlBlock;
+    float* sideA = busScratch.data() + voiceSideA * controlBlock;
+    float* sideB = busScratch.data() + voiceSideB * controlBlock;
+    for (auto& tail : *tails)
+    {
+        if (tail.remaining <= 0)
+            continue;
+        if (!tail.voice.isSounding())
+        {
+            tail.remaining = 0;
+            continue;
+        }
+        std::fill_n(voiceLeft, 2 * controlBlock, 0.0f);
+        renderVoice(tail.voice, tail.params, voiceLeft, voiceRight, sideA, sideB, len, blockStart);
+        for (int i = 0; i < len; ++i)
+        {
+            const float g = (float) std::max(0, tail.remaining - i - 1) / (float) tail.length;
+            voiceLeft[i] *= g;
+            voiceRight[i] *= g;
+            sideA[i] *= g;
+            sideB[i] *= g;
+        }
+        if (dryNeeded)
+        {
+            juce::FloatVectorOperations::add(dryLeftSum, voiceLeft, len);
+            juce::FloatVectorOperations::add(dryRightSum, voiceRight, len);
+        }
+        if (spatialNeeded)
+        {
+            juce::FloatVectorOperations::add(sideASum, sideA, len);
+            juce::FloatVectorOperations::add(sideBSum, sideB, len);
+        }
+        tail.remaining = std::max(0, tail.remaining - len);
     }
 }
 

@@ -131,6 +131,9 @@ private:
                            double rate, bool blockStart, int mask) noexcept;
     void renderVoice(Voice& voice, EngineParams& params, float* dryLeft, float* dryRight, float* sideA, float* sideB,
                      int count, bool blockStart) noexcept;
+    /** Whether the voice's oscillators are placed by their PAN (VIREN off, a PAN away from the
+        middle or modulated) rather than kept on the two unison sides. */
+    bool oscillatorsPlaced(const Voice& voice, const EngineParams& p) const noexcept;
     /** The modulation's part of a voice start, after its envelopes, LFOs and random sources have
         been (re)started: their start values and the first per-voice modulation pass. */
     void startVoiceModulation(int voiceIndex, const EngineParams& p) noexcept;
@@ -151,6 +154,24 @@ private:
     // Swapped in by the processor under the callback lock; read by the voices.
     const MipTable* mipTables[3] = {nullptr, nullptr, nullptr};
     std::array<Voice, numVoices> voices;
+    /** A stolen voice playing on for a few milliseconds, fading out, while its slot starts the
+        new note. */
+    struct VoiceTail
+    {
+        Voice voice;
+        EngineParams params; // the stolen voice's settings, held still while it fades
+        int remaining = 0;   // samples left; 0: the tail is free
+        int length = 1;
+    };
+    static constexpr int numTails = 8;
+    std::unique_ptr<std::array<VoiceTail, numTails>> tails;
+    /** Hands a sounding voice that is about to be stolen to a tail (the free one, or the one
+        nearest its end) and silences its envelopes, so the new note starts from nothing. */
+    void fadeOutStolen(int voiceIndex) noexcept;
+    /** Adds the fading tails into the chunk's sums. */
+    void renderTails(float* dryLeftSum, float* dryRightSum, float* sideASum, float* sideBSum, int len, bool blockStart,
+                     bool dryNeeded, bool spatialNeeded) noexcept;
+    int panDestinations[3] = {-1, -1, -1}; // the destination index of each oscillator's PAN
     uint64_t voiceCounter = 0;
     int controlPos = 0; // position of the control clock, 0..31
     uint64_t noiseState = 1;

@@ -2,10 +2,16 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vf::synth
 {
+namespace
+{
+constexpr double unisonFadeSeconds = 0.005;
+}
+
 float unisonStackOffset(int stack, int copy) noexcept
 {
     static constexpr float chord[4] = {0.0f, 4.0f, 7.0f, 12.0f};
@@ -30,6 +36,27 @@ void updateUnison(OscillatorState& s, const OscParams& o, const MipTable& table,
         s.unisonDetune == s.curDetune && s.unisonBlend == o.blend && s.unisonCount == n && s.unisonStack == o.stack &&
         s.unisonTableSerial == table.serial)
         return;
+
+    // A new table may free the old one's levels: copies still fading out from it stop.
+    if (s.unisonTableSerial != table.serial)
+        s.fadeRemaining = 0;
+    // The count changed under a sounding note: the copies so far fade out beside the new ones.
+    else if (s.unisonValid && s.unisonCount != n && s.unisonCount > 0)
+    {
+        s.fadeCount = s.unisonCount;
+        for (int i = 0; i < s.fadeCount; ++i)
+        {
+            s.fadePhase[i] = s.unisonPhase[i];
+            s.fadeInc[i] = s.unisonInc[i];
+            s.fadeGain[i] = s.unisonGain[i];
+            s.fadePending[i] = s.pendingStep[i];
+            s.fadeSide[i] = s.unisonSide[i];
+            s.fadeMip[i] = s.unisonMip[i];
+            s.pendingStep[i] = 0.0f;
+        }
+        s.fadeLength = std::max(1, (int) std::lround(unisonFadeSeconds * rate));
+        s.fadeRemaining = s.fadeLength;
+    }
 
     s.unisonValid = true;
     s.unisonRate = rate;

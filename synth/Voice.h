@@ -13,6 +13,39 @@
 
 namespace vf::synth
 {
+/** What a voice's filter section runs: each filter's switch, type, mode and comb polarity, and
+    whether its buses carry the oscillators placed by their PAN (left and right) rather than the
+    two unison sides. A change under a sounding voice crossfades from one to the next. */
+struct SectionConfig
+{
+    bool on[2] = {false, false};
+    int32_t type[2] = {0, 0};
+    int32_t mode[2] = {0, 0};
+    bool polarity[2] = {false, false};
+    bool placed = false;
+
+    bool filtering() const noexcept { return on[0] || on[1]; }
+    bool operator==(const SectionConfig& o) const noexcept
+    {
+        for (int f = 0; f < 2; ++f)
+            if (on[f] != o.on[f] || type[f] != o.type[f] || mode[f] != o.mode[f] || polarity[f] != o.polarity[f])
+                return false;
+        return placed == o.placed;
+    }
+    bool operator!=(const SectionConfig& o) const noexcept { return !(*this == o); }
+};
+
+/** A second set of the filter section's states: the section a crossfade goes to. */
+struct SectionStates
+{
+    HalfBandFilter<8> up8[2][2];
+    HalfBandFilter<5> up5[2][2];
+    FilterState filters[2][2];
+    HalfBandFilter<5> halfBand[2];
+    Decimator2x decimator[2];
+    bool mono = true;
+};
+
 /** One of the engine's 32 voices: what it plays, its oscillators, filters and resampler states,
     its envelopes, its LFO and random instances and what the modulation wrote for it. A voice is
     free while its amplitude envelope is idle. Audio thread only. */
@@ -78,5 +111,17 @@ struct Voice
     // True while the filter section has had the same input on both channels since the start: its
     // right-channel states then equal the left ones, and only the left channel runs.
     bool filterMono = true;
+
+    // Crossfades of the filter section between configurations (filter switch, type, mode,
+    // polarity, placed or side buses). The states above run `section`; while `sectionFade` counts
+    // down, `incoming` runs `incomingSection` beside them, and at the end the two sets change places.
+    SectionConfig section;
+    SectionConfig incomingSection;
+    SectionStates incoming;
+    int32_t sectionFade = 0;   // base-rate samples left of the crossfade; 0: none
+    bool sectionTaken = false; // `section` was taken from the parameters since the start
+    // The oscillator buses' decimators for placed buses.
+    HalfBandFilter<5> oscHalfBandPlaced[numBuses][2];
+    Decimator2x oscDecimatorPlaced[numBuses][2];
 };
 } // namespace vf::synth

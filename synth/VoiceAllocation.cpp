@@ -12,6 +12,7 @@ namespace vf::synth
 namespace
 {
 constexpr int warpSync = 2;
+constexpr double stealFadeSeconds = 0.005;
 constexpr int warpFm = 5;
 constexpr int warpRm = 6;
 
@@ -74,11 +75,31 @@ int SynthEngine::findVoice(const EngineParams& p) const noexcept
     return best;
 }
 
+void SynthEngine::fadeOutStolen(int voiceIndex) noexcept
+{
+    VoiceTail* tail = &tails->front();
+    for (auto& t : *tails)
+        if (t.remaining < tail->remaining)
+            tail = &t;
+    Voice& voice = voices[(size_t) voiceIndex];
+    tail->voice = voice;
+    tail->params = (*voiceParams)[(size_t) voiceIndex];
+    tail->length = std::max(1, (int) std::lround(stealFadeSeconds * sampleRate));
+    tail->remaining = tail->length;
+
+    voice.ampEnv.level = 0.0f;
+    for (auto& env : voice.modEnv)
+        env.level = 0.0f;
+}
+
 void SynthEngine::noteOn(int channel, int note, float velocity, const EngineParams& p) noexcept
 {
     if (p.playMode == 0)
     {
-        startVoice(findVoice(p), note, velocity, channel, p, false);
+        const int v = findVoice(p);
+        if (voices[(size_t) v].isSounding())
+            fadeOutStolen(v);
+        startVoice(v, note, velocity, channel, p, false);
         return;
     }
 
@@ -240,6 +261,7 @@ void SynthEngine::startVoice(int voiceIndex, int note, float velocity, int chann
             s.lastOut = 0.0f;
         }
         s.unisonValid = false;
+        s.fadeRemaining = 0;
     }
 
     if (!keep)
@@ -265,6 +287,14 @@ void SynthEngine::startVoice(int voiceIndex, int note, float velocity, int chann
             voice.filterDecimator[c].reset();
         }
         voice.filterMono = true;
+        for (int b = 0; b < Voice::numBuses; ++b)
+            for (int c = 0; c < 2; ++c)
+            {
+                voice.oscHalfBandPlaced[b][c].reset();
+                voice.oscDecimatorPlaced[b][c].reset();
+            }
+        voice.sectionTaken = false;
+        voice.sectionFade = 0;
     }
 
     voice.ampEnv.start(p.ampEnv);

@@ -21,7 +21,8 @@ FilterSettings voiceFilterSettings(const FilterParams& f, float keyOctaves) noex
 
 void SynthEngine::processVoiceFilter(const VoiceFilterContext& context, int filter, float* left, float* right) noexcept
 {
-    const FilterParams& f = context.params.filter[filter];
+    const FilterParams& f =
+        context.filterParams != nullptr ? context.filterParams[filter] : context.params.filter[filter];
     FilterState& stateLeft = context.filters[filter][0];
     FilterState& stateRight = context.filters[filter][1];
 

@@ -15,9 +15,10 @@ struct VoiceFilterContext
     FilterState (*filters)[2] = nullptr; // the voice's filters: [filter][left, right]
     double filterRate = 48000.0;
     bool blockStart = false;
-    int factor = 1;    // filter rate / base rate: 1, 2 or 4
-    int count = 0;     // base-rate samples; the buffers hold count x factor
-    bool mono = false; // only the left channel runs: the right one is known to be its copy
+    int factor = 1;                             // filter rate / base rate: 1, 2 or 4
+    int count = 0;                              // base-rate samples; the buffers hold count x factor
+    bool mono = false;                          // only the left channel runs: the right one is known to be its copy
+    const FilterParams* filterParams = nullptr; // in place of params.filter when set (two entries)
 };
 
 /** The settings a voice filter runs with: its parameters, the cutoff moved by key tracking. */

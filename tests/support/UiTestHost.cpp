@@ -32,7 +32,9 @@ public:
     {
         setOpaque(true);
         setBounds(0, 0, 200, 200);
-        addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
+        // Outside the window manager's care (no frame): a managed frame moves a moment after
+        // every raise or resize, and JUCE closes an open pop-up menu when a window's frame moves.
+        addToDesktop(juce::ComponentPeer::windowIsTemporary);
         setVisible(true);
     }
 
@@ -55,9 +57,8 @@ UiTestHost::UiTestHost()
 
     juce::Desktop::setMousePosition({parkedPointerX, parkedPointerY});
     win = std::make_unique<Window>();
-    win->toFront(true);
     lastEventTime = juce::Time::currentTimeMillis();
-    pump(30);
+    takeFocus();
 }
 
 UiTestHost::~UiTestHost()
@@ -116,7 +117,22 @@ void UiTestHost::showComponent(std::unique_ptr<juce::Component> component, float
     win->setSize(juce::roundToInt((float) size.getWidth() * scale), juce::roundToInt((float) size.getHeight() * scale));
     panelComponent = &c;
     shownScale = scale;
-    win->toFront(true);
+    takeFocus();
+}
+
+void UiTestHost::takeFocus()
+{
+    // The window must hold the X keyboard focus, as a user's window does: text fields take the
+    // focus only then, and a pop-up menu closes at once while the application is not active.
+    int tries = 0;
+    pumpUntil(
+        [&]
+        {
+            if (tries++ % 50 == 0)
+                win->toFront(true);
+            return peer().isFocused() && juce::Process::isForegroundProcess();
+        },
+        3000);
     pump(20);
 }
 
@@ -194,16 +210,22 @@ juce::int64 UiTestHost::nextEventTime(bool freshPress)
     return t;
 }
 
-void UiTestHost::sendMouse(juce::Point<float> panelPoint, juce::ModifierKeys mods, bool freshPress)
+void UiTestHost::sendMouseTo(juce::ComponentPeer& target, juce::Point<float> peerPoint, juce::ModifierKeys mods,
+                             bool freshPress)
 {
     const bool pressing = mods.isAnyMouseButtonDown() && !juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
     const auto time = nextEventTime(freshPress && pressing);
     if (pressing)
         lastPressTime = time;
-    lastPoint = panelPoint;
     juce::ModifierKeys::currentModifiers = mods;
-    peer().handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, toWindow(panelPoint), mods,
+    target.handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, peerPoint, mods,
                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+}
+
+void UiTestHost::sendMouse(juce::Point<float> panelPoint, juce::ModifierKeys mods, bool freshPress)
+{
+    lastPoint = panelPoint;
+    sendMouseTo(peer(), toWindow(panelPoint), mods, freshPress);
 }
 
 void UiTestHost::move(juce::Point<float> p, juce::ModifierKeys mods)
@@ -222,7 +244,9 @@ void UiTestHost::press(juce::Point<float> p, juce::ModifierKeys mods, int button
     sendMouse(p, heldMods, false);
     heldButtons = button;
     sendMouse(p, heldMods.withFlags(button), true);
-    pump(1);
+    // Held for a moment, as a hand holds it: what the press starts asynchronously (a combo box's
+    // list) opens before the release, as it does for a user.
+    pump(20);
 }
 
 void UiTestHost::dragTo(juce::Point<float> p)
@@ -284,6 +308,106 @@ void UiTestHost::wheel(juce::Point<float> p, float deltaY, float deltaX, juce::M
     peer().handleMouseWheel(juce::MouseInputSource::InputSourceType::mouse, toWindow(p), nextEventTime(false), details);
     juce::ModifierKeys::currentModifiers = {};
     pump(2);
+}
+
+namespace
+{
+/** A pop-up menu item's text: the title its accessibility handler reports. */
+juce::String menuItemText(juce::Component& c)
+{
+    auto* handler = c.getAccessibilityHandler();
+    return handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem ? handler->getTitle()
+                                                                                           : juce::String();
+}
+
+void collectMenuItems(juce::Component& c, juce::Array<juce::Component*>& items)
+{
+    for (auto* child : c.getChildren())
+    {
+        if (menuItemText(*child).isNotEmpty())
+            items.add(child);
+        else
+            collectMenuItems(*child, items);
+    }
+}
+} // namespace
+
+juce::Component* UiTestHost::openMenu(int timeoutMs)
+{
+    // A pop-up menu runs modally; the newest modal component is the innermost menu.
+    juce::Component* menu = nullptr;
+    pumpUntil(
+        [&]
+        {
+            auto& modal = *juce::ModalComponentManager::getInstance();
+            menu = modal.getNumModalComponents() > 0 ? modal.getModalComponent(0) : nullptr;
+            juce::Array<juce::Component*> items;
+            if (menu != nullptr)
+                collectMenuItems(*menu, items);
+            return !items.isEmpty();
+        },
+        timeoutMs);
+    return menu;
+}
+
+juce::StringArray UiTestHost::menuItems(int timeoutMs)
+{
+    juce::StringArray texts;
+    if (auto* menu = openMenu(timeoutMs))
+    {
+        juce::Array<juce::Component*> items;
+        collectMenuItems(*menu, items);
+        for (auto* item : items)
+            texts.add(menuItemText(*item));
+    }
+    return texts;
+}
+
+bool UiTestHost::chooseMenuItem(const juce::String& text, int timeoutMs)
+{
+    auto findItem = [&](int waitMs) -> juce::Component*
+    {
+        auto* menu = openMenu(waitMs);
+        if (menu == nullptr || menu->getPeer() == nullptr)
+            return nullptr;
+        juce::Array<juce::Component*> items;
+        collectMenuItems(*menu, items);
+        for (auto* candidate : items)
+            if (menuItemText(*candidate) == text)
+                return candidate;
+        return nullptr;
+    };
+    if (findItem(timeoutMs) == nullptr)
+        return false;
+
+    // A menu ignores a release in its first quarter second (the release of the click that opened
+    // it), and highlights what the live pointer is over.
+    pump(300);
+    juce::Component::SafePointer<juce::Component> item(findItem(1));
+    if (item == nullptr)
+        return false;
+    const auto screenPoint = item->getScreenBounds().getCentre();
+    juce::Desktop::setMousePosition(screenPoint);
+    pump(80);
+    juce::Component::SafePointer<juce::Component> menu(item != nullptr ? item->getTopLevelComponent() : nullptr);
+    if (menu == nullptr || menu->getPeer() == nullptr)
+    {
+        juce::Desktop::setMousePosition({parkedPointerX, parkedPointerY});
+        return false;
+    }
+    auto& menuPeer = *menu->getPeer();
+    // The peer's own coordinates: a menu drawn for a scaled component carries that scale.
+    const auto local = menuPeer.globalToLocal(screenPoint.toFloat());
+    sendMouseTo(menuPeer, local, {}, false);
+    sendMouseTo(menuPeer, local, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), true);
+    pump(5);
+    if (menu != nullptr && menu->getPeer() == &menuPeer)
+        sendMouseTo(menuPeer, local, {}, false);
+    juce::ModifierKeys::currentModifiers = {};
+    pump(30);
+    juce::Desktop::setMousePosition({parkedPointerX, parkedPointerY});
+    pump(30);
+    return true;
 }
 
 bool UiTestHost::key(const juce::KeyPress& keyPress)

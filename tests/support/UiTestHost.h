@@ -1,7 +1,8 @@
 #pragma once
 
 // UiTestHost: a component or the whole editor in a real top-level window on the X display
-// ($DISPLAY, an Xvfb with a window manager), a real VirenFluxProcessor behind it, and real input
+// ($DISPLAY, an Xvfb with a window manager; the window itself has no frame, so that the manager
+// never moves it under an open pop-up menu), a real VirenFluxProcessor behind it, and real input
 // sent through the window's ComponentPeer on the message thread, so that JUCE's own hit testing,
 // enter/exit, drag and double-click logic run as they do for a user.
 //
@@ -15,6 +16,7 @@
 //   host.pump(100);                                   // run the message loop (timers, repaints)
 //   EXPECT_EQ(host.colourAt({10, 10}), juce::Colour(0xff101218));
 //   host.savePng("kit", "knob");                      // build/ui-shots/kit/knob-s125.png
+//   vf::harness::HostLog log(host.processor());       // values and gestures a host would hear
 //
 //   host.showEditor(0.8f);                            // the processor's own editor at a UI scale
 //                                                     // (written to ui.settings first); panel
@@ -25,8 +27,8 @@
 // delivers its events synchronously, then runs the message loop briefly. Separate clicks are
 // never merged into a double click: the host's event clock keeps them apart.
 // The live X pointer is parked in the screen's far corner and does not follow the events: code
-// that polls the live pointer (Component::getMouseXYRelative, a PopupMenu's hover timer) sees it
-// there. Saved pictures get "-ja" in their name when the interface language is Japanese.
+// that polls the live pointer (Component::getMouseXYRelative) sees it there. Pop-up menus, which
+// follow the live pointer, are driven through menuItems and chooseMenuItem. Saved pictures get "-ja" in their name when the interface language is Japanese.
 // Message thread only (the test's own thread, which owns JUCE's message manager).
 
 #include "core/VirenFluxProcessor.h"
@@ -127,6 +129,15 @@ public:
     void dragTo(juce::Point<float> p);
     void release(juce::Point<float> p);
 
+    /** The items of the pop-up menu that is open now (a combo box's list, a context menu), by
+        their texts; empty when none opens within timeoutMs. */
+    juce::StringArray menuItems(int timeoutMs = 1000);
+    /** Clicks the item of the open pop-up menu with this text, as a user does: the pointer goes to
+        the item (the menu follows the live pointer, so it is moved there for this and parked again
+        after), then a press and release through the menu window's peer. False when no open menu
+        has that item. */
+    bool chooseMenuItem(const juce::String& text, int timeoutMs = 1000);
+
     /** A key press to the focused component (or the window). */
     bool key(const juce::KeyPress& keyPress);
     bool key(int keyCode, juce::ModifierKeys mods = {}) { return key(juce::KeyPress(keyCode, mods, 0)); }
@@ -164,8 +175,11 @@ private:
 
     void showComponent(std::unique_ptr<juce::Component> component, float scale);
     juce::ComponentPeer& peer();
+    void takeFocus();
     juce::int64 nextEventTime(bool freshPress);
     void sendMouse(juce::Point<float> panelPoint, juce::ModifierKeys mods, bool freshPress);
+    void sendMouseTo(juce::ComponentPeer& target, juce::Point<float> peerPoint, juce::ModifierKeys mods, bool freshPress);
+    juce::Component* openMenu(int timeoutMs);
 
     ScopedTemporaryHome home;
     juce::ScopedJuceInitialiser_GUI juceInit;
@@ -183,7 +197,9 @@ private:
 
 /** Counts how often a component (with its children) is painted, through a pass-through image
     effect installed for the counter's life; any effect the component had is restored after.
-    Installing it repaints the component once (pump, then reset); snapshots count as paints. */
+    Installing it repaints the component once (pump, then reset); snapshots count as paints. The
+    X server may ask for a paint of its own now and then: assert no paints while idle, or at least
+    one after a change, rather than exact counts. */
 class PaintCounter : private juce::ImageEffectFilter
 {
 public:

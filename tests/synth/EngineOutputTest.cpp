@@ -35,23 +35,32 @@ std::vector<float> gainPerSample(const std::vector<std::pair<float, bool>>& targ
     return levels;
 }
 
-TEST(EngineOutputTest, GainStepsAtTheBlockBoundaryUnlessModulated)
+TEST(EngineOutputTest, GainRampsOverAFewMillisecondsOrAcrossTheBlockWhenModulated)
 {
-    // Settle the blocker at gain 1, then a knob change without modulation: one step.
-    const auto step = gainPerSample({{1.0f, false}, {1.0f, false}, {1.0f, false}, {0.5f, false}, {0.5f, false}});
-    EXPECT_NEAR(step[95], 1.0f, 2e-3f);
-    EXPECT_NEAR(step[96], 0.5f, 2e-3f);
-    EXPECT_NEAR(step[127], 0.5f, 2e-3f);
+    // Settle the blocker at gain 1, then a knob change without modulation: a straight ramp over
+    // eight control blocks (5.3 ms at 48 kHz), never a step from one sample to the next.
+    std::vector<std::pair<float, bool>> targets(3, {1.0f, false});
+    targets.resize(14, {0.5f, false});
+    const auto knob = gainPerSample(targets);
+    EXPECT_NEAR(knob[95], 1.0f, 2e-3f);
+    for (int i = 0; i < 256; i += 17)
+        EXPECT_NEAR(knob[96 + (size_t) i], 1.0f - 0.5f * (float) (i + 1) / 256.0f, 2e-3f) << i;
+    EXPECT_NEAR(knob[96 + 255], 0.5f, 2e-3f);
+    EXPECT_NEAR(knob[96 + 300], 0.5f, 2e-3f);
 
-    // Modulated: a linear ramp across the block that lands on the target at its last sample; it
-    // keeps ramping while the value keeps changing after the modulation stops, then steps again.
+    // A new target while the ramp runs: the ramp starts again from where the gain stands.
+    const auto turned = gainPerSample({{1.0f, false}, {1.0f, false}, {0.0f, false}, {1.0f, false}, {1.0f, false}});
+    EXPECT_NEAR(turned[64 + 31], 1.0f - 32.0f / 256.0f, 2e-3f);
+    EXPECT_GT(turned[96], turned[95]);
+    for (size_t i = 65; i < turned.size(); ++i)
+        EXPECT_LT(std::abs(turned[i] - turned[i - 1]), 1.0f / 256.0f + 2e-3f) << i;
+
+    // Modulated: a linear ramp across the block that lands on the target at its last sample.
     const auto ramp = gainPerSample(
-        {{1.0f, false}, {1.0f, false}, {1.0f, false}, {0.5f, true}, {0.25f, false}, {0.25f, false}, {1.0f, false}});
+        {{1.0f, false}, {1.0f, false}, {1.0f, false}, {0.5f, true}, {0.25f, false}, {0.25f, false}, {0.25f, false}});
     for (int i = 0; i < 32; ++i)
         EXPECT_NEAR(ramp[96 + (size_t) i], 1.0f - 0.5f * (float) (i + 1) / 32.0f, 2e-3f) << i;
-    EXPECT_NEAR(ramp[128 + 15], 0.5f - 0.25f * 16.0f / 32.0f, 2e-3f);
-    EXPECT_NEAR(ramp[160], 0.25f, 2e-3f);
-    EXPECT_NEAR(ramp[192], 1.0f, 2e-3f) << "the ramp ended once the gain held still";
+    EXPECT_NEAR(ramp[128 + 15], 0.5f - 0.25f * 16.0f / 256.0f, 2e-3f) << "then the knob's ramp";
 }
 
 TEST(EngineOutputTest, DcBlockerRemovesAnOffset)

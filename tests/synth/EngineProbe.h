@@ -16,6 +16,15 @@ struct EngineProbe
 {
     static Voice& voice(SynthEngine& e, int i) { return e.voices[(size_t) i]; }
     static EngineParams& voiceParams(SynthEngine& e, int i) { return (*e.voiceParams)[(size_t) i]; }
+    /** The stolen voices still fading out: the voice and its samples left. */
+    static std::vector<std::pair<const Voice*, int>> fadingTails(const SynthEngine& e)
+    {
+        std::vector<std::pair<const Voice*, int>> out;
+        for (const auto& tail : *e.tails)
+            if (tail.remaining > 0)
+                out.emplace_back(&tail.voice, tail.remaining);
+        return out;
+    }
     static EngineOutputStage& output(SynthEngine& e) { return e.output; }
     static int controlPos(const SynthEngine& e) { return e.controlPos; }
     static double ownBeats(const SynthEngine& e) { return e.ownBeats; }

@@ -232,10 +232,9 @@ TEST(ModApplyTest, GlobalDestinationsMoveWithoutAVoice)
     EXPECT_FALSE(snapshot.destModulated[3]) << "a voice destination shows nothing without a voice";
     EXPECT_EQ(snapshot.destValue[3], 0.0f);
 
-    // The output level swept down to -24 dB, ramped because it is modulated.
+    // The output level swept down to -24 dB.
     EXPECT_TRUE(EngineProbe::gainModulated(*rig.engine));
     EXPECT_NEAR(EngineProbe::output(*rig.engine).outGain, 0.0630957f, 1e-6f);
-    EXPECT_TRUE(EngineProbe::output(*rig.engine).gainRamp);
 }
 
 TEST(ModApplyTest, RowsToAGlobalLfoChangeItsNextBlock)

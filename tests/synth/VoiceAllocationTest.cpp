@@ -71,16 +71,30 @@ TEST(VoiceAllocationTest, StealsAReleasedVoiceFirstThenTheOldest)
         EXPECT_FALSE(rig.voice(i).isSounding()) << i;
 }
 
-TEST(VoiceAllocationTest, AStolenVoiceRestartsFromItsLevel)
+TEST(VoiceAllocationTest, AStolenVoiceFadesOutBesideTheNewNoteStartingFromSilence)
 {
     NoteRig rig;
     rig.p.voices = 1;
     rig.on(60);
     rig.voice(0).ampEnv.level = 0.6f;
+    rig.voice(0).modEnv[0].level = 0.3f;
     rig.on(62);
     EXPECT_EQ(rig.voice(0).note, 62);
     EXPECT_EQ(rig.voice(0).ampEnv.stage, EnvelopeStage::Attack);
-    EXPECT_FLOAT_EQ(rig.voice(0).ampEnv.startLevel, 0.6f);
+    EXPECT_FLOAT_EQ(rig.voice(0).ampEnv.startLevel, 0.0f);
+    EXPECT_FLOAT_EQ(rig.voice(0).modEnv[0].startLevel, 0.0f);
+
+    // The stolen note plays on in a tail for 5 ms at 48 kHz, from where it stood.
+    const auto tails = EngineProbe::fadingTails(*rig.engine);
+    ASSERT_EQ(tails.size(), 1u);
+    EXPECT_EQ(tails[0].first->note, 60);
+    EXPECT_FLOAT_EQ(tails[0].first->ampEnv.level, 0.6f);
+    EXPECT_EQ(tails[0].second, 240);
+
+    // A free voice is taken without a tail.
+    rig.p.voices = 2;
+    rig.on(64);
+    EXPECT_EQ(EngineProbe::fadingTails(*rig.engine).size(), 1u);
 }
 
 TEST(VoiceAllocationTest, VoicesAboveALoweredCountPlayOutAndStillRelease)

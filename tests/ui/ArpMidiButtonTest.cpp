@@ -102,8 +102,9 @@ TEST_F(ArpMidiButtonTest, ArpeggiatorWithNothingCapturedRefusesAndDims)
     host.pump();
     EXPECT_TRUE(button.hover);
     EXPECT_FALSE(button.draggable());
-    EXPECT_TRUE(near(brightestPixel(), juce::Colour(0xff6b7280), 24)) << brightestPixel().toString();
-    EXPECT_TRUE(near(host.colourAt({85.0f, 0.0f}), juce::Colour(0xff05070a), 6)) << "no accent outline";
+    EXPECT_TRUE(vf::test::coloursMatch(brightestPixel(), juce::Colour(0xff6b7280), 24));
+    EXPECT_TRUE(vf::test::coloursMatch(host.colourAt({85.0f, 0.0f}), juce::Colour(0xff05070a), 6))
+        << "no accent outline";
 
     host.drag(centre, centre + juce::Point<float>(30.0f, 0.0f));
     EXPECT_EQ(filesMade, 0);
@@ -119,8 +120,7 @@ TEST_F(ArpMidiButtonTest, ArpeggiatorWithNothingCapturedRefusesAndDims)
     host.move(centre + juce::Point<float>(1.0f, 0.0f));
     host.pump();
     EXPECT_GT(brightestPixel().getBrightness(), 0.85f) << brightestPixel().toString();
-    EXPECT_TRUE(near(host.colourAt({85.0f, 0.0f}), OmbrivaleTheme::violet, 6))
-        << host.colourAt({85.0f, 0.0f}).toString();
+    EXPECT_TRUE(vf::test::coloursMatch(host.colourAt({85.0f, 0.0f}), OmbrivaleTheme::violet, 6));
 
     host.drag(centre, centre + juce::Point<float>(30.0f, 0.0f));
     ASSERT_EQ(dragged.size(), 1u);

@@ -111,15 +111,31 @@ TEST_F(ArpStepViewTest, DoubleClickResetsTheLane)
 TEST_F(ArpStepViewTest, DragsPaintTheStepUnderTheMouseAndOnlyFromTheLane)
 {
     auto& view = showSteps();
-    view.lane = ArpStepView::xLane;
 
     // y 41 is v = 49/66; the six drag positions x 10, 58, 106, 154, 202, 250 fall on steps 0..5.
-    host.drag({10.0f, 41.0f}, {250.0f, 41.0f}, 5);
-    for (int i = 0; i < 16; ++i)
-        EXPECT_NEAR(steps()[(size_t) i].x, i <= 5 ? 2.0f * 49.0f / 66.0f - 1.0f : 0.0f, 1e-6f) << i;
-    EXPECT_EQ(notices, 6); // the press and every drag event
+    const float v = 49.0f / 66.0f;
+    const float painted[] = {9.0f /* 15.59 rounds to 16 */, v, 2.0f * v - 1.0f, 2.0f * v - 1.0f};
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        SCOPED_TRACE(lane);
+        steps() = Steps{};
+        notices = 0;
+        view.lane = lane;
+        host.drag({10.0f, 41.0f}, {250.0f, 41.0f}, 5);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(laneValue(steps()[(size_t) i], lane), i <= 5 ? painted[lane] : laneValue(ArpStep{}, lane),
+                        1e-6f)
+                << i;
+        EXPECT_EQ(notices, 6); // the press and every drag event
+    }
+
+    // A drag that goes up and down over one column leaves that step at the last height.
+    view.lane = ArpStepView::yLane;
+    host.drag(column(11, 30), column(11, 85), 3);
+    EXPECT_NEAR(steps()[11].y, 2.0f * 5.0f / 66.0f - 1.0f, 1e-6f);
 
     // A press in the gate strip cycles that step's gate, and the drag down into the lane paints nothing.
+    view.lane = ArpStepView::xLane;
     steps() = Steps{};
     notices = 0;
     host.drag(column(2, 10), column(9, 80), 6);
@@ -151,13 +167,12 @@ TEST_F(ArpStepViewTest, GateCellsCycleAndShowTheirKind)
     const auto cellColour = [&](int i) { return host.colourAt({47.0f * (float) i + 6.0f, 10.0f}); };
     const juce::Colour black(0xff000000);
     const juce::Colour stepGrey(0xff8b95a5);
-    EXPECT_TRUE(near(cellColour(0), black.interpolatedWith(stepGrey, 0.7f), 3)) << cellColour(0).toString();
-    EXPECT_TRUE(near(cellColour(1), black.interpolatedWith(stepGrey.withMultipliedBrightness(0.5f), 0.7f), 3))
-        << cellColour(1).toString();
-    EXPECT_TRUE(near(cellColour(2), black.interpolatedWith(juce::Colour(0xff151a20), 0.7f), 3))
-        << cellColour(2).toString();
-    EXPECT_TRUE(near(cellColour(4), OmbrivaleTheme::violet, 3)) << cellColour(4).toString();
-    EXPECT_TRUE(near(cellColour(10), black.interpolatedWith(stepGrey, 0.25f), 3)) << cellColour(10).toString();
+    EXPECT_TRUE(vf::test::coloursMatch(cellColour(0), black.interpolatedWith(stepGrey, 0.7f), 3));
+    EXPECT_TRUE(vf::test::coloursMatch(cellColour(1),
+                                       black.interpolatedWith(stepGrey.withMultipliedBrightness(0.5f), 0.7f), 3));
+    EXPECT_TRUE(vf::test::coloursMatch(cellColour(2), black.interpolatedWith(juce::Colour(0xff151a20), 0.7f), 3));
+    EXPECT_TRUE(vf::test::coloursMatch(cellColour(4), OmbrivaleTheme::violet, 3));
+    EXPECT_TRUE(vf::test::coloursMatch(cellColour(10), black.interpolatedWith(stepGrey, 0.25f), 3));
 
     // Dimmed steps stay editable.
     view.lane = ArpStepView::velocityLane;

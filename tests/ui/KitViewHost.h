@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KitTestSupport.h"
 #include "support/UiTestHost.h"
 #include "ui/kit/OmbrivaleLookAndFeel.h"
 #include "ui/kit/OmbrivaleTheme.h"
@@ -24,13 +25,6 @@ protected:
         view->setSize(width, height);
         view->setLookAndFeel(&lookAndFeel);
         return host.show(std::move(view), scale);
-    }
-
-    /** Whether two colours are within a few steps of each other in every channel. */
-    static bool near(juce::Colour a, juce::Colour b, int tolerance = 12)
-    {
-        return std::abs(a.getRed() - b.getRed()) <= tolerance && std::abs(a.getGreen() - b.getGreen()) <= tolerance &&
-               std::abs(a.getBlue() - b.getBlue()) <= tolerance;
     }
 };
 } // namespace vf::test

@@ -216,20 +216,33 @@ TEST_F(LfoEditorViewTest, ShapeIsDrawnOnlyWithAList)
     auto& view = showEditor(curve);
     host.pump();
     // (57, 158) lies on the rising stroke x + y = 216; (300, 150) is empty inner area.
-    EXPECT_TRUE(near(host.colourAt(at(57, 158)), OmbrivaleTheme::violet, 40)) << host.colourAt(at(57, 158)).toString();
+    EXPECT_TRUE(vf::test::coloursMatch(host.colourAt(at(57, 158)), OmbrivaleTheme::violet, 40));
     const auto background = host.colourAt(at(300, 150));
-    EXPECT_FALSE(near(background, OmbrivaleTheme::violet, 40));
+    EXPECT_FALSE(vf::test::coloursMatch(background, OmbrivaleTheme::violet, 40));
 
     view.playhead = 0.75f; // x = 8 + 300
     view.repaint();
     host.pump();
     EXPECT_GT(host.colourAt(at(308, 150)).getBlue(), background.getBlue() + 40);
 
-    view.model = nullptr;
-    view.playhead = -1.0f;
-    view.repaint();
-    host.pump();
-    EXPECT_TRUE(near(host.colourAt(at(57, 158)), host.colourAt(at(300, 158)), 4));
+    // Without a list, and with an empty one, only "RANDOM" stands in the middle.
+    Curve empty;
+    for (Curve* model : {(Curve*) nullptr, &empty})
+    {
+        view.model = model;
+        view.playhead = -1.0f;
+        view.repaint();
+        host.pump();
+        const auto shot = host.snapshot();
+        EXPECT_TRUE(vf::test::coloursMatch(host.colourAt(shot, at(57, 158)), host.colourAt(shot, at(300, 158)), 4));
+        juce::Colour brightest;
+        for (int y = 100; y < 116; ++y)
+            for (int x = 180; x < 236; ++x)
+                if (const auto c = host.colourAt(shot, at((float) x, (float) y));
+                    c.getBrightness() > brightest.getBrightness())
+                    brightest = c;
+        EXPECT_TRUE(vf::test::coloursMatch(brightest, OmbrivaleTheme::textDim, 24));
+    }
 }
 
 TEST_F(LfoEditorViewTest, EditsReachTheProcessorsSavedState)

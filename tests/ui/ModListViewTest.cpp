@@ -135,14 +135,14 @@ TEST_F(ModListViewTest, OnTogglesTheRowOnceAndRecoloursItsBar)
     setAmount(3, 80.0f);
     view.setFirstRow(3); // editor 0 shows row 4
     host.pump();
-    EXPECT_TRUE(near(host.colourAt(barPoint(0)), OmbrivaleTheme::violet, 4)) << host.colourAt(barPoint(0)).toString();
+    EXPECT_TRUE(vf::test::coloursMatch(host.colourAt(barPoint(0)), OmbrivaleTheme::violet, 4));
 
     host.click("mod-on-1");
     EXPECT_EQ(notices, 1);
     EXPECT_FALSE(host.processor().extraState.mod[3].on);
     EXPECT_TRUE(host.processor().extraState.mod[0].on);
     host.pump();
-    EXPECT_TRUE(near(host.colourAt(barPoint(0)), juce::Colour(0xff5d6570), 4)) << host.colourAt(barPoint(0)).toString();
+    EXPECT_TRUE(vf::test::coloursMatch(host.colourAt(barPoint(0)), juce::Colour(0xff5d6570), 4));
 
     host.click("mod-on-1");
     EXPECT_EQ(notices, 2);
@@ -320,8 +320,16 @@ bool clickRealPointer()
     return xdotool.getExitCode() == 0;
 }
 
+/** Parks the real pointer back in the screen's far corner, where the host keeps it, however the
+    test ends. */
+struct PointerParker
+{
+    ~PointerParker() { juce::Desktop::setMousePosition({2550, 1590}); }
+};
+
 TEST_F(ModListViewTest, DestinationPickedFromTheOpenedMenu)
 {
+    const PointerParker parker;
     auto& view = showList();
     auto& box = view.editor(0).destinationBox;
     host.click(box.getBounds().getCentre().toFloat());
@@ -349,6 +357,5 @@ TEST_F(ModListViewTest, DestinationPickedFromTheOpenedMenu)
     EXPECT_EQ(host.processor().extraState.mod[0].dst, oscA[2]);
     EXPECT_EQ(notices, 1);
     EXPECT_TRUE(popupWindows(host.window()).empty());
-    juce::Desktop::setMousePosition({2550, 1590});
 }
 } // namespace

@@ -72,7 +72,8 @@ TEST_F(PresetUiTest, MenuIdsStayInTheirRanges)
     fake.user.resize(1001, {"U", ""});
     ombrivale::PresetBar bar(&fake);
     int factoryItems = 0, userItems = 0, maxId = 0;
-    for (juce::PopupMenu::MenuItemIterator it(bar.buildPresetMenu()); it.next();)
+    const auto menu = bar.buildPresetMenu(); // the iterator keeps a reference: the menu must outlive it
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
     {
         const int id = it.getItem().itemID;
         factoryItems += id >= 1 && id <= 1000 ? 1 : 0;

@@ -92,23 +92,29 @@ TEST_F(PresetUiTest, TimerRepaintsTheLcdOnlyWhenAFlagChanges)
 {
     auto& bar = showBar();
     host.pump(300);
-    PaintCounter paints(bar.lcd);
-    host.pump(100); // installing the counter repaints once
-    paints.reset();
+    // The window manager may repaint the whole window now and then (focus, stacking); the LCD's
+    // own repaints are those beyond its neighbour's.
+    PaintCounter lcdPaints(bar.lcd), neighbourPaints(bar.prevButton);
+    host.pump(100); // installing the counters repaints once
+    lcdPaints.reset();
+    neighbourPaints.reset();
+    const auto ownRepaints = [&] { return lcdPaints.count() - neighbourPaints.count(); };
+
     const int queriesBefore = fake.modifiedQueries;
     host.pump(500);
     EXPECT_GE(fake.modifiedQueries - queriesBefore, 3); // the 8 Hz poll runs
-    EXPECT_EQ(paints.count(), 0);
+    EXPECT_EQ(ownRepaints(), 0);
 
     fake.modified = true;
-    EXPECT_TRUE(host.pumpUntil([&] { return paints.count() > 0; }, 1000));
+    EXPECT_TRUE(host.pumpUntil([&] { return ownRepaints() > 0; }, 1000));
     host.pump(100);
-    paints.reset();
+    lcdPaints.reset();
+    neighbourPaints.reset();
     host.pump(500);
-    EXPECT_EQ(paints.count(), 0);
+    EXPECT_EQ(ownRepaints(), 0);
 
     fake.editionTag = true;
-    EXPECT_TRUE(host.pumpUntil([&] { return paints.count() > 0; }, 1000));
+    EXPECT_TRUE(host.pumpUntil([&] { return ownRepaints() > 0; }, 1000));
 }
 
 TEST_F(PresetUiTest, DeleteStaysEnabledWithoutPresetAndAsksAboutTheShownName)

@@ -60,6 +60,11 @@ HostLog::~HostLog()
 
 void HostLog::add(HostLogEntry::Kind kind, int index, float value)
 {
+    // The VST3 wrapper's hidden MIDI controller parameters carry the host's own MIDI into the
+    // plug-in: they are no edit of the plug-in's.
+    const auto& params = processor.getParameters();
+    if (juce::isPositiveAndBelow(index, params.size()) && !params[index]->isAutomatable())
+        return;
     HostLogEntry entry;
     entry.kind = kind;
     entry.index = index;

@@ -55,7 +55,8 @@ struct HostLogEntry
 };
 
 /** The parameter value changes and change gestures that a hosted instance reports to its host,
-    in order. The callbacks may come from any thread. */
+    in order, for its automatable parameters (the hidden MIDI controller parameters of the VST3
+    wrapper are left out). The callbacks may come from any thread. */
 class HostLog : private juce::AudioProcessorListener
 {
 public:

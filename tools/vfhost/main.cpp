@@ -25,12 +25,12 @@ void printUsage()
            "         [--click X,Y] [--double-click X,Y] [--right-click X,Y] [--drag X,Y:X,Y] [--wheel X,Y:NOTCHES]\n"
            "         [--key KEYS] [--type TEXT]... [--png FILE] [--log FILE] [--save-state OUT]\n"
            "Times are in seconds. A parameter is named as the host shows it and set from its value text.\n"
-           "editor: opens the editor in a window on $DISPLAY (an X server with a window manager) while the\n"
-           "notes play in a loop, sends the input in the order given (points in the panel's own\n"
-           "coordinates, 1280 x 844, multiplied by the scale; KEYS as xdotool names them, \"ctrl+a\"), keeps\n"
-           "the window open --seconds more (default 1), then prints the host's log of parameter values\n"
-           "and gestures. --scale writes the scale into the user's ui.settings first, as the editor's scale\n"
-           "box does.\n"
+           "editor: opens the editor in a window on $DISPLAY (an X server with a window manager)\n"
+           "while an audio thread renders (the notes in a loop), sends the input in the order given\n"
+           "(points in the panel's own coordinates, 1280 x 844, multiplied by the scale; KEYS as xdotool\n"
+           "names them, \"ctrl+a\"), keeps the window open --seconds more (default 1), then prints the\n"
+           "host's log of parameter values and gestures. --scale writes the scale into the user's\n"
+           "ui.settings first, as the editor's scale box does.\n"
            "A factory preset is named exactly as the preset bar shows it and loaded through the state.\n";
 }
 
@@ -190,14 +190,11 @@ int runEditor(vf::harness::HostedPlugin& host, const Options& options)
 
     vf::harness::HostLog log(host.instance());
     {
-        std::unique_ptr<vf::harness::RenderLoop> audio;
-        if (!options.notes.empty())
-        {
-            double end = 0.0;
-            for (const auto& n : options.notes)
-                end = juce::jmax(end, n.start + n.length);
-            audio = std::make_unique<vf::harness::RenderLoop>(host, options.notes, end + 0.5);
-        }
+        // The audio thread runs as in a host, with or without notes to play.
+        double end = 0.5;
+        for (const auto& n : options.notes)
+            end = juce::jmax(end, n.start + n.length);
+        vf::harness::RenderLoop audio(host, options.notes, end + 0.5);
 
         vf::harness::EditorWindow window(host.instance());
         if (!window.hasEditor() || !window.waitUntilShown())

@@ -3,6 +3,8 @@
 #include "core/InterfaceLanguage.h"
 #include "ui/kit/PanelPainters.h"
 
+#include <cmath>
+
 EditionBadgeRegistry::EditionBadgeRegistry(juce::Component& owner_) : owner(owner_)
 {
 }
@@ -39,7 +41,9 @@ bool EditionBadgeRegistry::hitTest(juce::Point<int> ownerPoint) const
 
 juce::Point<int> EditionBadgeRegistry::toOwner(const juce::MouseEvent& e) const
 {
-    return e.getEventRelativeTo(&owner).getPosition();
+    // The pixel the pointer is in: rounding would move a point half a pixel left of the badge onto it.
+    const auto p = e.getEventRelativeTo(&owner).position;
+    return {static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y))};
 }
 
 bool EditionBadgeRegistry::handleClick(const juce::MouseEvent& e)

@@ -25,7 +25,7 @@ void HeaderLink::mouseExit(const juce::MouseEvent&)
 
 void HeaderLink::mouseUp(const juce::MouseEvent& e)
 {
-    if (e.mouseWasClicked() && getLocalBounds().contains(e.getPosition()) && launcher && urlFactory)
+    if (e.mouseWasClicked() && getLocalBounds().toFloat().contains(e.position) && launcher && urlFactory)
         launcher(urlFactory());
 }
 

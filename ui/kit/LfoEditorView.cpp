@@ -177,9 +177,10 @@ void LfoEditorView::paint(juce::Graphics& g)
     const float w = innerWidth(), h = innerHeight();
     if (h > 0.0f)
     {
+        // Float rectangles: an integer one grows to whole device pixels under a fractional UI scale.
         g.setColour(juce::Colour(0x0dffffffu));
         for (int i = 1; i <= 7; ++i)
-            g.fillRect(juce::roundToInt(inset + w * (float) i / 8.0f), (int) inset, 1, (int) h);
+            g.fillRect(juce::Rectangle<float>((float) juce::roundToInt(inset + w * (float) i / 8.0f), inset, 1.0f, h));
     }
 
     if (model == nullptr || model->empty())
@@ -223,8 +224,8 @@ void LfoEditorView::paint(juce::Graphics& g)
 
     if (playhead >= 0.0f)
     {
-        g.setColour(juce::Colour(0x9936d6e7u));
-        g.fillRect(juce::roundToInt(inset + w * playhead), (int) inset, 1, (int) h);
+        g.setColour(OmbrivaleTheme::cyan.withAlpha((juce::uint8) 0x99));
+        g.fillRect(juce::Rectangle<float>((float) juce::roundToInt(inset + w * playhead), inset, 1.0f, h));
     }
 }
 } // namespace vf::ui

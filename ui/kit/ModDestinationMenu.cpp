@@ -41,8 +41,8 @@ juce::String envelopeGroup(const juce::String& id)
     const juce::String n = rest.containsChar('_') ? rest.upToFirstOccurrenceOf("_", false, false) : rest;
     return n == "1" ? juce::String("ENV 1 (AMP)") : "ENV " + n;
 }
-} // namespace
 
+/** The section title and sub-menu title (empty for none) under which a destination id is listed. */
 std::pair<juce::String, juce::String> modDestinationPlace(const juce::String& id)
 {
     // The first rule that applies wins, so "fx_delay_" is tested before "fx_".
@@ -74,6 +74,7 @@ std::pair<juce::String, juce::String> modDestinationPlace(const juce::String& id
         return {"OUTPUT", {}};
     return {"OTHER", {}};
 }
+} // namespace
 
 void buildModDestinationMenu(juce::ComboBox& box, const juce::StringArray& destinationIds,
                              juce::AudioProcessorValueTreeState& tree)
@@ -93,7 +94,10 @@ void buildModDestinationMenu(juce::ComboBox& box, const juce::StringArray& desti
         const juce::String& id = destinationIds[i];
         const auto* parameter = tree.getParameter(id);
         const juce::String text = parameter != nullptr ? parameter->getName(64) : id;
-        const auto [sectionTitle, groupTitle] = modDestinationPlace(id);
+        // Plain names, not a structured binding: lambdas may capture them in C++17.
+        const auto place = modDestinationPlace(id);
+        const auto& sectionTitle = std::get<0>(place);
+        const auto& groupTitle = std::get<1>(place);
 
         auto& section = sectionNamed(sectionTitle);
         juce::PopupMenu* menu = &section.menu;

@@ -9,7 +9,4 @@ namespace vf::ui
     parameter (the id itself when the tree has no such parameter). The box keeps what it held. */
 void buildModDestinationMenu(juce::ComboBox& box, const juce::StringArray& destinationIds,
                              juce::AudioProcessorValueTreeState& tree);
-
-/** The section title and sub-menu title (empty for none) under which a destination id is listed. */
-std::pair<juce::String, juce::String> modDestinationPlace(const juce::String& id);
 } // namespace vf::ui

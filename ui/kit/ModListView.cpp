@@ -197,7 +197,7 @@ void ModListView::paint(juce::Graphics& g)
         g.fillRoundedRectangle(v >= 0.0 ? 560.0f : 560.0f - length, fy + 10.0f, length, 6.0f, 3.0f);
 
         g.setColour(juce::Colour(0xffacb4bfu));
-        g.fillRect(560, y + 6, 1, 14);
+        g.fillRect(juce::Rectangle<float>(560.0f, fy + 6.0f, 1.0f, 14.0f));
 
         g.setColour(juce::Colour(0xffe8e8e8u));
         g.drawText(amountText(v), 654, y, 44, 26, juce::Justification::centredLeft, false);

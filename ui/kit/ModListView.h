@@ -13,7 +13,7 @@ namespace vf::ui
 /** The 64-row modulation list, eight rows at a time beside a scroll bar. Source, destination, BI,
     curve and ON of a row are written straight into its ModRow (then onChange); the amount is the
     row's "modNN_amt" parameter, edited through a slider attachment rebound on every scroll. */
-class ModListView : public juce::Component, private juce::ScrollBar::Listener
+class ModListView : public juce::Component, public juce::ScrollBar::Listener
 {
 public:
     static constexpr int visibleRows = 8;
@@ -51,9 +51,9 @@ public:
     void paint(juce::Graphics& g) override;
     void resized() override;
     void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    void scrollBarMoved(juce::ScrollBar* bar, double newRangeStart) override;
 
 private:
-    void scrollBarMoved(juce::ScrollBar* bar, double newRangeStart) override;
     void buildEditor(int k);
     static juce::String amountParameterId(int row);
 

@@ -176,7 +176,7 @@ void OmbrivaleKnob::openValueEditor()
 
     ed.setText(vf::ui::plainValueText(getValue()), false);
     ed.selectAll();
-    ed.setFont(OmbrivaleTheme::mono(12.0f));
+    ed.setFont(OmbrivaleTheme::monoTypeface() != nullptr ? OmbrivaleTheme::mono(12.0f) : juce::Font(12.0f));
     ed.setJustification(juce::Justification::centred);
     ed.setColour(juce::TextEditor::backgroundColourId, juce::Colour(0xff1e1e28));
     ed.setColour(juce::TextEditor::textColourId, juce::Colours::white.withAlpha(0.9f));
