@@ -3,6 +3,7 @@
 // at X level.
 
 #include "core/InterfaceLanguage.h"
+#include "HostedPluginTest.h"
 #include "harness/EditorHost.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHost.h"
@@ -15,22 +16,9 @@ namespace
 {
 using vf::harness::EditorWindow;
 
-class EditorHostTest : public ::testing::Test
+class EditorHostTest : public HostedPluginTest
 {
 protected:
-    ScopedTemporaryHome home;
-    juce::ScopedJuceInitialiser_GUI juce;
-    std::unique_ptr<vf::harness::HostedPlugin> plugin;
-
-    void SetUp() override
-    {
-        juce::String error;
-        plugin = vf::harness::HostedPlugin::load(pluginBundle(), 48000.0, 512, error);
-        ASSERT_NE(plugin, nullptr) << error.toStdString();
-    }
-
-    void TearDown() override { plugin.reset(); }
-
     /** The scale file as the user's last choice leaves it: two decimals, no line end. */
     void writeScale(const char* text)
     {

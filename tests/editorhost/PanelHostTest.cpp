@@ -2,6 +2,7 @@
 // window, real input through the X server at the panel's rectangles times the scale, and what
 // the host sees (its log of values and gestures, the saved state).
 
+#include "HostedPluginTest.h"
 #include "harness/EditorHost.h"
 #include "harness/FactoryPresets.h"
 #include "support/TestEnvironment.h"
@@ -17,22 +18,9 @@ namespace
 using vf::harness::EditorWindow;
 using vf::harness::HostLogEntry;
 
-class PanelHostTest : public ::testing::Test
+class PanelHostTest : public HostedPluginTest
 {
 protected:
-    ScopedTemporaryHome home;
-    juce::ScopedJuceInitialiser_GUI juce;
-    std::unique_ptr<vf::harness::HostedPlugin> plugin;
-
-    void SetUp() override
-    {
-        juce::String error;
-        plugin = vf::harness::HostedPlugin::load(pluginBundle(), 48000.0, 512, error);
-        ASSERT_NE(plugin, nullptr) << error.toStdString();
-    }
-
-    void TearDown() override { plugin.reset(); }
-
     juce::File settingsFile() const { return home.folder().getChildFile(".config/VIREN FLUX/ui.settings"); }
 
     void writeScale(const char* text)
@@ -51,8 +39,7 @@ protected:
     /** The plug-in's own saved state as XML text. */
     juce::String stateText()
     {
-        const auto state = vf::harness::pluginBlob(plugin->saveState());
-        auto xml = juce::AudioProcessor::getXmlFromBinary(state.getData(), (int) state.getSize());
+        auto xml = savedStateXml();
         return xml != nullptr ? xml->toString() : juce::String();
     }
 };

@@ -25,7 +25,8 @@ VirenFluxPanel::TypefaceLoader::TypefaceLoader()
 
 VirenFluxPanel::VirenFluxPanel(VirenFluxProcessor& p)
     : processor(p),
-      infoBar(InfoBar::TextProviders{}),
+      infoBar(InfoBar::TextProviders{[this](const juce::String& id) { return headerHelpText(id); },
+                                     [] { return defaultInfoText(); }}),
       manualLink("manual", "Manual", [] { return makeManualUrl(productInfo, useEnglish()); }),
       feedbackLink("feedback", "Feedback", [] { return makeFeedbackUrl(productInfo, hostName()); }),
       editionBadges(*this),
@@ -52,6 +53,7 @@ VirenFluxPanel::VirenFluxPanel(VirenFluxProcessor& p)
     setUpOscStrips();
     setUpHeaderControls();
     setUpScaleBox();
+    buildPanelPages();
     setUpPresets();
 
     // Laid out once everything exists, so the background is drawn with the logo.
@@ -61,6 +63,8 @@ VirenFluxPanel::VirenFluxPanel(VirenFluxProcessor& p)
     // Hover help, ring hover and drag starts see the mouse over any control.
     for (auto* child : getChildren())
         child->addMouseListener(this, true);
+    // Knobs bound by now take ring presses before their own handling.
+    installRingHooks();
 
     timerCallback();
     startTimer(33);
@@ -320,6 +324,26 @@ void VirenFluxPanel::refreshEffectEnableStates()
         delayTimeRKnob.setEnabled(timeREnabled);
         repaint(juce::Rectangle<int>(1134, 482, 100, 16).getIntersection(getLocalBounds()));
     }
+
+    // The FX page's unit controls follow the selected effect's switch.
+    const bool unitOn = isSelectedFxUnitOn();
+    const int key = fxUnit * 2 + (unitOn ? 1 : 0);
+    if (key == fxEnableShown || fxKnobs.empty())
+        return;
+    fxEnableShown = key;
+    std::vector<juce::Component*> unitControls;
+    for (auto& knob : fxKnobs)
+        unitControls.push_back(knob.get());
+    for (auto& box : fxChoiceBoxes)
+        unitControls.push_back(box.get());
+    unitControls.push_back(fxSyncLamp.get());
+    for (auto* c : unitControls)
+    {
+        c->setEnabled(unitOn);
+        c->setAlpha(unitOn ? 1.0f : dimmed);
+    }
+    infoBar.setHoverId({});
+    repaint();
 }
 
 void VirenFluxPanel::resetVirenPoint()
@@ -345,15 +369,6 @@ juce::String VirenFluxPanel::boundParameterId(const juce::Component* control) co
         return it->second;
     return {};
 }
-
-bool VirenFluxPanel::isInterestedInDragSource(const SourceDetails&)
-{
-    return false;
-}
-
-void VirenFluxPanel::itemDragMove(const SourceDetails&) {}
-void VirenFluxPanel::itemDragExit(const SourceDetails&) {}
-void VirenFluxPanel::itemDropped(const SourceDetails&) {}
 
 std::unique_ptr<juce::Drawable> makeLogoDrawable()
 {

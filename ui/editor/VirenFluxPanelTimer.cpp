@@ -39,11 +39,7 @@ juce::String VirenFluxPanel::tableNameOf(int oscillator) const
 void VirenFluxPanel::timerCallback()
 {
     refreshUndoStrip();
-    if (processor.isWavetableMissing())
-        infoBar.setMessage(tr("Zindra \xe7\x89\x88\xe3\x81\xae\xe3\x83\x86\xe3\x83\xbc\xe3\x83\x96\xe3\x83\xab\xe3\x81\x8c\xe5\xbf\x85\xe8\xa6\x81\xe3\x81\xa7\xe3\x81\x99\xef\xbc\x88\xe3\x81\x93\xe3\x81\xae\xe3\x83\x97\xe3\x83\xaa\xe3\x82\xbb\xe3\x83\x83\xe3\x83\x88\xe3\x81\xaf Zindra \xe7\x89\x88\xe3\x81\xae\xe3\x82\xa6\xe3\x82\xa7\xe3\x83\xbc\xe3\x83\x96\xe3\x83\x86\xe3\x83\xbc\xe3\x83\x96\xe3\x83\xab\xe3\x82\x92\xe4\xbd\xbf\xe3\x81\xa3\xe3\x81\xa6\xe3\x81\x84\xe3\x81\xbe\xe3\x81\x99\xef\xbc\x89",
-                              "Requires the Zindra edition's wavetables (this preset uses a Zindra wavetable)"));
-    else
-        infoBar.setMessage({});
+    infoBar.setMessage(informationMessage()); // an empty message falls back to the hover help
 
     // A table name written by a load or a restore shows without rebuilding anything.
     for (int i = 0; i < 3; ++i)
@@ -55,6 +51,7 @@ void VirenFluxPanel::timerCallback()
     }
 
     rebindDelayKnobs();
+    syncSeqKeyBox();
     refreshEffectEnableStates();
     refreshVirenSwitch();
     refreshMacroNames();
@@ -62,7 +59,9 @@ void VirenFluxPanel::timerCallback()
     const auto snapshot = processor.engine.latestUiSnapshot(); // one consistent copy per tick
     refreshVoiceDisplays(snapshot);
     refreshMacroTrails();
+    repaintModulatedKnobs();
     refreshMeters();
+    refreshModeControls();
 }
 
 void VirenFluxPanel::refreshUndoStrip()
