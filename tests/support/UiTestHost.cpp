@@ -216,8 +216,12 @@ juce::int64 UiTestHost::nextEventTime(bool freshPress)
 void UiTestHost::sendMouseTo(juce::ComponentPeer& target, juce::Point<float> peerPoint, juce::ModifierKeys mods,
                              bool freshPress)
 {
-    const bool pressing = mods.isAnyMouseButtonDown() && !juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
-    const auto time = nextEventTime(freshPress && pressing);
+    const bool held = juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
+    const bool pressing = mods.isAnyMouseButtonDown() && !held;
+    // Inside a gesture the event clock runs on its own, a few milliseconds an event: JUCE takes a
+    // press held over 300 ms for a long press, which a slow machine (a sanitizer build) must not
+    // turn a click into.
+    const auto time = held ? (lastEventTime += 5) : nextEventTime(freshPress && pressing);
     if (pressing)
         lastPressTime = time;
     juce::ModifierKeys::currentModifiers = mods;
