@@ -137,6 +137,10 @@ public:
     /** Pumps until the window is mapped and the view has its size; false after timeoutMs. */
     bool waitUntilShown(int timeoutMs = 5000);
 
+    /** Gives the host's side of the embedded view the keyboard focus, so that the host passes the
+        X input focus on to the plug-in's window (waitUntilShown does this). */
+    void focusEmbeddedView();
+
     /** The window's X id, and its geometry as the X server reports it (xwininfo). */
     unsigned long nativeWindow() const;
     juce::Rectangle<int> xGeometry() const;
