@@ -1,8 +1,7 @@
 // The main panel's header, VIREN section, oscillator strips and output section, in a real window
 // with real input on the real processor.
 
-#include "core/VirenFluxProcessor.h"
-#include "support/UiTestHost.h"
+#include "PanelTestSupport.h"
 #include "synth/WavetableBank.h"
 #include "ui/editor/VirenFluxEditor.h"
 #include "ui/editor/VirenFluxPanel.h"
@@ -54,65 +53,10 @@ const Placement headerPlacements[] = {
     {"osc-c-unison", {352, 438, 80, 80}},
 };
 
-void collectIds(const juce::Component& c, std::map<juce::String, std::vector<const juce::Component*>>& ids)
-{
-    for (auto* child : c.getChildren())
-    {
-        if (child->getComponentID().isNotEmpty())
-            ids[child->getComponentID()].push_back(child);
-        collectIds(*child, ids);
-    }
-}
-
-/** Records the gestures and values the host would see for some parameters. */
-struct HostLog : juce::AudioProcessorParameter::Listener
-{
-    explicit HostLog(VirenFluxProcessor& p) : processor(p)
-    {
-        for (auto* param : processor.getParameters())
-            param->addListener(this);
-    }
-    ~HostLog() override
-    {
-        for (auto* param : processor.getParameters())
-            param->removeListener(this);
-    }
-    void parameterValueChanged(int index, float) override { events.push_back(idOf(index) + " value"); }
-    void parameterGestureChanged(int index, bool starting) override
-    {
-        events.push_back(idOf(index) + (starting ? " begin" : " end"));
-    }
-    juce::String idOf(int index) const
-    {
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(processor.getParameters()[index]))
-            return ranged->getParameterID();
-        return {};
-    }
-    int count(const juce::String& event) const { return (int) std::count(events.begin(), events.end(), event); }
-
-    VirenFluxProcessor& processor;
-    std::vector<juce::String> events;
-};
-
-float rawValue(VirenFluxProcessor& p, const char* id)
-{
-    return p.parameters.getRawParameterValue(id)->load();
-}
-
-void setPlain(VirenFluxProcessor& p, const char* id, float plain)
-{
-    auto* param = p.parameters.getParameter(id);
-    param->setValueNotifyingHost(param->convertTo0to1(plain));
-}
-
 class PanelHeader : public ::testing::Test
 {
 protected:
-    VirenFluxPanel& showPanel(float scale = 1.0f)
-    {
-        auto& editor = host.showEditor(scale);
-        return dynamic_cast<VirenFluxEditor&>(editor).getPanel();
-    }
+    VirenFluxPanel& showPanel(float scale = 1.0f) { return vf::test::showPanel(host, scale); }
 
     UiTestHost host;
 };

@@ -52,6 +52,8 @@ VirenFluxPanel::VirenFluxPanel(VirenFluxProcessor& p)
     setUpOscStrips();
     setUpHeaderControls();
     setUpScaleBox();
+    buildPanelPages();
+    // After the pages: the browser lies over them.
     setUpPresets();
 
     // Laid out once everything exists, so the background is drawn with the logo.
@@ -320,6 +322,26 @@ void VirenFluxPanel::refreshEffectEnableStates()
         delayTimeRKnob.setEnabled(timeREnabled);
         repaint(juce::Rectangle<int>(1134, 482, 100, 16).getIntersection(getLocalBounds()));
     }
+
+    // The FX page's unit controls follow the selected effect's switch.
+    const bool unitOn = isSelectedFxUnitOn();
+    const int key = fxUnit * 2 + (unitOn ? 1 : 0);
+    if (key == fxEnableShown || fxKnobs.empty())
+        return;
+    fxEnableShown = key;
+    std::vector<juce::Component*> unitControls;
+    for (auto& knob : fxKnobs)
+        unitControls.push_back(knob.get());
+    for (auto& box : fxChoiceBoxes)
+        unitControls.push_back(box.get());
+    unitControls.push_back(fxSyncLamp.get());
+    for (auto* c : unitControls)
+    {
+        c->setEnabled(unitOn);
+        c->setAlpha(unitOn ? 1.0f : dimmed);
+    }
+    infoBar.setHoverId({});
+    repaint();
 }
 
 void VirenFluxPanel::resetVirenPoint()

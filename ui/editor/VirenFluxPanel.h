@@ -1,9 +1,17 @@
 #pragma once
 
 #include "ui/editor/ArpUndoStrip.h"
+#include "ui/editor/FxSlotBox.h"
 #include "ui/editor/OscStrip.h"
 #include "presets/PresetBar.h"
 #include "presets/PresetBrowser.h"
+#include "ui/editor/TabButton.h"
+#include "ui/kit/ArpMidiButton.h"
+#include "ui/kit/ArpStepView.h"
+#include "ui/kit/EnvView.h"
+#include "ui/kit/FilterCurveView.h"
+#include "ui/kit/LfoEditorView.h"
+#include "ui/kit/ModListView.h"
 #include "ui/kit/EditionBadgeRegistry.h"
 #include "ui/kit/HeaderLink.h"
 #include "ui/kit/InfoBar.h"
@@ -95,6 +103,56 @@ public:
     /** The browser opener for the header links; tests inject a recorder. */
     void setLinkLauncher(std::function<void(const juce::URL&)> launcher);
 
+    //==============================================================================
+    // Pages and tabs.
+
+    /** A lane button of the ARP / SEQ page: a select button that also reports double clicks. */
+    class LaneButton : public OmbrivaleSelectButton
+    {
+    public:
+        LaneButton(const juce::String& buttonName, const juce::String& text);
+        std::function<void()> onDoubleClick;
+        void mouseDoubleClick(const juce::MouseEvent& e) override;
+    };
+
+    /** Builds every page control, hidden, into its page's list; called once by the constructor. */
+    void buildPanelPages();
+    /** Shows one page (clamped to 0..7) and rebinds the page controls. */
+    void selectTab(int page);
+    /** Places the tabs, the page controls and the effect slot boxes, then rebinds. */
+    void layoutPages();
+    /** Binds the shared page controls to the selected units' parameters. */
+    void bindSectionControls();
+    /** Brings the selectors, mode buttons, LOCK, the step view, the LFO rate and playhead and the
+        effect slot boxes in line with the sound. */
+    void refreshModeControls();
+    /** Shows the sequencer key in the key box, without running the key edit. */
+    void syncSeqKeyBox();
+    bool isSelectedFxUnitOn() const;
+    /** Writes a choice parameter's index as the host's automation, without a change gesture. */
+    void setChoiceParameter(const juce::String& paramId, int index);
+    /** The MIDI drag button's drag test: SEQ always, ARP with captured notes. */
+    bool canDragPhrase() const;
+
+    int getCurrentTab() const noexcept { return currentTab; }
+    int getFxUnit() const noexcept { return fxUnit; }
+
+    std::unique_ptr<OmbrivaleHardwareKnob> makePageKnob(int page) const;
+    std::unique_ptr<OmbrivaleSelectButton> makePageSelectButton(const juce::String& componentId,
+                                                                const juce::String& text, int page) const;
+
+    /** Effect unit words and captions, index = effect unit (the rack's order). */
+    static const juce::StringArray& fxUnitKeys();
+    static const juce::StringArray& fxUnitCaptions();
+    /** One control of an effect unit's page: a suffix ("#" choice box, "!" switch, else knob). */
+    struct FxControl
+    {
+        juce::String suffix;
+        juce::String caption;
+    };
+    /** The controls an effect unit shows, in column order; the unit is clamped to 0..8. */
+    static const std::vector<FxControl>& fxUnitControls(int unit);
+
 private:
     struct TypefaceLoader
     {
@@ -120,6 +178,54 @@ private:
     void paintPageCaptions(juce::Graphics& g);
     bool isParameterOn(const juce::String& id) const;
     juce::RangedAudioParameter* parameter(const juce::String& id) const;
+
+    // Page handlers.
+    void selectOscUnit(int unit);
+    void selectFxUnit(int unit);
+    void toggleFxUnit(int unit);
+    void moveFxSlot(int unit, int distance);
+    void selectLane(int lane);
+    void resetLane(int lane);
+    void randomizeSteps();
+    void randomizeXy();
+    void editSeqKey();
+    void refreshStepViewInputs();
+    void refreshLfoRate();
+    void refreshSlotBoxes();
+    void bindOscControls();
+    void bindFxControls();
+    template <class C>
+    C* addPageControl(int page, std::unique_ptr<C>& control)
+    {
+        addChildComponent(*control);
+        pageComponents[(size_t) page].push_back(control.get());
+        return control.get();
+    }
+
+    // Page model and page controls.
+    int oscUnit = 0;    // 0 A, 1 B, 2 C, 3 SUB, 4 NOISE
+    int filterUnit = 0; // filter 1 or 2
+    int envUnit = 1;    // 0 AMP, 1..5 ENV 2..6
+    int lfoUnit = 0;    // 0..7 LFO 1..8, 8 and 9 RND 1 and 2
+    int fxUnit = 8;     // effect unit; 8 REVERB
+    int arpLane = 0;    // 0 NOTE, 1 VEL, 2 X, 3 Y
+    int currentTab = 0;
+    bool lfoRateIsNote = false;
+    std::array<std::unique_ptr<vf::ui::TabButton>, 8> tabButtons;
+    int hoverTab = -1;
+    std::array<std::vector<juce::Component*>, 8> pageComponents;
+    std::vector<std::unique_ptr<OmbrivaleSelectButton>> oscSelectors, filterSelectors, envSelectors, lfoSelectors;
+    std::vector<std::unique_ptr<OmbrivaleHardwareKnob>> oscKnobs, filterKnobs, envKnobs, lfoKnobs, fxKnobs, playKnobs, arpKnobs;
+    std::vector<std::unique_ptr<OmbrivaleSelectButton>> filterRouteButtons, playModeButtons, arpModeButtons;
+    std::vector<std::unique_ptr<LaneButton>> laneButtons;
+    std::vector<std::unique_ptr<juce::ComboBox>> fxChoiceBoxes;
+    std::array<std::unique_ptr<vf::ui::FxSlotBox>, 9> fxSlotBoxes;
+    std::unique_ptr<OmbrivaleLedButton> oscPhaseLamp, filterOnLamp, fxSyncLamp, playMpeLamp, arpHoldLamp, arpLockLamp;
+    std::unique_ptr<juce::ComboBox> oscRouteBox, oscStackBox, warp1TypeBox, warp1SrcBox, warp2TypeBox, warp2SrcBox;
+    std::unique_ptr<juce::ComboBox> filterTypeBox, filterModeBox, filterPolBox, lfoModeBox, lfoTriggerBox, playQualityBox;
+    std::unique_ptr<juce::ComboBox> arpPatternBox, seqScaleBox, seqKeyBox, seqRangeBox;
+    std::unique_ptr<OmbrivaleSelectButton> lfoSyncButton, arpRandomButton, arpXyRandomButton;
+    juce::Random diceRandom;
 
     TypefaceLoader typefaceLoader;
     VirenFluxProcessor& processor;
@@ -167,10 +273,18 @@ private:
     std::array<ombrivale::hardware::NeonMeter, 2> outMeters;
     std::array<float, 2> meterLevels{{-100.0f, -100.0f}};
     std::array<vf::ui::MacroTrailView, 4> macroTrails;
+    // Page views, null until the pages are built.
+    std::unique_ptr<vf::ui::FilterCurveView> filterCurveView;
+    std::unique_ptr<vf::ui::EnvView> envView;
+    std::unique_ptr<vf::ui::LfoEditorView> lfoEditorView;
+    std::unique_ptr<vf::ui::ModListView> modListView;
+    std::unique_ptr<vf::ui::ArpStepView> arpStepView;
+    std::unique_ptr<vf::ui::ArpMidiButton> arpMidiButton;
 
     std::map<juce::Component*, juce::String> knobParamIds;
     juce::StringArray destinationIds;
     std::map<juce::Component*, juce::String> controlParamIds;
+    int fxEnableShown = -1; // the last fxUnit x 2 + unit-on applied to the FX page's controls
     std::optional<bool> delayEnabledShown;
     bool virenOnShown = true;
     std::array<juce::String, 4> macroNamesShown;

@@ -84,6 +84,7 @@ void VirenFluxPanel::resized()
         macroTrails[n].setBounds(macroTrailBounds[n]);
     outMeters[0].setBounds(1184, 590, 22, 188);
     outMeters[1].setBounds(1210, 590, 22, 188);
+    layoutPages();
 
     // The static part of the panel is drawn once, at twice the panel's size, so it stays sharp
     // up to the largest scale; the panel's size never changes (the editor scales it).
@@ -211,5 +212,13 @@ void VirenFluxPanel::paintPageCaptions(juce::Graphics& g)
         const auto b = control->getBounds();
         const bool above = dynamic_cast<juce::ComboBox*>(control) != nullptr;
         drawCentredText(g, {b.getX() - 10, above ? b.getY() - 18 : b.getBottom() + 2, b.getWidth() + 20, 16}, caption, colour);
+    }
+
+    if (getCurrentTab() == 5)
+    {
+        g.setFont(OmbrivaleTheme::monoBold(12.0f));
+        g.setColour(juce::Colour(0xffacb4bf));
+        g.drawText(fxUnitCaptions()[juce::jlimit(0, 8, getFxUnit())], juce::Rectangle<int>(28, 694, 200, 14),
+                   juce::Justification::centredLeft, false);
     }
 }

@@ -55,6 +55,7 @@ void VirenFluxPanel::timerCallback()
     }
 
     rebindDelayKnobs();
+    syncSeqKeyBox();
     refreshEffectEnableStates();
     refreshVirenSwitch();
     refreshMacroNames();
@@ -63,6 +64,7 @@ void VirenFluxPanel::timerCallback()
     refreshVoiceDisplays(snapshot);
     refreshMacroTrails();
     refreshMeters();
+    refreshModeControls();
 }
 
 void VirenFluxPanel::refreshUndoStrip()
