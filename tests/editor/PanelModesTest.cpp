@@ -34,14 +34,36 @@ protected:
         EXPECT_NE(xml, nullptr);
         return readExtraState(treeFromXml(*xml->getChildByName("EXTRA")));
     }
-    /** Two display ticks at least. */
-    void ticks() { host.pump(120); }
+    /** One display tick, run directly so that a loaded machine cannot delay it, then the
+        repaints it asked for. */
+    void ticks()
+    {
+        panel->timerCallback();
+        host.pump(60);
+    }
 
     UiTestHost host;
     VirenFluxPanel* panel = nullptr;
 };
 
 using Order = std::array<int, 9>;
+
+/** Whether every value change of the log falls between a begin and an end of its parameter. */
+bool everyValueInsideAGesture(const std::vector<juce::String>& events)
+{
+    std::map<juce::String, int> open;
+    for (const auto& e : events)
+    {
+        const auto id = e.upToLastOccurrenceOf(" ", false, false);
+        if (e.endsWith(" begin"))
+            ++open[id];
+        else if (e.endsWith(" end"))
+            --open[id];
+        else if (open[id] <= 0)
+            return false;
+    }
+    return std::all_of(open.begin(), open.end(), [](const auto& entry) { return entry.second == 0; });
+}
 } // namespace
 
 TEST_F(PanelModes, ModeAndRouteButtonsWriteTheirParametersWithoutAGesture)
@@ -92,17 +114,24 @@ TEST_F(PanelModes, TheKeyBoxWritesModeThenKeyEachInsideOneGesture)
         pickComboItem(host, "seq-key", 3); // "KEY: D"
         EXPECT_EQ(rawValue(p, "seq_key_mode"), 1.0f);
         EXPECT_EQ(rawValue(p, "seq_key"), 2.0f);
+        // The pick that set the key (a popup that closed on a wrong row is opened again).
         const std::vector<juce::String> expected{"seq_key_mode begin", "seq_key begin", "seq_key_mode value",
                                                  "seq_key value",      "seq_key_mode end", "seq_key end"};
-        EXPECT_EQ(log.events, expected);
+        ASSERT_GE(log.events.size(), expected.size());
+        EXPECT_EQ(std::vector<juce::String>(log.events.end() - (long) expected.size(), log.events.end()), expected);
+        EXPECT_TRUE(everyValueInsideAGesture(log.events));
     }
     {
+        // PLAYED leaves the key as it was (chosen through the box's own change path: a real
+        // popup that closes on a wrong row would set a key first).
         HostLog log(p);
-        pickComboItem(host, "seq-key", 0); // PLAYED leaves the key as it was
+        box->setSelectedId(1, juce::sendNotificationSync);
         EXPECT_EQ(rawValue(p, "seq_key_mode"), 0.0f);
         EXPECT_EQ(rawValue(p, "seq_key"), 2.0f);
         EXPECT_EQ(log.count("seq_key value"), 0);
-        EXPECT_EQ(log.count("seq_key begin"), 1);
+        const std::vector<juce::String> expected{"seq_key_mode begin", "seq_key begin", "seq_key_mode value",
+                                                 "seq_key_mode end", "seq_key end"};
+        EXPECT_EQ(log.events, expected);
     }
 
     // The host's key shows in the box within a tick, without an edit of its own.
@@ -351,7 +380,9 @@ TEST_F(PanelModes, EffectSlotsDraggedForRealReorderTheChainWithTheDelayLast)
         int place = 0;
         for (int unit : p.extraState.fxOrder)
             if (unit != 7)
+            {
                 EXPECT_EQ(host.find("fx-" + VirenFluxPanel::fxUnitKeys()[unit])->getX(), 28 + 94 * place++);
+            }
     }
 
     // A saved order with the delay first shows the other eight in the row.
@@ -359,7 +390,9 @@ TEST_F(PanelModes, EffectSlotsDraggedForRealReorderTheChainWithTheDelayLast)
     panel->layoutPages();
     for (int unit = 0; unit < 9; ++unit)
         if (unit != 7)
+        {
             EXPECT_TRUE(host.find("fx-" + VirenFluxPanel::fxUnitKeys()[unit])->isVisible());
+        }
     EXPECT_EQ(host.find("fx-delay"), nullptr);
 }
 

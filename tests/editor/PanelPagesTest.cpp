@@ -200,7 +200,9 @@ TEST_F(PanelPages, EachTabClickedWhereItSitsShowsItsPageAndChangesNoParameter)
         ASSERT_EQ(ids[c.id].size(), 1u);
         EXPECT_EQ(ids[c.id].front()->getBounds(), c.bounds);
         if (c.text != nullptr)
+        {
             EXPECT_EQ(textOf(*ids[c.id].front()), c.text);
+        }
     }
     EXPECT_EQ(host.find("fx-delay"), nullptr); // built, never added
 
@@ -221,14 +223,20 @@ TEST_F(PanelPages, EachTabClickedWhereItSitsShowsItsPageAndChangesNoParameter)
             EXPECT_EQ(host.find<vf::ui::TabButton>(tabs[t].id)->selected, t == page);
         for (const auto& c : pageControls)
             if (c.page != page)
+            {
                 EXPECT_FALSE(visible(c.id)) << c.id;
+            }
         // Shown: every control of the page that the first units use.
         for (const auto& c : pageControls)
             if (c.page == page)
+            {
                 EXPECT_TRUE(visible(c.id)) << c.id;
+            }
         for (int unit = 0; unit < 9; ++unit)
             if (unit != 7)
+            {
                 EXPECT_EQ(visible(slotIds[unit]), page == 5) << slotIds[unit];
+            }
     }
     EXPECT_TRUE(log.changedIds().empty()) << log.changedIds().front();
 }
@@ -276,10 +284,14 @@ TEST_F(PanelPages, SlotBoxesFollowTheEffectOrderWithoutTheDelay)
     const int expected[] = {28, 122, 216, 310, 404, 498, 592, -1, 686};
     for (int unit = 0; unit < 9; ++unit)
         if (unit != 7)
+        {
             EXPECT_EQ(xOf(unit), expected[unit]) << slotIds[unit];
+        }
     for (int unit = 0; unit < 9; ++unit)
         if (unit != 7)
+        {
             EXPECT_EQ(host.find(slotIds[unit])->getBounds().withX(0), juce::Rectangle<int>(0, 596, 88, 84));
+        }
 
     // Entries out of range count as the nearest unit: -1 places DRIVE, 12 places REVERB.
     p.extraState.fxOrder = {1, 2, 3, 4, 5, 6, -1, 7, 12};
@@ -293,7 +305,9 @@ TEST_F(PanelPages, SlotBoxesFollowTheEffectOrderWithoutTheDelay)
     panel->layoutPages();
     for (int unit = 0; unit < 9; ++unit)
         if (unit != 7)
+        {
             EXPECT_EQ(xOf(unit), expected[unit]) << slotIds[unit];
+        }
     EXPECT_EQ(host.find("fx-delay"), nullptr);
 }
 
@@ -612,11 +626,71 @@ TEST_F(PanelPages, ViewEditsReachTheSavedState)
     const auto slider = list->editor(0).amountSlider.getBoundsInParent().toFloat().getCentre() + listOrigin;
     host.drag(slider, slider.translated(30.0f, -30.0f));
     EXPECT_NE(rawValue(p, "mod01_amt"), amount);
+    {
+        juce::MemoryBlock block;
+        p.getStateInformation(block);
+        auto xml = readStateBlob(block.getData(), (int) block.getSize());
+        auto* row = xml->getChildByName("PARAMS")->getChildByAttribute("id", "mod01_amt");
+        ASSERT_NE(row, nullptr);
+        EXPECT_FLOAT_EQ((float) row->getDoubleAttribute("v"), p.parameters.getParameter("mod01_amt")->getValue());
+    }
 
     // A step's gate cycles with a click on the gate strip.
     host.click("tab-arp");
     const int gate = saved().step[0].gate;
     host.click(host.boundsOf("arp-steps").getPosition() + juce::Point<float>(20.0f, 10.0f));
     EXPECT_NE(saved().step[0].gate, gate);
+}
+} // namespace vf::test
+
+namespace vf::test
+{
+TEST_F(PanelPages, ChoiceBoxesListEveryChoiceInOrderWithTheirPrefixAndChoiceKnobsShowTexts)
+{
+    auto& p = host.processor();
+    show();
+    host.click("tab-fx");
+    host.click("fx-drive");
+    struct Case
+    {
+        const char* box;
+        const char* param;
+        const char* prefix;
+    };
+    for (const auto& c : {Case{"osct-route", "osca_dest", ""}, Case{"osct-stack", "osca_stack", ""},
+                          Case{"osct-warp1-type", "osca_warp1_type", "WARP 1: "}, Case{"osct-warp1-src", "osca_warp1_src", "SRC: "},
+                          Case{"osct-warp2-type", "osca_warp2_type", "WARP 2: "}, Case{"flt-type", "flt1_type", ""},
+                          Case{"flt-mode", "flt1_mode", ""}, Case{"flt-pol", "flt1_comb_pol", ""},
+                          Case{"lfo-mode", "lfo1_mode", ""}, Case{"lfo-trigger", "lfo1_voice", ""},
+                          Case{"play-quality", "quality", ""}, Case{"arp-pattern", "arp_pattern", "PATTERN: "},
+                          Case{"seq-scale", "seq_scale", ""}, Case{"seq-range", "seq_range", "OCT "},
+                          Case{"fx-box-1", "fx_drive_type", ""}})
+    {
+        SCOPED_TRACE(c.box);
+        auto* box = host.find<juce::ComboBox>(c.box);
+        auto* choice = dynamic_cast<juce::AudioParameterChoice*>(p.parameters.getParameter(c.param));
+        ASSERT_NE(choice, nullptr);
+        EXPECT_EQ(boundId(c.box), c.param);
+        ASSERT_EQ(box->getNumItems(), choice->choices.size());
+        for (int i = 0; i < box->getNumItems(); ++i)
+        {
+            EXPECT_EQ(box->getItemId(i), i + 1);
+            EXPECT_EQ(box->getItemText(i), c.prefix + choice->choices[i]);
+        }
+        EXPECT_EQ(box->getSelectedItemIndex(), choice->getIndex());
+    }
+
+    // A knob on a choice parameter: the text of the nearest index, halves to even, clamped.
+    setPlain(p, "lfo1_sync", 1.0f);
+    host.click("tab-lfo");
+    host.click("lfo-sel-1");
+    auto* rate = host.find<OmbrivaleKnob>("lfo-rate");
+    EXPECT_EQ(rate->getName(), "lfo1_note");
+    const auto& notes = dynamic_cast<juce::AudioParameterChoice*>(p.parameters.getParameter("lfo1_note"))->choices;
+    EXPECT_EQ(rate->formatValue(2.5), notes[2]);
+    EXPECT_EQ(rate->formatValue(3.5), notes[4]);
+    EXPECT_EQ(rate->formatValue(2.4), notes[2]);
+    EXPECT_EQ(rate->formatValue(-3.0), notes[0]);
+    EXPECT_EQ(rate->formatValue(1000.0), notes[notes.size() - 1]);
 }
 } // namespace vf::test
