@@ -4,6 +4,7 @@
 #include "core/VirenFluxProcessor.h"
 #include "support/UiTestHost.h"
 #include "synth/WavetableBank.h"
+#include "ui/editor/FxSlotBox.h"
 #include "ui/editor/VirenFluxEditor.h"
 #include "ui/editor/VirenFluxPanel.h"
 
@@ -16,10 +17,12 @@ namespace
 // One display tick is 33 ms; a little more covers the timer's own jitter.
 constexpr int oneTickMs = 45;
 
-juce::MemoryBlock stateWithTables(const std::array<juce::String, 3>& tables, bool oscCOn)
+juce::MemoryBlock stateWithTables(const std::array<juce::String, 3>& tables, bool oscCOn,
+                                  const std::array<int, 9>& fxOrder)
 {
     VirenFluxProcessor source;
     source.extraState.oscTable = tables;
+    source.extraState.fxOrder = fxOrder;
     if (auto* p = source.parameters.getParameter("oscc_on"))
         p->setValueNotifyingHost(oscCOn ? 1.0f : 0.0f);
     juce::MemoryBlock state;
@@ -46,7 +49,10 @@ TEST(EditorState, AStateRestoredWhileTheEditorIsOpenShowsWithinATick)
     {
         SCOPED_TRACE(round);
         const bool oscCOn = round % 2 == 0;
-        const auto state = stateWithTables(tables, oscCOn);
+        // The effect order reversed and back, the delay (unit 7) last.
+        const std::array<int, 9> fxOrder = oscCOn ? std::array<int, 9>{8, 6, 5, 4, 3, 2, 1, 0, 7}
+                                                  : std::array<int, 9>{0, 1, 2, 3, 4, 5, 6, 8, 7};
+        const auto state = stateWithTables(tables, oscCOn, fxOrder);
         processor.setStateInformation(state.getData(), (int) state.getSize());
         host.pump(oneTickMs);
         for (int i = 0; i < 3; ++i)
@@ -58,6 +64,29 @@ TEST(EditorState, AStateRestoredWhileTheEditorIsOpenShowsWithinATick)
         auto* lamp = host.find<juce::Button>("osc-c-on");
         ASSERT_NE(lamp, nullptr);
         EXPECT_EQ(lamp->getToggleState(), oscCOn);
+
+        // The effect slot row follows the restored order: slot boxes left to right.
+        std::vector<const vf::ui::FxSlotBox*> slots;
+        std::function<void(juce::Component&)> collect = [&](juce::Component& c) {
+            for (auto* child : c.getChildren())
+            {
+                if (auto* slot = dynamic_cast<const vf::ui::FxSlotBox*>(child))
+                    slots.push_back(slot);
+                collect(*child);
+            }
+        };
+        collect(*host.panel());
+        ASSERT_EQ(slots.size(), 8u);
+        int place = 0;
+        for (int unit : fxOrder)
+        {
+            if (unit == 7)
+                continue;
+            const auto it = std::find_if(slots.begin(), slots.end(), [&](auto* b) { return b->unitIndex == unit; });
+            ASSERT_NE(it, slots.end()) << unit;
+            EXPECT_EQ((*it)->getX(), 28 + 94 * place) << "unit " << unit;
+            ++place;
+        }
         ++round;
     }
     host.savePng("editorconformance", "restored-state");
