@@ -72,11 +72,11 @@ TEST_F(PanelHostTest, TheScaleBoxResizesTheHostsWindowAndKeepsTheChoice)
     ASSERT_EQ(window.editorSize(), juce::Rectangle<int>(1280, 844));
     // The box at 1172, 48, 92, 28 shows "100 %"; the next item down is "125 %".
     ASSERT_TRUE(window.click({1218.0f, 62.0f}));
-    vf::harness::pumpMessages(300);
+    vf::harness::pumpMessages(1000); // the list opens (a sanitizer build is slow)
     ASSERT_TRUE(window.key("Down"));
     ASSERT_TRUE(window.key("Return"));
-    EXPECT_TRUE(vf::harness::pumpMessagesUntil([&] { return window.editorSize() == juce::Rectangle<int>(1600, 1055); }, 3000));
-    EXPECT_TRUE(vf::harness::pumpMessagesUntil([&] { return window.xGeometry().getWidth() == 1600; }, 3000));
+    EXPECT_TRUE(vf::harness::pumpMessagesUntil([&] { return window.editorSize() == juce::Rectangle<int>(1600, 1055); }, 10000));
+    EXPECT_TRUE(vf::harness::pumpMessagesUntil([&] { return window.xGeometry().getWidth() == 1600; }, 10000));
     EXPECT_EQ(settingsFile().loadFileAsString(), "1.25");
 }
 
@@ -109,7 +109,7 @@ TEST_F(PanelHostTest, KnobDragsLampsAndResetReachTheHost)
     auto& oscC = param("OSC C ON");
     const float before = oscC.getValue();
     ASSERT_TRUE(window.click({66.0f, 410.0f}));
-    EXPECT_TRUE(vf::harness::pumpMessagesUntil([&] { return oscC.getValue() != before; }, 2000));
+    EXPECT_TRUE(vf::harness::pumpMessagesUntil([&] { return oscC.getValue() != before; }, 10000));
 
     // RESET, clicked where it sits inside the pad, puts the point back: one gesture per parameter.
     param("VIREN Y").setValueNotifyingHost(0.9f);
@@ -143,10 +143,10 @@ TEST_F(PanelHostTest, TableStepsWrapAroundAndTheStateKeepsTheNewTable)
         ASSERT_TRUE(window.click({371.0f, 274.0f}));
         vf::harness::pumpMessages(40);
     }
-    EXPECT_TRUE(vf::harness::pumpMessagesUntil([&] { return stateText().contains("\"" + tables.back().name + "\""); }, 3000))
+    EXPECT_TRUE(vf::harness::pumpMessagesUntil([&] { return stateText().contains("\"" + tables.back().name + "\""); }, 10000))
         << "previous on the first table selects the last";
     ASSERT_TRUE(window.click({413.0f, 274.0f}));
-    EXPECT_TRUE(vf::harness::pumpMessagesUntil([&] { return stateText().contains("\"" + tables.front().name + "\""); }, 3000))
+    EXPECT_TRUE(vf::harness::pumpMessagesUntil([&] { return stateText().contains("\"" + tables.front().name + "\""); }, 10000))
         << "next on the last table selects the first";
 }
 

@@ -87,14 +87,14 @@ TEST_F(PresetHostTest, TheChevronsLoadTheNextAndPreviousPresets)
 {
     vf::harness::HostLog log(plugin->instance());
     ASSERT_TRUE(window->click(nextChevron));
-    EXPECT_TRUE(vf::harness::pumpMessagesUntil([&] { return presetName().isNotEmpty(); }, 3000));
+    EXPECT_TRUE(vf::harness::pumpMessagesUntil([&] { return presetName().isNotEmpty(); }, 10000));
     const auto first = presetName();
     EXPECT_FALSE(log.entries().empty()) << "the host sees the load's parameter changes";
 
     ASSERT_TRUE(window->click(nextChevron));
-    EXPECT_TRUE(vf::harness::pumpMessagesUntil([&] { return presetName() != first; }, 3000));
+    EXPECT_TRUE(vf::harness::pumpMessagesUntil([&] { return presetName() != first; }, 10000));
     ASSERT_TRUE(window->click(prevChevron));
-    EXPECT_TRUE(vf::harness::pumpMessagesUntil([&] { return presetName() == first; }, 3000));
+    EXPECT_TRUE(vf::harness::pumpMessagesUntil([&] { return presetName() == first; }, 10000));
 }
 
 TEST_F(PresetHostTest, TheLcdOpensTheBrowserAndCloseAndASecondClickHideIt)
@@ -102,12 +102,12 @@ TEST_F(PresetHostTest, TheLcdOpensTheBrowserAndCloseAndASecondClickHideIt)
     // The browser's grid background against the pages' plate at the same point.
     settle(300);
     const auto hidden = colourAt(probe);
-    ASSERT_TRUE(window->click(lcd));
-    settle(300);
-    const auto shown = colourAt(probe);
     const auto distance = [](juce::Colour a, juce::Colour b) {
         return std::abs(a.getRed() - b.getRed()) + std::abs(a.getGreen() - b.getGreen()) + std::abs(a.getBlue() - b.getBlue());
     };
+    ASSERT_TRUE(window->click(lcd));
+    juce::Colour shown;
+    vf::harness::pumpMessagesUntil([&] { return distance(shown = colourAt(probe), hidden) > 12; }, 10000);
     ASSERT_GT(distance(shown, hidden), 12) << shown.toString() << " " << hidden.toString();
     const auto browserShown = [&] {
         const auto c = colourAt(probe);
@@ -115,19 +115,18 @@ TEST_F(PresetHostTest, TheLcdOpensTheBrowserAndCloseAndASecondClickHideIt)
     };
     window->capturePng(UiTestHost::shotsFolder().getChildFile("editor").getChildFile("host-browser.png"));
 
-    // Clicks further apart than a double click.
+    // Clicks further apart than a double click; each change is awaited (a sanitizer build is slow).
+    const auto becomes = [&](bool expected) { return vf::harness::pumpMessagesUntil([&] { return browserShown() == expected; }, 10000); };
     settle(500);
     ASSERT_TRUE(window->click(lcd));
-    settle(300);
-    EXPECT_FALSE(browserShown());
+    EXPECT_TRUE(becomes(false));
 
     settle(500);
     ASSERT_TRUE(window->click(lcd));
-    settle(300);
-    EXPECT_TRUE(browserShown());
+    EXPECT_TRUE(becomes(true));
+    settle(500);
     ASSERT_TRUE(window->click(closeButton));
-    settle(300);
-    EXPECT_FALSE(browserShown());
+    EXPECT_TRUE(becomes(false));
 }
 
 } // namespace vf::test

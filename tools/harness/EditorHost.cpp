@@ -222,7 +222,7 @@ EditorWindow::EditorWindow(juce::AudioPluginInstance& i) : instance(i), frame(st
         panelScale = (float) editor->getWidth() / 1280.0f;
     }
     frame->setTopLeftPosition(0, 0);
-    frame->addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
+    frame->addToDesktop(juce::ComponentPeer::windowIsTemporary);
     frame->setVisible(true);
     frame->toFront(true);
 }
@@ -285,7 +285,43 @@ bool EditorWindow::waitUntilShown(int timeoutMs)
         return false;
     // The plug-in's view maps and paints on the following turns of the loop.
     pumpMessages(juce::jmin(200, left()));
+    if (focusOnShow)
+        focusEmbeddedView();
     return true;
+}
+
+void EditorWindow::focusEmbeddedView()
+{
+    // The hosting side of the view (JUCE's X embedding component) wants the keyboard focus. While
+    // it lacks it, the host's window hands the X input focus to a key proxy window of its own
+    // each time the window manager activates the window (each click, with openbox), taking it
+    // away from the plug-in's window: keys then miss the view, and a text box the plug-in had
+    // focused loses its focus. With it, the host hands the focus to the plug-in's window, as a
+    // host that embeds a view does.
+    std::function<juce::Component*(juce::Component&)> firstFocusable = [&](juce::Component& c) -> juce::Component*
+    {
+        for (auto* child : c.getChildren())
+        {
+            if (child->getWantsKeyboardFocus())
+                return child;
+            if (auto* inner = firstFocusable(*child))
+                return inner;
+        }
+        return nullptr;
+    };
+    if (editor != nullptr)
+        if (auto* view = firstFocusable(*editor))
+            view->grabKeyboardFocus();
+    pumpMessages(20);
+
+    // Then the plug-in's window gets the focus once, and handles its focus-in, before any input:
+    // a JUCE window that takes the focus itself while it believes it has none (a text box
+    // focused on a click) has its focused component put back to an older one by the focus-in
+    // that follows, and keys then go there.
+    const auto view = deepestWindowAt({(float) editor->getWidth() * 0.5f / panelScale, (float) editor->getHeight() * 0.5f / panelScale});
+    if (view != 0 && view != nativeWindow())
+        runPumping({"xdotool", "windowfocus", "--sync", juce::String(view)}, 5000);
+    pumpMessages(100);
 }
 
 //==============================================================================
@@ -377,16 +413,49 @@ bool EditorWindow::type(const juce::String& text)
 
 unsigned long EditorWindow::windowAt(juce::Point<float> p)
 {
-    auto args = pointerTo(p);
-    args.insert(0, "xdotool");
-    args.addArray(juce::StringArray{"getmouselocation", "--shell"});
-    juce::String out;
-    if (!runPumping(args, 10000, &out))
+    return xdotool(pointerTo(p)) ? deepestWindowAt(p) : 0;
+}
+
+unsigned long EditorWindow::deepestWindowAt(juce::Point<float> p) const
+{
+    // The deepest window of the frame's tree that holds the point (xdotool's own answer stops at
+    // the top-level window when no window manager state marks a client, as for this frame).
+    juce::String tree;
+    if (!runPumping({"xwininfo", "-tree", "-id", juce::String(nativeWindow())}, 5000, &tree))
         return 0;
-    for (const auto& line : juce::StringArray::fromLines(out))
-        if (line.startsWith("WINDOW="))
-            return (unsigned long) line.fromFirstOccurrenceOf("=", false, false).getLargeIntValue();
-    return 0;
+    const auto origin = xGeometry().getPosition();
+    const auto at = origin + (p * panelScale).roundToInt();
+    unsigned long found = nativeWindow();
+    int foundDepth = -1;
+    for (const auto& line : juce::StringArray::fromLines(tree))
+    {
+        // "     0x600003 (has no name): ()  1920x1266+0+0  +0+0": indentation, id, size, absolute place.
+        const auto trimmed = line.trimStart();
+        if (!trimmed.startsWith("0x"))
+            continue;
+        const int depth = line.length() - trimmed.length();
+        auto fields = juce::StringArray::fromTokens(trimmed.trimEnd(), " ", "");
+        fields.removeEmptyStrings();
+        if (fields.size() < 2)
+            continue;
+        const auto size = fields[fields.size() - 2], place = fields[fields.size() - 1];
+        const int w = size.upToFirstOccurrenceOf("x", false, false).getIntValue();
+        const int h = size.fromFirstOccurrenceOf("x", false, false).upToFirstOccurrenceOf("+", false, false).getIntValue();
+        const auto xy = juce::StringArray::fromTokens(place.replace("-", "+-"), "+", "");
+        juce::StringArray numbers;
+        for (const auto& n : xy)
+            if (n.isNotEmpty())
+                numbers.add(n);
+        if (numbers.size() < 2)
+            continue;
+        const juce::Rectangle<int> area(numbers[0].getIntValue(), numbers[1].getIntValue(), w, h);
+        if (area.contains(at) && depth > foundDepth)
+        {
+            found = (unsigned long) trimmed.upToFirstOccurrenceOf(" ", false, false).getHexValue64();
+            foundDepth = depth;
+        }
+    }
+    return found;
 }
 
 bool EditorWindow::capturePng(const juce::File& file)

@@ -4,6 +4,7 @@
 // host receives.
 
 #include "harness/EditorHost.h"
+#include "harness/EditorTour.h"
 #include "harness/FactoryPresets.h"
 #include "harness/PluginHarness.h"
 
@@ -24,13 +25,17 @@ void printUsage()
            "         [--state IN | --factory-preset NAME] [--param \"NAME=TEXT\"]...\n"
            "         [--click X,Y] [--double-click X,Y] [--right-click X,Y] [--drag X,Y:X,Y] [--wheel X,Y:NOTCHES]\n"
            "         [--key KEYS] [--type TEXT]... [--png FILE] [--log FILE] [--save-state OUT]\n"
+           "  vfhost tour BUNDLE --dir FOLDER [--state IN | --factory-preset NAME]\n"
            "Times are in seconds. A parameter is named as the host shows it and set from its value text.\n"
-           "editor: opens the editor in a window on $DISPLAY (an X server with a window manager)\n"
-           "while an audio thread renders (the notes in a loop), sends the input in the order given\n"
-           "(points in the panel's own coordinates, 1280 x 844, multiplied by the scale; KEYS as xdotool\n"
-           "names them, \"ctrl+a\"), keeps the window open --seconds more (default 1), then prints the\n"
-           "host's log of parameter values and gestures. --scale writes the scale into the user's\n"
-           "ui.settings first, as the editor's scale box does.\n"
+           "editor: opens the editor in a window on $DISPLAY (an X server with a window manager) while the\n"
+           "notes play in a loop, sends the input in the order given (points in the panel's own\n"
+           "coordinates, 1280 x 844, multiplied by the scale; KEYS as xdotool names them, \"ctrl+a\"), keeps\n"
+           "the window open --seconds more (default 1), then prints the host's log of parameter values\n"
+           "and gestures. --scale writes the scale into the user's ui.settings first, as the editor's scale\n"
+           "box does.\n"
+           "tour: opens the editor at each UI scale in turn, clicks through every page and opens the\n"
+           "preset browser, saving the window as FOLDER/<page>-s<scale %>.png at each stop (the user's\n"
+           "ui.settings is put back afterwards). LANGUAGE=ja gives the Japanese interface.\n"
            "A factory preset is named exactly as the preset bar shows it and loaded through the state.\n";
 }
 
@@ -43,7 +48,7 @@ struct Options
     juce::StringArray params;
     juce::String factoryPreset;
     std::vector<std::pair<juce::String, juce::String>> actions; // editor input, in order
-    juce::File png, logFile;
+    juce::File png, logFile, dir;
     float scale = 0.0f;
     double seconds = -1.0;
     double rate = 48000.0;
@@ -96,6 +101,8 @@ bool parse(int argc, char** argv, Options& o, juce::String& error)
             o.png = file();
         else if (arg == "--log")
             o.logFile = file();
+        else if (arg == "--dir")
+            o.dir = file();
         else if (arg == "--scale")
             o.scale = (float) value().getDoubleValue();
         else if (arg == "--note")
@@ -240,6 +247,46 @@ int runEditor(vf::harness::HostedPlugin& host, const Options& options)
     return 0;
 }
 
+int runTour(vf::harness::HostedPlugin& host, const Options& options)
+{
+    if (options.dir == juce::File())
+    {
+        std::cerr << "vfhost: tour needs --dir\n";
+        return 2;
+    }
+    const auto settings = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
+                              .getChildFile("VIREN FLUX")
+                              .getChildFile("ui.settings");
+    const bool hadSettings = settings.existsAsFile();
+    const auto previous = settings.loadFileAsString();
+    int result = 0;
+    for (const auto& scale : vf::harness::tourScales())
+    {
+        vf::harness::writeTourScale(scale);
+        vf::harness::EditorWindow window(host.instance());
+        if (!window.hasEditor() || !window.waitUntilShown())
+        {
+            std::cerr << "vfhost: the editor did not open at " << scale.stored << "\n";
+            result = 1;
+            break;
+        }
+        const auto size = window.xGeometry();
+        std::cout << "scale " << scale.stored << ": window " << size.getWidth() << " x " << size.getHeight() << "\n";
+        for (const auto& stop : vf::harness::tourEditor(window, options.dir, scale.tag, {}))
+        {
+            std::cout << "  " << stop.name << ": " << (stop.captured ? stop.picture.getFullPathName() : "not captured")
+                      << "\n";
+            if (!stop.captured)
+                result = 1;
+        }
+    }
+    if (hadSettings)
+        settings.replaceWithText(previous, false, false, nullptr);
+    else
+        settings.deleteFile();
+    return result;
+}
+
 bool loadStateFile(vf::harness::HostedPlugin& host, const juce::File& file, juce::String& error)
 {
     juce::MemoryBlock state;
@@ -279,7 +326,8 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    if (options.command != "render" && options.command != "state" && options.command != "editor")
+    if (options.command != "render" && options.command != "state" && options.command != "editor" &&
+        options.command != "tour")
     {
         printUsage();
         return 2;
@@ -340,6 +388,8 @@ int main(int argc, char** argv)
         if (const int result = runEditor(*host, options); result != 0)
             return result;
     }
+    if (options.command == "tour")
+        return runTour(*host, options);
 
     if (options.stateOut != juce::File())
     {

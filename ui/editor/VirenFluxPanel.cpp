@@ -54,6 +54,7 @@ VirenFluxPanel::VirenFluxPanel(VirenFluxProcessor& p)
     setUpHeaderControls();
     setUpScaleBox();
     buildPanelPages();
+    // After the pages: the browser lies over them.
     setUpPresets();
 
     // Laid out once everything exists, so the background is drawn with the logo.

@@ -62,6 +62,21 @@ void VirenFluxPanel::timerCallback()
     repaintModulatedKnobs();
     refreshMeters();
     refreshModeControls();
+
+    // A restored state or a loaded preset may bring another effect order: the slot row follows it
+    // (the delay, unit 7, has no slot box).
+    int lastX = -1;
+    bool rowInOrder = true;
+    for (int entry : processor.extraState.fxOrder)
+    {
+        const int unit = juce::jlimit(0, 8, entry);
+        if (unit == 7 || fxSlotBoxes[(size_t) unit] == nullptr)
+            continue;
+        rowInOrder = rowInOrder && fxSlotBoxes[(size_t) unit]->getX() > lastX;
+        lastX = fxSlotBoxes[(size_t) unit]->getX();
+    }
+    if (!rowInOrder)
+        layoutPages();
 }
 
 void VirenFluxPanel::refreshUndoStrip()
