@@ -412,8 +412,11 @@ void VirenFluxPanel::removeModulation(int resultId)
 void VirenFluxPanel::repaintModulatedKnobs()
 {
     // Keeps the rings' dots moving with the sound, without repainting the whole panel.
-    for (const auto& [knob, paramId] : knobParamIds)
+    for (const auto& entry : knobParamIds)
     {
+        // Named members, not a structured binding: lambdas may capture them in C++17.
+        auto* knob = entry.first;
+        const auto& paramId = entry.second;
         const auto& rows = processor.extraState.mod;
         const bool modulated = std::any_of(rows.begin(), rows.end(), [&](const ModRow& row) { return isConnection(row, paramId); });
         if (!modulated)
