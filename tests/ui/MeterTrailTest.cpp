@@ -130,6 +130,8 @@ TEST_F(MeterTest, PeakLineHidesOnTheTipAndGoesWithTheHold)
 TEST_F(MeterTest, RepaintsOnChangesAndNaN)
 {
     vf::test::PaintCounter paints(*meter);
+    // A loaded machine can deliver the new window's last expose late: let it pass first.
+    host.pump(300);
     vf::test::settle(host, paints);
     const auto step = [&](float v) { return vf::test::paintsFor(host, paints, [&] { meter->setValue(v); }); };
     EXPECT_EQ(step(-20.0f), 1);

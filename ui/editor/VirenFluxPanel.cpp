@@ -74,6 +74,7 @@ VirenFluxPanel::VirenFluxPanel(VirenFluxProcessor& p)
 VirenFluxPanel::~VirenFluxPanel()
 {
     stopTimer();
+    tabHoverDelay.stopTimer();
     // The bank outlives the panel.
     processor.presets.presetListProvider = nullptr;
     processor.presets.onArpReplaced = nullptr;

@@ -378,6 +378,20 @@ private:
     ModRingDrag modRingDrag;
     juce::String ringHoverText; // the ring under the mouse, read by the display timer
 
+    /** The one-shot delay of a modulation source held over a tab. A member, so no pending delay
+        outlives the panel (a free-standing delayed call would stay behind when the editor closes). */
+    struct TabHoverDelay : juce::Timer
+    {
+        std::function<void()> onFire;
+        void timerCallback() override
+        {
+            stopTimer();
+            if (onFire)
+                onFire();
+        }
+    };
+    TabHoverDelay tabHoverDelay;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VirenFluxPanel)
 };
 

@@ -66,7 +66,8 @@ void VirenFluxPanel::itemDragMove(const SourceDetails& details)
     if (tab >= 0)
     {
         juce::Component::SafePointer<VirenFluxPanel> safe(this);
-        juce::Timer::callAfterDelay(tabHoverDelayMs, [safe, tab] { openTabAfterHover(safe, tab); });
+        tabHoverDelay.onFire = [safe, tab] { openTabAfterHover(safe, tab); };
+        tabHoverDelay.startTimer(tabHoverDelayMs);
     }
 }
 
