@@ -66,10 +66,25 @@ protected:
         return presetFolder().findChildFiles(juce::File::findFiles, true, "*.vflux");
     }
 
+    /** Pauses between steps are longer in a sanitizer build, which runs several times slower. */
+    static int slowdown()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        return 4;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+        return 4;
+#else
+        return 1;
+#endif
+#else
+        return 1;
+#endif
+    }
     static bool waitFor(const std::function<bool()>& condition, int timeoutMs = 3000)
     {
-        return vf::harness::pumpMessagesUntil(condition, timeoutMs);
+        return vf::harness::pumpMessagesUntil(condition, timeoutMs * slowdown());
     }
-    static void settle(int ms = 150) { vf::harness::pumpMessages(ms); }
+    static void settle(int ms = 150) { vf::harness::pumpMessages(ms * slowdown()); }
 };
 } // namespace vf::test
