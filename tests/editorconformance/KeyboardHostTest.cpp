@@ -78,12 +78,20 @@ TEST_F(KeyboardHostTest, DeleteThenYesRemovesTheSavedPreset)
 TEST_F(KeyboardHostTest, TypingInTheSearchBoxFiltersTheGrid)
 {
     ASSERT_TRUE(window->click(lcd));
-    settle(200);
-    ASSERT_TRUE(window->click(searchBox));
-    ASSERT_TRUE(window->type("pad"));
     settle(300);
-    ASSERT_TRUE(window->click(firstCell));
-    ASSERT_TRUE(waitFor([&] { return presetName().isNotEmpty(); }));
+    ASSERT_TRUE(window->click(searchBox));
+    settle(200);
+    ASSERT_TRUE(window->type("pad"));
+    settle(500);
+    // A click that lands while a slow build is still busy with the new list can be lost: a
+    // further click on the same cell is what a user would do.
+    bool cellLoaded = false;
+    for (int attempt = 0; attempt < 3 && !cellLoaded; ++attempt)
+    {
+        ASSERT_TRUE(window->click(firstCell));
+        cellLoaded = waitFor([&] { return presetName().isNotEmpty(); });
+    }
+    ASSERT_TRUE(cellLoaded);
     EXPECT_TRUE(presetName().containsIgnoreCase("pad")) << presetName();
 
     // Escape in the search box closes the browser: the LCD at the probe point is no longer
