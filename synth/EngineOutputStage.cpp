@@ -67,9 +67,8 @@ float EngineOutputStage::gainInForce() const noexcept
     return prevGain + (outGain - prevGain) * (float) rampDone / (float) rampLength;
 }
 
-void EngineOutputStage::process(float* left, float* right, int len, int controlPos) noexcept
+void EngineOutputStage::process(float* left, float* right, int len) noexcept
 {
-    (void) controlPos; // the ramp counts its own samples
     float gains[controlBlock];
     len = std::min(len, controlBlock);
     const bool ramping = rampLength > 0;

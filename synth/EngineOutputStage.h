@@ -16,9 +16,9 @@ public:
         the output never steps from one sample to the next. */
     void setGainTarget(float target, bool modulated) noexcept;
 
-    /** Gain and DC blocker in place on len samples (left, and right when not null) that start at
-        position controlPos of the control block. */
-    void process(float* left, float* right, int len, int controlPos) noexcept;
+    /** Gain and DC blocker in place on len samples (left, and right when not null), at most one
+        control block; the gain ramp counts its own samples. */
+    void process(float* left, float* right, int len) noexcept;
 
     /** The limiter over a whole block (right may be null: it then counts as silent). */
     void limit(float* left, float* right, int n) noexcept;

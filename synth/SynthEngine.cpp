@@ -343,7 +343,7 @@ void SynthEngine::renderChunk(const EngineParams& p, float* left, float* right, 
         juce::FloatVectorOperations::add(left + start, bus(mainLeft), len);
         if (right != nullptr)
             juce::FloatVectorOperations::add(right + start, bus(mainRight), len);
-        output.process(left + start, right != nullptr ? right + start : nullptr, len, controlPos);
+        output.process(left + start, right != nullptr ? right + start : nullptr, len);
     }
 }
 

@@ -27,8 +27,8 @@ std::vector<float> gainPerSample(const std::vector<std::pair<float, bool>>& targ
             s = (sign = -sign);
         stage.setGainTarget(target, modulated);
         // Two chunks, as when a MIDI event splits the control block.
-        stage.process(block, nullptr, 11, 0);
-        stage.process(block + 11, nullptr, 21, 11);
+        stage.process(block, nullptr, 11);
+        stage.process(block + 11, nullptr, 21);
         for (float s : block)
             levels.push_back(std::abs(s) / nyquistGain);
     }
@@ -70,7 +70,7 @@ TEST(EngineOutputTest, DcBlockerRemovesAnOffset)
     std::vector<float> x(24000, 0.5f), y(24000, 0.5f);
     stage.setGainTarget(1.0f, false);
     for (int i = 0; i < 24000; i += 32)
-        stage.process(x.data() + i, y.data() + i, 32, 0);
+        stage.process(x.data() + i, y.data() + i, 32);
     EXPECT_FLOAT_EQ(x[0], 0.5f);
     // A one-pole high-pass with a time constant of 2000 samples.
     EXPECT_NEAR(x[2000], 0.5f * std::exp(-1.0f), 0.01f);
