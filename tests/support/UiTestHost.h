@@ -161,6 +161,10 @@ public:
     //==============================================================================
     /** The window as rendered (its whole content, at window pixels). */
     juce::Image snapshot();
+    /** The window as the X server shows it: what was painted to the screen so far (JUCE's pending
+        repaints drawn first), unlike snapshot, which paints everything afresh. Shows whether a
+        change was repainted, at window pixels. */
+    juce::Image screenImage();
     /** The colour at panel coordinates, in a fresh snapshot or a given one. */
     juce::Colour colourAt(juce::Point<float> panelPoint);
     juce::Colour colourAt(const juce::Image& shot, juce::Point<float> panelPoint) const;

@@ -348,6 +348,7 @@ private:
     std::optional<bool> delayEnabledShown;
     bool virenOnShown = true;
     std::array<juce::String, 4> macroNamesShown;
+    juce::Array<juce::Component*> ringedKnobsShown; // knobs with rings at the last tick
 
     // Attachments of the binding operations, at most one per control.
     std::map<juce::Component*, std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;

@@ -411,7 +411,11 @@ void VirenFluxPanel::removeModulation(int resultId)
 
 void VirenFluxPanel::repaintModulatedKnobs()
 {
-    // Keeps the rings' dots moving with the sound, without repainting the whole panel.
+    // Keeps the rings' dots moving with the sound, without repainting the whole panel. A knob
+    // whose rings went since the last tick (a restored state or a loaded preset may take them) is
+    // repainted once more, so that they go from the screen too.
+    auto ringedBefore = std::move(ringedKnobsShown);
+    ringedKnobsShown.clearQuick();
     for (const auto& entry : knobParamIds)
     {
         // Named members, not a structured binding: lambdas may capture them in C++17.
@@ -419,7 +423,9 @@ void VirenFluxPanel::repaintModulatedKnobs()
         const auto& paramId = entry.second;
         const auto& rows = processor.extraState.mod;
         const bool modulated = std::any_of(rows.begin(), rows.end(), [&](const ModRow& row) { return isConnection(row, paramId); });
-        if (!modulated)
+        if (modulated)
+            ringedKnobsShown.add(knob);
+        else if (!ringedBefore.contains(knob))
             continue;
         auto area = getLocalArea(knob->getParentComponent(), knob->getBounds()).expanded(20);
         area.setSize(juce::jmax(0, area.getWidth()), juce::jmax(0, area.getHeight()));
