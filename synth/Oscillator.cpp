@@ -1,7 +1,7 @@
 #include "synth/Oscillator.h"
 
-#include "synth/OscillatorWarpLanes.h"
 #include "synth/OscillatorRead.h"
+#include "synth/OscillatorWarpLanes.h"
 #include "synth/SynthEngine.h"
 #include "synth/Unison.h"
 #include "synth/Warp.h"

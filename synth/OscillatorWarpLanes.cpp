@@ -23,7 +23,8 @@ __attribute__((always_inline)) inline Floats splat(float x) noexcept
 }
 
 /** The phases of the first lanes of a run: phase, phase + inc, ... */
-template <typename V, int lanes> __attribute__((always_inline)) inline V firstPhases(uint32_t phase, uint32_t inc) noexcept
+template <typename V, int lanes>
+__attribute__((always_inline)) inline V firstPhases(uint32_t phase, uint32_t inc) noexcept
 {
     V ph;
     for (int i = 0; i < lanes; ++i)
@@ -71,7 +72,7 @@ __attribute__((always_inline)) inline Words bendLanes(Words ph, Floats amount) n
 } // namespace
 
 __attribute__((target_clones("avx2", "default"))) void bendPhases(uint32_t phase, uint32_t inc, const float* amount,
-                                                                   int count, uint32_t* warped) noexcept
+                                                                  int count, uint32_t* warped) noexcept
 {
     int s = 0;
     Words ph = firstPhases<Words, 8>(phase, inc);
@@ -188,32 +189,47 @@ __attribute__((always_inline)) inline void shapeRun(uint32_t phase, uint32_t inc
 }
 } // namespace
 
-__attribute__((target_clones("avx2", "default"))) void shapePhases(int type1, int type2, uint32_t phase,
-                                                                    uint32_t inc, const float* amount1,
-                                                                    const float* amount2, int count,
-                                                                    uint32_t* warped) noexcept
+__attribute__((target_clones("avx2", "default"))) void shapePhases(int type1, int type2, uint32_t phase, uint32_t inc,
+                                                                   const float* amount1, const float* amount2,
+                                                                   int count, uint32_t* warped) noexcept
 {
     using namespace warp;
     // Indexed as type1 x 4 + type2 over OFF, SYNC, PWM, MIRROR (BEND is not among them).
     auto index = [](int type) { return type == sync ? 1 : type == pwm ? 2 : type == mirror ? 3 : 0; };
     switch (index(type1) * 4 + index(type2))
     {
-    case 1: return shapeRun<off, sync>(phase, inc, amount1, amount2, count, warped);
-    case 2: return shapeRun<off, pwm>(phase, inc, amount1, amount2, count, warped);
-    case 3: return shapeRun<off, mirror>(phase, inc, amount1, amount2, count, warped);
-    case 4: return shapeRun<sync, off>(phase, inc, amount1, amount2, count, warped);
-    case 5: return shapeRun<sync, sync>(phase, inc, amount1, amount2, count, warped);
-    case 6: return shapeRun<sync, pwm>(phase, inc, amount1, amount2, count, warped);
-    case 7: return shapeRun<sync, mirror>(phase, inc, amount1, amount2, count, warped);
-    case 8: return shapeRun<pwm, off>(phase, inc, amount1, amount2, count, warped);
-    case 9: return shapeRun<pwm, sync>(phase, inc, amount1, amount2, count, warped);
-    case 10: return shapeRun<pwm, pwm>(phase, inc, amount1, amount2, count, warped);
-    case 11: return shapeRun<pwm, mirror>(phase, inc, amount1, amount2, count, warped);
-    case 12: return shapeRun<mirror, off>(phase, inc, amount1, amount2, count, warped);
-    case 13: return shapeRun<mirror, sync>(phase, inc, amount1, amount2, count, warped);
-    case 14: return shapeRun<mirror, pwm>(phase, inc, amount1, amount2, count, warped);
-    case 15: return shapeRun<mirror, mirror>(phase, inc, amount1, amount2, count, warped);
-    default: return shapeRun<off, off>(phase, inc, amount1, amount2, count, warped);
+    case 1:
+        return shapeRun<off, sync>(phase, inc, amount1, amount2, count, warped);
+    case 2:
+        return shapeRun<off, pwm>(phase, inc, amount1, amount2, count, warped);
+    case 3:
+        return shapeRun<off, mirror>(phase, inc, amount1, amount2, count, warped);
+    case 4:
+        return shapeRun<sync, off>(phase, inc, amount1, amount2, count, warped);
+    case 5:
+        return shapeRun<sync, sync>(phase, inc, amount1, amount2, count, warped);
+    case 6:
+        return shapeRun<sync, pwm>(phase, inc, amount1, amount2, count, warped);
+    case 7:
+        return shapeRun<sync, mirror>(phase, inc, amount1, amount2, count, warped);
+    case 8:
+        return shapeRun<pwm, off>(phase, inc, amount1, amount2, count, warped);
+    case 9:
+        return shapeRun<pwm, sync>(phase, inc, amount1, amount2, count, warped);
+    case 10:
+        return shapeRun<pwm, pwm>(phase, inc, amount1, amount2, count, warped);
+    case 11:
+        return shapeRun<pwm, mirror>(phase, inc, amount1, amount2, count, warped);
+    case 12:
+        return shapeRun<mirror, off>(phase, inc, amount1, amount2, count, warped);
+    case 13:
+        return shapeRun<mirror, sync>(phase, inc, amount1, amount2, count, warped);
+    case 14:
+        return shapeRun<mirror, pwm>(phase, inc, amount1, amount2, count, warped);
+    case 15:
+        return shapeRun<mirror, mirror>(phase, inc, amount1, amount2, count, warped);
+    default:
+        return shapeRun<off, off>(phase, inc, amount1, amount2, count, warped);
     }
 }
 #else

@@ -95,8 +95,8 @@ inline float bendPower(float y, float p) noexcept
     const float w = z * z;
     const float w2 = w * w;
     // Polynomials in Estrin's order (pairs first): shorter chains than Horner's.
-    const float series = (2.88539008f + w * 0.961796694f) +
-                         w2 * ((0.577078016f + w * 0.412198583f) + w2 * 0.320598898f);
+    const float series =
+        (2.88539008f + w * 0.961796694f) + w2 * ((0.577078016f + w * 0.412198583f) + w2 * 0.320598898f);
     const float log2y = (float) e + z * series;
 
     // exp2(v), v <= 0: v = k + f with k = trunc(v), f in (-1, 0]; 2^f = 2^-1/2 x e^((f + 1/2) ln 2).

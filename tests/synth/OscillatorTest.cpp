@@ -430,6 +430,36 @@ TEST(OscillatorTest, SyncReadsTheWaveSeveralTimesPerCycleFromALevelWithFewerHarm
     EXPECT_GT(table.levelIndex(110.0 * 8.0), table.levelIndex(110.0));
 }
 
+TEST(OscillatorTest, WarpedCopiesReadTheLevelForTheirFastestPhase)
+{
+    // Each level keeps the harmonics that stay below the Nyquist frequency at the pitches it serves:
+    // a copy whose warp runs through the wave k times faster than the note at its fastest reads the
+    // level for k times the note.
+    const MipTable table = makeTable(2, 256, 37, [](int, double x) { return (float) x; });
+    struct Case
+    {
+        int type;
+        float amount;
+        double speed;
+    };
+    const Case cases[] = {
+        {warp::bend, 1.0f, 8.0},        {warp::bend, 0.5f, 4.5},   {warp::sync, 1.0f, 8.0}, {warp::pwm, 1.0f, 50.0},
+        {warp::pwm, 0.5f, 0.5 / 0.255}, {warp::mirror, 1.0f, 1.0}, {warp::fm, 0.5f, 6.0},   {warp::rm, 1.0f, 1.0},
+    };
+    for (const Case& c : cases)
+    {
+        OscRig rig(&table, &table);
+        rig.params.osc[0].warpType[0] = c.type;
+        rig.params.osc[0].warpAmount[0] = c.amount;
+        rig.params.osc[0].warpSource[0] = 1;
+        rig.voice.note = 45; // 110 Hz
+        rig.start();
+        rig.render(32);
+        EXPECT_EQ(rig.voice.osc[0].unisonMip[0], &table.levels[(size_t) table.levelIndex(110.0 * c.speed)])
+            << c.type << " " << c.amount;
+    }
+}
+
 TEST(OscillatorTest, CrossModulationReadsEarlierOscillatorsNowAndLaterOnesASampleLate)
 {
     const MipTable half = makeTable(2, 256, 1, [](int, double) { return 0.5f; });
@@ -514,8 +544,8 @@ TEST(OscillatorTest, WarpLanesGiveTheBitsOfTheWarpOnOnePhase)
                         const uint32_t expected =
                             t1 == warp::sync && t2 == off
                                 ? (uint32_t) (uint64_t) ((1.0 + 7.0 * a1[(size_t) s]) * (double) p)
-                                : phaseFromCycles(warpShape(
-                                      t2, warpShape(t1, cyclesFromPhase(p), a1[(size_t) s]), a2[(size_t) s]));
+                                : phaseFromCycles(
+                                      warpShape(t2, warpShape(t1, cyclesFromPhase(p), a1[(size_t) s]), a2[(size_t) s]));
                         ASSERT_EQ(warped[s], expected) << t1 << "/" << t2 << " sample " << s;
                     }
                 }

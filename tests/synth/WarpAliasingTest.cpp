@@ -64,8 +64,8 @@ struct WarpCase
 {
     const char* name;
     int type;
-    float amount;      // 0..100
-    double bound[3];   // dB at notes 84, 96 and 108
+    float amount;    // 0..100
+    double bound[3]; // dB at notes 84, 96 and 108
 };
 
 std::vector<float> renderSaw(const MipTable& table, const WarpCase& c, int note)
