@@ -1,6 +1,7 @@
 #include "synth/Oscillator.h"
 
 #include "synth/OscillatorRead.h"
+#include "synth/OscillatorWarpLanes.h"
 #include "synth/SynthEngine.h"
 #include "synth/Unison.h"
 #include "synth/Warp.h"
@@ -70,20 +71,33 @@ struct Ramps
 };
 
 /** One shaping warp at compile time; OFF, FM and RM (which the block paths never see active)
-    pass the phase through. */
+    pass the phase through. BEND takes its power from the polynomial rather than the library. */
 template <int W> inline double shapeAs(double y, float a) noexcept
 {
-    if constexpr (warp::shapesPhase(W))
+    if constexpr (W == warp::bend)
+        return bendPower((float) y, 1.0f + 7.0f * a);
+    else if constexpr (warp::shapesPhase(W))
         return warpShape(W, y, a);
     else
         return y;
 }
 
-/** SYNC alone on a 32-bit phase: ((1 + 7a) x phase) mod 2^32. The same bits as the warp on the
-    phase in cycles, since scaling by 2^32 is exact, without the detour through cycles. */
-inline uint32_t syncPhase(uint32_t phase, float amount) noexcept
+/** The warped phases of one copy over the chunk: a loop of its own, free of the table reads, so
+    that it can run several samples at once. */
+template <int W1, int W2>
+inline void warpPhases(const Ramps& r, int count, uint32_t phase, uint32_t inc, uint32_t* warped) noexcept
 {
-    return (uint32_t) (uint64_t) ((1.0 + 7.0 * (double) amount) * (double) phase);
+    if constexpr (W1 != warp::bend && W2 != warp::bend)
+        shapePhases(W1, W2, phase, inc, r.amount[0], r.amount[1], count, warped);
+    else if constexpr (W1 == warp::bend && !warp::shapesPhase(W2))
+        bendPhases(phase, inc, r.amount[0], count, warped);
+    else if constexpr (W2 == warp::bend && !warp::shapesPhase(W1))
+        bendPhases(phase, inc, r.amount[1], count, warped);
+    else
+        // Every shape is the identity at amount 0, so the amounts need no test here.
+        for (int s = 0; s < count; ++s)
+            warped[s] = phaseFromCycles(
+                shapeAs<W2>(shapeAs<W1>(cyclesFromPhase(phase + (uint32_t) s * inc), r.amount[0][s]), r.amount[1][s]));
 }
 
 /** One unison copy over the chunk, oscillator-major. With both warps off this is the plain
@@ -99,14 +113,22 @@ void renderCopy(const TableReader& reader, const Ramps& r, int count, uint32_t& 
         pendingRef = 0.0f;
         if (r.steady)
         {
-            // The position holds still: one frame pair for the whole chunk.
+            // The position holds still: one frame pair for the whole chunk, or one frame when the
+            // position sits on it (the morph toward the next would add exactly 0).
             const TableReader::Frames frames = reader.frames(r.f0[0]);
             const float t = r.t[0];
-            for (int s = 0; s < count; ++s)
-            {
-                acc[s] += frames.read(t, phase) * gain;
-                phase += inc;
-            }
+            if (t == 0.0f)
+                for (int s = 0; s < count; ++s)
+                {
+                    acc[s] += frames.readOne(phase) * gain;
+                    phase += inc;
+                }
+            else
+                for (int s = 0; s < count; ++s)
+                {
+                    acc[s] += frames.read(t, phase) * gain;
+                    phase += inc;
+                }
         }
         else
         {
@@ -119,27 +141,55 @@ void renderCopy(const TableReader& reader, const Ramps& r, int count, uint32_t& 
     }
     else
     {
-        float pending = pendingRef;
-        const TableReader::Frames steadyFrames = reader.frames(r.f0[0]);
-        for (int s = 0; s < count; ++s)
+        uint32_t warped[maxChunk];
+        warpPhases<W1, W2>(r, count, phase, inc, warped);
+        const auto chain = [&r](int s)
         {
             const float a1 = r.amount[0][s];
             const float a2 = r.amount[1][s];
-            // Every shape is the identity at amount 0, so the amounts need no test here.
-            const auto chain = [a1, a2](double y) noexcept { return shapeAs<W2>(shapeAs<W1>(y, a1), a2); };
-            uint32_t warped;
-            if constexpr (W1 == warp::sync && !warp::shapesPhase(W2))
-                warped = syncPhase(phase, a1);
-            else
-                warped = phaseFromCycles(chain(cyclesFromPhase(phase)));
-            float value =
-                (r.steady ? steadyFrames.read(r.t[0], warped) : reader.read(r.f0[s], r.t[s], warped)) + pending;
-            pending = 0.0f;
-            if (r.stepNeeded[s] && wrapsThisSample(phase, inc))
-                value += readTableWithStep(reader, r.f0[s], r.t[s], phase, inc, chain, pending);
-            acc[s] += value * gain;
-            phase += inc;
+            return [a1, a2](double y) noexcept { return shapeAs<W2>(shapeAs<W1>(y, a1), a2); };
+        };
+        float pending = pendingRef;
+        auto readAll = [&](auto read)
+        {
+            // Runs of samples between the copy's cycle restarts read and add and nothing else; what a
+            // restart owes goes to the first sample after it, and the restart's own sample takes the
+            // step correction.
+            for (int s = 0; s < count;)
+            {
+                const uint32_t beforeRestart = inc > 0 ? (0xFFFFFFFFu - phase) / inc : 0xFFFFFFFFu;
+                const int end = s + (int) std::min((uint32_t) (count - s), beforeRestart);
+                if (s < end)
+                {
+                    acc[s] += (read(s, warped[s]) + pending) * gain;
+                    pending = 0.0f;
+                    phase += inc;
+                    for (++s; s < end; ++s)
+                    {
+                        acc[s] += read(s, warped[s]) * gain;
+                        phase += inc;
+                    }
+                }
+                if (s < count)
+                {
+                    float value = read(s, warped[s]) + pending;
+                    pending = 0.0f;
+                    if (r.stepNeeded[s])
+                        value += readTableWithStep(reader, r.f0[s], r.t[s], phase, inc, chain(s), pending);
+                    acc[s] += value * gain;
+                    phase += inc;
+                    ++s;
+                }
+            }
+        };
+        if (r.steady)
+        {
+            const TableReader::Frames frames = reader.frames(r.f0[0]);
+            const float t = r.t[0];
+            readAll([frames, t](int, uint32_t ph) noexcept { return frames.read(t, ph); });
         }
+        else
+            readAll([&reader, &r](int s, uint32_t ph) noexcept { return reader.read(r.f0[s], r.t[s], ph); });
         pendingRef = pending;
     }
     phaseRef = phase;
@@ -458,17 +508,15 @@ void renderOscillators(const OscillatorContext& context, Voice& voice, const Eng
             s.curDetune = o.detune;
         }
 
-        // Warps that multiply the played frequency need a level with fewer harmonics.
+        // Warps that run through the wave faster than the note need a level with fewer harmonics.
         double bandwidth = 1.0;
         for (int k = 0; k < 2; ++k)
         {
             const double a = std::max(o.warpAmount[k], s.curWarpAmount[k]);
             const bool crossWarp = o.warpType[k] == warp::fm || o.warpType[k] == warp::rm;
             cross = cross || (crossWarp && a > 0.0);
-            if (a > 0.0 && o.warpType[k] == warp::sync)
-                bandwidth *= 1.0 + 7.0 * a;
-            else if (a > 0.0 && o.warpType[k] == warp::fm)
-                bandwidth *= 1.0 + 10.0 * a;
+            if (a > 0.0)
+                bandwidth *= warpSpeedFactor(o.warpType[k], a);
         }
         updateUnison(s, o, *context.tables[i], voice.note, rate, bandwidth);
     }

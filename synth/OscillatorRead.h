@@ -37,6 +37,14 @@ struct TableReader
             const float y = b[j] + (b[j + 1] - b[j]) * r;
             return x + (y - x) * t;
         }
+
+        /** The first frame alone: what read gives at t = 0, where the morph adds exactly 0. */
+        float readOne(uint32_t phase) const noexcept
+        {
+            const uint32_t j = phase >> shift;
+            const float r = (float) (phase & mask) * fractionScale;
+            return a[j] + (a[j + 1] - a[j]) * r;
+        }
     };
 
     Frames frames(int frame) const noexcept

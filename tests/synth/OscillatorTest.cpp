@@ -1,5 +1,6 @@
 #include "synth/Oscillator.h"
 #include "synth/OscillatorRead.h"
+#include "synth/OscillatorWarpLanes.h"
 #include "synth/Unison.h"
 #include "synth/Warp.h"
 
@@ -276,6 +277,17 @@ TEST(OscillatorTest, WarpShapesBendThePhase)
     for (int type = 0; type <= 6; ++type)
         for (double y : {0.0, 0.3, 0.5, 0.99})
             EXPECT_EQ(warpShape(type, y, 0.0f), y) << type; // amount 0 leaves every phase as it is
+
+    // The oscillator's BEND takes its power from a polynomial: within a few millionths of a cycle.
+    double worst = 0.0;
+    for (float a : {0.0f, 0.13f, 0.5f, 1.0f})
+        for (int i = 0; i <= 4096; ++i)
+        {
+            const float y = (float) i / 4096.0f;
+            worst = std::max(worst, std::abs(bendPower(y, 1.0f + 7.0f * a) - std::pow((double) y, 1.0 + 7.0 * a)));
+        }
+    EXPECT_LT(worst, 2.0e-6);
+    EXPECT_EQ(bendPower(0.0f, 8.0f), 0.0f);
 }
 
 /** A straightforward sample-by-sample rendering of one oscillator, written from the oscillator's
@@ -418,6 +430,36 @@ TEST(OscillatorTest, SyncReadsTheWaveSeveralTimesPerCycleFromALevelWithFewerHarm
     EXPECT_GT(table.levelIndex(110.0 * 8.0), table.levelIndex(110.0));
 }
 
+TEST(OscillatorTest, WarpedCopiesReadTheLevelForTheirFastestPhase)
+{
+    // Each level keeps the harmonics that stay below the Nyquist frequency at the pitches it serves:
+    // a copy whose warp runs through the wave k times faster than the note at its fastest reads the
+    // level for k times the note.
+    const MipTable table = makeTable(2, 256, 37, [](int, double x) { return (float) x; });
+    struct Case
+    {
+        int type;
+        float amount;
+        double speed;
+    };
+    const Case cases[] = {
+        {warp::bend, 1.0f, 8.0},        {warp::bend, 0.5f, 4.5},   {warp::sync, 1.0f, 8.0}, {warp::pwm, 1.0f, 50.0},
+        {warp::pwm, 0.5f, 0.5 / 0.255}, {warp::mirror, 1.0f, 1.0}, {warp::fm, 0.5f, 6.0},   {warp::rm, 1.0f, 1.0},
+    };
+    for (const Case& c : cases)
+    {
+        OscRig rig(&table, &table);
+        rig.params.osc[0].warpType[0] = c.type;
+        rig.params.osc[0].warpAmount[0] = c.amount;
+        rig.params.osc[0].warpSource[0] = 1;
+        rig.voice.note = 45; // 110 Hz
+        rig.start();
+        rig.render(32);
+        EXPECT_EQ(rig.voice.osc[0].unisonMip[0], &table.levels[(size_t) table.levelIndex(110.0 * c.speed)])
+            << c.type << " " << c.amount;
+    }
+}
+
 TEST(OscillatorTest, CrossModulationReadsEarlierOscillatorsNowAndLaterOnesASampleLate)
 {
     const MipTable half = makeTable(2, 256, 1, [](int, double) { return 0.5f; });
@@ -471,6 +513,43 @@ TEST(OscillatorTest, SilentSourcesLeaveFmAloneAndSilenceRm)
     EXPECT_LT(fmSilentDiff, 1.0e-6);
     EXPECT_EQ(rmPeak, 0.0);
     EXPECT_GT(fmLiveDiff, 0.1);
+}
+
+TEST(OscillatorTest, WarpLanesGiveTheBitsOfTheWarpOnOnePhase)
+{
+    // The copy loops warp several samples at once; every lane must match the warp on one phase.
+    using namespace warp;
+    std::vector<float> a1(37), a2(37);
+    for (size_t s = 0; s < a1.size(); ++s)
+    {
+        a1[s] = (float) s / 36.0f; // ramps through the whole range, 0 and 1 included
+        a2[s] = 1.0f - 0.7f * a1[s];
+    }
+    const uint32_t starts[] = {0u, 0xFFFFFF00u, 0x7FFFFFFFu, 123456789u};
+    const uint32_t incs[] = {0x01000000u, 0x2F3A5C11u, 977u};
+    uint32_t warped[37];
+    for (uint32_t start : starts)
+        for (uint32_t inc : incs)
+        {
+            bendPhases(start, inc, a1.data(), 37, warped);
+            for (int s = 0; s < 37; ++s)
+                ASSERT_EQ(warped[s], bendPhase(start + (uint32_t) s * inc, a1[(size_t) s])) << s;
+            for (int t1 : {off, warp::sync, pwm, mirror})
+                for (int t2 : {off, warp::sync, pwm, mirror})
+                {
+                    shapePhases(t1, t2, start, inc, a1.data(), a2.data(), 37, warped);
+                    for (int s = 0; s < 37; ++s)
+                    {
+                        const uint32_t p = start + (uint32_t) s * inc;
+                        const uint32_t expected =
+                            t1 == warp::sync && t2 == off
+                                ? (uint32_t) (uint64_t) ((1.0 + 7.0 * a1[(size_t) s]) * (double) p)
+                                : phaseFromCycles(
+                                      warpShape(t2, warpShape(t1, cyclesFromPhase(p), a1[(size_t) s]), a2[(size_t) s]));
+                        ASSERT_EQ(warped[s], expected) << t1 << "/" << t2 << " sample " << s;
+                    }
+                }
+        }
 }
 
 TEST(OscillatorTest, WarpedPhasesWrapIntoOneCycle)

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "synth/Warp.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace vf::synth
+{
+/** BEND alone on a 32-bit phase, in single precision: the phase to 24 significant bits, its power
+    (bendPower), and back to a phase (the power stays below 1, so the conversion never overflows). */
+inline uint32_t bendPhase(uint32_t phase, float amount) noexcept
+{
+    const float y = (float) (int32_t) (phase >> 1) * 4.65661287e-10f; // 2^-31
+    const float bent = std::min(bendPower(y, 1.0f + 7.0f * amount), 0.99999994f);
+    return (uint32_t) (int32_t) (bent * 2147483648.0f) << 1;
+}
+
+/** bendPhase over a run of count samples of one copy: phase, phase + inc, ... at amounts
+    amount[0..count). Eight samples at a time (one AVX2 register where the processor has it, two
+    SSE2 registers otherwise), with the same operations in the same order as bendPhase, so every
+    instruction set gives the same bits. */
+void bendPhases(uint32_t phase, uint32_t inc, const float* amount, int count, uint32_t* warped) noexcept;
+
+/** SYNC, PWM and MIRROR (type1 then type2, each one of those or OFF; amounts per sample) over a
+    run of count samples of one copy, four at a time, to the bits of the warps on one phase in
+    double precision: SYNC alone as ((1 + 7a) x phase) mod 2^32, any other chain on the phase in
+    cycles, truncated back to 32 bits. */
+void shapePhases(int type1, int type2, uint32_t phase, uint32_t inc, const float* amount1, const float* amount2,
+                 int count, uint32_t* warped) noexcept;
+} // namespace vf::synth
