@@ -32,6 +32,11 @@ void RandomSource::draw() noexcept
 
 float RandomSource::advance(const RandomParams& settings, double s, double b, double q) noexcept
 {
+    return outputAt(settings, s, b, step(settings, s, b, q));
+}
+
+double RandomSource::step(const RandomParams& settings, double s, double b, double q) noexcept
+{
     if (!started)
     {
         phase = 0.0;
@@ -69,15 +74,19 @@ float RandomSource::advance(const RandomParams& settings, double s, double b, do
             phase -= std::floor(phase);
         d = phase - std::floor(phase);
     }
+    return d;
+}
 
+float RandomSource::outputAt(const RandomParams& settings, double s, double b, double d) const noexcept
+{
     const double from = previous, to = next;
     if (settings.smooth)
         return (float) (from + (to - from) * (0.5 - 0.5 * std::cos(juce::MathConstants<double>::pi * d)));
 
-    const double step = settings.sync && b > 0.0 ? s * settings.syncBeats / b : settings.period;
-    const double ramp = std::min(0.25 * step, longestHoldRamp);
-    if (ramp > 0.0 && step * d < ramp)
-        return (float) (from + (to - from) * (step * d / ramp));
+    const double length = settings.sync && b > 0.0 ? s * settings.syncBeats / b : settings.period;
+    const double ramp = std::min(0.25 * length, longestHoldRamp);
+    if (ramp > 0.0 && length * d < ramp)
+        return (float) (from + (to - from) * (length * d / ramp));
     return next;
 }
 } // namespace vf::synth

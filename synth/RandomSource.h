@@ -17,6 +17,13 @@ struct RandomSource
         returns the output. A source that was never seeded starts from state 11 here. */
     float advance(const RandomParams& settings, double s, double b, double q) noexcept;
 
+    /** The stepping part of advance: moves the phase, draws, and returns the position 0..1
+        within the current step. */
+    double step(const RandomParams& settings, double s, double b, double q) noexcept;
+    /** The output part of advance, at position d within the current step: what advance returns
+        after its step. Reads nothing that the next step changes before it is needed. */
+    float outputAt(const RandomParams& settings, double s, double b, double d) const noexcept;
+
     uint64_t state = 0;
     double phase = 0.0; // position in the current step; a value is drawn each time it passes 1
     float previous = 0.5f;

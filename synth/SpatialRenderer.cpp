@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vf::synth
 {
@@ -13,6 +14,8 @@ constexpr float halfPi = 1.57079632679f;
 constexpr float itdSecondsPerRadian = 0.00026239067665301263f;
 // The smoothing's time constant in seconds.
 constexpr double smoothingSeconds = 0.0005;
+// The air state's rest below which it is taken as silent (about -600 dB).
+constexpr float airSilence = 1.0e-30f;
 
 void clearLine(SpatialRenderer::EarDelay& line) noexcept
 {
@@ -70,6 +73,15 @@ void SpatialRenderer::reset() noexcept
     filtersMade = false;
     smoothStarted = false;
     airState[0] = airState[1] = 0.0f;
+    silentRun = std::numeric_limits<int>::max();
+    curStale = nextStale = false;
+}
+
+bool SpatialRenderer::silent() const noexcept
+{
+    // The history holds the last 32 inputs; the ear lines take the filtered history.
+    const auto lineLength = static_cast<int>(std::max(left.buffer.size(), right.buffer.size()));
+    return silentRun - blockLength >= lineLength && airState[0] == 0.0f && airState[1] == 0.0f;
 }
 
 void SpatialRenderer::place(double x, double d) noexcept
@@ -106,11 +118,26 @@ void SpatialRenderer::place(double x, double d) noexcept
     smoothStarted = true;
 }
 
-void SpatialRenderer::makeFilters(Fir& leftFir, Fir& rightFir, float& az, float& dist) const noexcept
+void SpatialRenderer::placeNextFilters() noexcept
 {
-    const double x = xSmooth;
-    az = static_cast<float>(x);
-    dist = static_cast<float>(2.0 * dSmooth - 1.0);
+    nextX = xSmooth;
+    nextD = dSmooth;
+    nextAz = static_cast<float>(nextX);
+    nextDist = static_cast<float>(2.0 * nextD - 1.0);
+    nextStale = true;
+}
+
+void SpatialRenderer::makeStaleFilters() noexcept
+{
+    if (curStale)
+        makeFilters(curLeft, curRight, curX);
+    if (nextStale)
+        makeFilters(nextLeft, nextRight, nextX);
+    curStale = nextStale = false;
+}
+
+void SpatialRenderer::makeFilters(Fir& leftFir, Fir& rightFir, double x) const noexcept
+{
     // Straight ahead the left filter is the (nearly transparent) head shadow of angle 0.
     leftFir.passThrough = x < 0.0;
     rightFir.passThrough = x >= 0.0;
@@ -129,15 +156,27 @@ void SpatialRenderer::process(const float* input, int n, int pos, float* mainLef
 {
     if (!filtersMade)
     {
-        makeFilters(curLeft, curRight, curAz, curDist);
+        curX = xSmooth;
+        curD = dSmooth;
+        curAz = static_cast<float>(curX);
+        curDist = static_cast<float>(2.0 * curD - 1.0);
+        curStale = true;
         filtersMade = true;
     }
     if (pos == 0)
-        makeFilters(nextLeft, nextRight, nextAz, nextDist);
+        placeNextFilters();
+
+    bool silentInput = true;
+    for (int i = 0; i < n; ++i)
+        silentInput = silentInput && input[i] == 0.0f;
+    if (silentInput && skipsSilence && silent())
+    {
+        skipSilence(n, pos);
+        return;
+    }
+    makeStaleFilters();
 
     const float itdScale = itdSecondsPerRadian * static_cast<float>(sampleRate);
-    const float leftMax = static_cast<float>(left.buffer.size()) - 2.0f;
-    const float rightMax = static_cast<float>(right.buffer.size()) - 2.0f;
     const float curGain = 1.0f / (curDist + 2.0f);
     const float nextGain = 1.0f / (nextDist + 2.0f);
 
@@ -150,23 +189,16 @@ void SpatialRenderer::process(const float* input, int n, int pos, float* mainLef
     // A still point (the usual case) needs one filter per ear and one interaural delay per chunk:
     // interpolating between equal values gives the same samples.
     const bool still = nextAz == curAz;
-    auto setEarDelays = [&](float t)
-    {
-        // The ear away from the source hears it later; the near ear keeps the 1-sample minimum.
-        const float theta = lerp(curAz, nextAz, t) * halfPi;
-        const float itd = (std::sin(theta) + theta) * itdScale;
-        left.delay = std::clamp(itd, 1.0f, std::max(1.0f, leftMax));
-        right.delay = std::clamp(-itd, 1.0f, std::max(1.0f, rightMax));
-    };
     if (still)
-        setEarDelays(0.0f);
+        setEarDelays(0.0f, itdScale);
 
     for (int i = 0; i < n; ++i)
     {
         const float t = static_cast<float>(pos + i + 1) / static_cast<float>(blockLength);
         if (!still)
-            setEarDelays(t);
+            setEarDelays(t, itdScale);
 
+        silentRun = input[i] == 0.0f ? std::min(silentRun, std::numeric_limits<int>::max() - 1) + 1 : 0;
         // Farther sources arrive weaker: 1 / (2d + 1).
         const float attenuated = lerp(curGain, nextGain, t) * input[i];
         history[historyPos] = history[historyPos + blockLength] = attenuated;
@@ -189,12 +221,56 @@ void SpatialRenderer::process(const float* input, int n, int pos, float* mainLef
         sendRight[i] += sendGain * earRight;
     }
 
+    // A decaying one-pole stops at the smallest normal numbers where the audio thread flushes
+    // its steps to zero: far below anything audible, such a rest counts as silence.
+    for (float& state : airState)
+        if (std::abs(state) < airSilence)
+            state = 0.0f;
+
     if (pos + n >= blockLength)
+        endBlock();
+}
+
+void SpatialRenderer::setEarDelays(float t, float itdScale) noexcept
+{
+    // The ear away from the source hears it later; the near ear keeps the 1-sample minimum.
+    const float leftMax = static_cast<float>(left.buffer.size()) - 2.0f;
+    const float rightMax = static_cast<float>(right.buffer.size()) - 2.0f;
+    const float theta = lerp(curAz, nextAz, t) * halfPi;
+    const float itd = (std::sin(theta) + theta) * itdScale;
+    left.delay = std::clamp(itd, 1.0f, std::max(1.0f, leftMax));
+    right.delay = std::clamp(-itd, 1.0f, std::max(1.0f, rightMax));
+}
+
+void SpatialRenderer::skipSilence(int n, int pos) noexcept
+{
+    historyPos = (historyPos + n) % blockLength;
+    for (auto* line : {&left, &right})
+        if (!line->buffer.empty())
+            line->writeIndex = static_cast<int>((line->writeIndex + n) % static_cast<int>(line->buffer.size()));
+    silentRun = n > std::numeric_limits<int>::max() - silentRun ? std::numeric_limits<int>::max() : silentRun + n;
+
+    // The ear delays as the chunk's last sample set them.
+    const float itdScale = itdSecondsPerRadian * static_cast<float>(sampleRate);
+    const float t = nextAz == curAz ? 0.0f : static_cast<float>(pos + n) / static_cast<float>(blockLength);
+    setEarDelays(t, itdScale);
+
+    if (pos + n >= blockLength)
+        endBlock();
+}
+
+void SpatialRenderer::endBlock() noexcept
+{
+    // The block's filters become the current ones, still to be made if they were not.
+    if (!nextStale)
     {
         curLeft = nextLeft;
         curRight = nextRight;
-        curAz = nextAz;
-        curDist = nextDist;
     }
+    curStale = nextStale;
+    curAz = nextAz;
+    curDist = nextDist;
+    curX = nextX;
+    curD = nextD;
 }
 } // namespace vf::synth

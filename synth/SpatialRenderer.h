@@ -64,6 +64,15 @@ struct SpatialRenderer
     bool filtersMade = false;
     EarDelay left, right;
 
+    // Silence: zero input samples in a row. Once the history, both ear lines and the air state
+    // hold only zeros, a silent chunk leaves every value as it is and only the positions move,
+    // so the renderer skips its work; the head-shadow filters of the placements met meanwhile
+    // are made when sound returns.
+    int silentRun = 0;
+    double curX = 0.0, curD = 0.0, nextX = 0.0, nextD = 0.0; // placements the filters belong to
+    bool curStale = false, nextStale = false;                 // their taps are still to be made
+    bool skipsSilence = true; // tests: false runs every chunk in full
+
     double placeRate = 48000.0;
     double xSmooth = 0.0;
     double dSmooth = 0.0;
@@ -71,7 +80,20 @@ struct SpatialRenderer
     bool smoothStarted = false;
     int blockStart = 0;
 
+    /** Whether the history, both ear lines and the air state hold only zeros. */
+    bool silent() const noexcept;
+
 private:
-    void makeFilters(Fir& leftFir, Fir& rightFir, float& az, float& dist) const noexcept;
+    void makeFilters(Fir& leftFir, Fir& rightFir, double x) const noexcept;
+    /** This block's next filters belong to the current smoothed placement. */
+    void placeNextFilters() noexcept;
+    /** Makes the taps of filters that silent chunks left for later. */
+    void makeStaleFilters() noexcept;
+    /** The positions a silent chunk of n samples moves, and the block end. */
+    void skipSilence(int n, int pos) noexcept;
+    /** At the end of a control block the next filters become the current ones. */
+    void endBlock() noexcept;
+    /** The interaural delays at position t (0..1) of the glide through the block. */
+    void setEarDelays(float t, float itdScale) noexcept;
 };
 } // namespace vf::synth

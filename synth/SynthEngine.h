@@ -185,6 +185,8 @@ private:
     int activeDestinations[maxModDestinations] = {};
     int activeDestinationCount = 0;
     LfoTables lfoTables;
+    bool sourceInUse[modSource::count] = {}; // some compiled row reads the source
+    bool fullModulationPath = false;         // tests: compute what no row reads as well
 
     LfoPhase globalLfo[numLfos];
     RandomSource globalRnd[numRandomSources];

@@ -23,7 +23,14 @@ void SynthEngine::updateLfos(EngineParams& p, double beatPos) noexcept
             globalRndValue[k] =
                 globalRnd[k].advance(globalRndModulated[k] ? globalRndParams[k] : p.rnd[k], s, b, beatPos);
 
-    const Voice* newest = nullptr;
+    // A random source no row reads still steps (its draws are its state) but skips its output,
+    // except in the newest voice, whose sources the global pass keeps.
+    bool rndRead[numRandomSources];
+    for (int k = 0; k < numRandomSources; ++k)
+        rndRead[k] = fullModulationPath || sourceInUse[modSource::rnd1 + k];
+    double newestRndStep[numRandomSources] = {};
+
+    Voice* newest = nullptr;
     for (int v = 0; v < numVoices; ++v)
     {
         Voice& voice = voices[(size_t) v];
@@ -56,11 +63,19 @@ void SynthEngine::updateLfos(EngineParams& p, double beatPos) noexcept
                                     ? globalLfoValue[k]
                                     : voice.lfo[k].advance(flags[Voice::lfoRateModulated + k] ? own.lfo[k] : p.lfo[k],
                                                            lfoTables[(size_t) k], s, b, beatPos);
+        double rndStep[numRandomSources] = {};
         for (int k = 0; k < numRandomSources; ++k)
-            voice.rndValue[k] =
-                p.rnd[k].global ? globalRndValue[k]
-                                : voice.rnd[k].advance(flags[Voice::randomRateModulated + k] ? own.rnd[k] : p.rnd[k], s,
-                                                       b, beatPos);
+        {
+            if (p.rnd[k].global)
+            {
+                voice.rndValue[k] = globalRndValue[k];
+                continue;
+            }
+            const RandomParams& settings = flags[Voice::randomRateModulated + k] ? own.rnd[k] : p.rnd[k];
+            rndStep[k] = voice.rnd[k].step(settings, s, b, beatPos);
+            if (rndRead[k])
+                voice.rndValue[k] = voice.rnd[k].outputAt(settings, s, b, rndStep[k]);
+        }
 
         voice.age += s;
 
@@ -76,7 +91,19 @@ void SynthEngine::updateLfos(EngineParams& p, double beatPos) noexcept
             voice.pitch = voice.glideTo;
 
         if (newest == nullptr || voice.serial > newest->serial)
+        {
             newest = &voice;
+            std::copy(std::begin(rndStep), std::end(rndStep), newestRndStep);
+        }
+    }
+
+    if (newest != nullptr)
+    {
+        const EngineParams& own = (*voiceParams)[(size_t) (newest - voices.data())];
+        for (int k = 0; k < numRandomSources; ++k)
+            if (!rndRead[k] && !p.rnd[k].global)
+                newest->rndValue[k] = newest->rnd[k].outputAt(
+                    newest->modFlags[Voice::randomRateModulated + k] ? own.rnd[k] : p.rnd[k], s, b, newestRndStep[k]);
     }
 
     modulateGlobal(p, newest);

@@ -138,10 +138,13 @@ void SynthEngine::loadModel(const ExtraState& extra, const LfoTables* precompute
     }
 
     activeDestinationCount = 0;
+    std::fill(std::begin(sourceInUse), std::end(sourceInUse), false);
     for (const auto& slot : modSlots)
     {
         if (slot.source < 0 || slot.destination < 0 || slot.destination >= maxModDestinations)
             continue;
+        if (slot.source < modSource::count)
+            sourceInUse[slot.source] = true;
         auto* const end = activeDestinations + activeDestinationCount;
         if (std::find(activeDestinations, end, slot.destination) == end)
             activeDestinations[activeDestinationCount++] = slot.destination;
@@ -183,23 +186,31 @@ void SynthEngine::modulateVoice(int voiceIndex, const EngineParams& p) noexcept
 {
     Voice& voice = voices[(size_t) voiceIndex];
     EngineParams& own = (*voiceParams)[(size_t) voiceIndex];
+    // With no row in use the sums stay empty: the sources and slots need not be looked at.
+    const bool rowsInUse = activeDestinationCount > 0 || fullModulationPath;
 
     // A modulated fade keeps fading this voice's LFOs in from where the last pass left it.
     double fades[numLfos];
-    for (int k = 0; k < numLfos; ++k)
-        fades[k] = voice.modFlags[Voice::lfoFadeModulated + k] ? own.lfoFade[k] : p.lfoFade[k];
+    if (rowsInUse)
+        for (int k = 0; k < numLfos; ++k)
+            fades[k] = voice.modFlags[Voice::lfoFadeModulated + k] ? own.lfoFade[k] : p.lfoFade[k];
 
     own = p;
     std::fill_n(voice.modFlags, Voice::ampEnvelopeRestarted, false);
 
-    float sources[modSource::count];
-    gatherVoiceSources(voice, p, sources);
     float sums[maxModDestinations];
     bool touched[maxModDestinations] = {};
     const int count = destinationCount();
-    applyModSlots(modSlots.data(), p.modAmount, sources, voice.age, fades, sums, touched, count);
+    if (rowsInUse)
+    {
+        float sources[modSource::count];
+        gatherVoiceSources(voice, p, sources);
+        applyModSlots(modSlots.data(), p.modAmount, sources, voice.age, fades, sums, touched, count);
+    }
 
-    std::fill(std::begin(voice.destModulated), std::end(voice.destModulated), false);
+    if (voice.anyDestModulated)
+        std::fill(std::begin(voice.destModulated), std::end(voice.destModulated), false);
+    voice.anyDestModulated = rowsInUse;
     for (int a = 0; a < activeDestinationCount; ++a)
     {
         const int j = activeDestinations[a];
@@ -231,7 +242,7 @@ void SynthEngine::modulateVoice(int voiceIndex, const EngineParams& p) noexcept
         for (auto& osc : own.osc)
             osc.pitch += own.pitchOffset;
 
-    const float env2 = sources[modSource::env2];
+    const float env2 = voice.modEnv[0].level; // the ENV2 source
     for (auto& filter : own.filter)
         if (filter.envAmount != 0.0f)
             filter.cutoff *= std::exp2(filter.envAmount * filterEnvelopeOctaves * env2);

@@ -107,6 +107,7 @@ struct Voice
     float rndValue[numRandomSources] = {};
     float destValue[maxModDestinations] = {};
     bool destModulated[maxModDestinations] = {};
+    bool anyDestModulated = true; // destModulated may hold a set entry (false: all clear)
     bool modFlags[numModFlags] = {};
     // True while the filter section has had the same input on both channels since the start: its
     // right-channel states then equal the left ones, and only the left channel runs.

@@ -3,9 +3,10 @@
 // deadline; before them instance construction, the table rebuild on a change of rate, one mip
 // table's build, and the oscillator's cost per unison copy and sample beside a plain two-frame
 // linear-read loop, the practical limit of a copy.
-// Usage: vf_bench_realtime [--seconds S] [--instances]
+// Usage: vf_bench_realtime [--seconds S] [--instances] [--only TEXT]
 //   --seconds S   audio rendered per scenario and block size (default 2)
 //   --instances   only the building and loading figures, no scenarios
+//   --only TEXT   only the scenarios whose name contains TEXT, without the building figures
 #include "bench/realtime/OscillatorCost.h"
 #include "core/VirenFluxProcessor.h"
 #include "platform/Environment.h"
@@ -77,6 +78,8 @@ struct Scenario
 std::vector<Scenario> scenarios()
 {
     std::vector<Scenario> list;
+    // No note ever played: what an instance costs while it sits in a host's project.
+    list.push_back({"idle instance, no notes", 0, [](VirenFluxProcessor&) {}});
     list.push_back({"1 voice, default sound", 1, [](VirenFluxProcessor&) {}});
     list.push_back({"32 voices, default sound", 32, [](VirenFluxProcessor&) {}});
     list.push_back({"32 voices x 3 osc x 16 unison", 32, allOscillatorsWithUnison});
@@ -176,11 +179,14 @@ int main(int argc, char** argv)
 {
     double seconds = 2.0;
     bool instancesOnly = false;
+    const char* only = nullptr;
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
             seconds = std::atof(argv[i + 1]);
         else if (std::strcmp(argv[i], "--instances") == 0)
             instancesOnly = true;
+        else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc)
+            only = argv[++i];
 
     const juce::ScopedJuceInitialiser_GUI juceInit;
     // Presets and settings come from the home folder; a benchmark must not read the user's.
@@ -190,6 +196,15 @@ int main(int argc, char** argv)
     vf::platform::setEnvironmentVariable("XDG_RUNTIME_DIR", home.getFullPathName());
 
     std::printf("VIREN FLUX real-time report, 48 kHz, %.2f s of audio per row, one thread\n\n", seconds);
+    if (only != nullptr)
+    {
+        for (const auto& scenario : scenarios())
+            if (std::strstr(scenario.name, only) != nullptr)
+                for (const int block : {64, 256, 1024})
+                    runScenario(scenario, block, seconds);
+        home.deleteRecursively();
+        return 0;
+    }
 
     auto start = Clock::now();
     auto first = std::make_unique<VirenFluxProcessor>();

@@ -48,6 +48,14 @@ struct EngineProbe
     static bool globalLfoModulated(const SynthEngine& e, int k) { return e.globalLfoModulated[k]; }
     static const NoteMotion& noteMotion(const SynthEngine& e) { return e.noteMotion; }
     static FxRack& fx(SynthEngine& e) { return e.fx; }
+    /** Computes what no row reads and runs silent chunks in full, as a reference for the skips. */
+    static void forceFullPath(SynthEngine& e)
+    {
+        e.fullModulationPath = true;
+        for (auto& side : e.spatial)
+            side.skipsSilence = false;
+    }
+    static const SpatialRenderer& spatial(const SynthEngine& e, int side) { return e.spatial[side]; }
 
     struct Controllers
     {

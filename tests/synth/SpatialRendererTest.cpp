@@ -3,10 +3,12 @@
 #include "FilterResponse.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
 #include <complex>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 namespace
@@ -275,5 +277,55 @@ TEST(SpatialRenderer, ChunksInsideABlockMatchOneWholeBlock)
     for (int k = 0; k < 4; ++k)
         for (size_t n = 0; n < in.size(); ++n)
             ASSERT_EQ(a[k][n], b[k][n]) << k << " " << n;
+}
+
+TEST(SpatialRenderer, SilenceIsSkippedOnceTheTailIsOverAndSoundReturnsAsIfItHadRun)
+{
+    // Denormals flushed as on the audio thread, so the air state reaches exact zero.
+    juce::ScopedNoDenormals noDenormals;
+    // A burst, a long silence while the point moves, a burst again: the renderer that skips the
+    // silence must give every sample and keep every state value of one that runs in full.
+    std::vector<float> in(32 * 400, 0.0f);
+    for (size_t n = 0; n < 32 * 20; ++n)
+        in[n] = static_cast<float>(std::sin(0.05 * n) + 0.2 * std::sin(1.3 * n));
+    for (size_t n = 32 * 300 + 7; n < in.size(); ++n)
+        in[n] = static_cast<float>(std::sin(0.07 * n));
+
+    SpatialRenderer skipping, full;
+    skipping.prepare(fs);
+    full.prepare(fs);
+    full.skipsSilence = false;
+    std::vector<float> a[4], b[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        a[k].assign(in.size(), 0.0f);
+        b[k].assign(in.size(), 0.0f);
+    }
+    bool silentOnTheWay = false;
+    for (size_t start = 0; start < in.size(); start += 32)
+    {
+        const double x = std::sin(0.02 * start / 32.0), d = 0.5 + 0.5 * std::cos(0.03 * start / 32.0);
+        for (auto* r : {&skipping, &full})
+            r->place(x, d);
+        // Uneven chunks, so sound also returns in the middle of a control block.
+        for (const auto& [pos, n] : {std::pair{0, 7}, std::pair{7, 20}, std::pair{27, 5}})
+        {
+            const size_t at = start + static_cast<size_t>(pos);
+            skipping.process(&in[at], n, pos, &a[0][at], &a[1][at], &a[2][at], &a[3][at]);
+            full.process(&in[at], n, pos, &b[0][at], &b[1][at], &b[2][at], &b[3][at]);
+        }
+        silentOnTheWay = silentOnTheWay || skipping.silent();
+        ASSERT_EQ(skipping.historyPos, full.historyPos);
+        ASSERT_EQ(skipping.left.writeIndex, full.left.writeIndex);
+        ASSERT_EQ(skipping.right.delay, full.right.delay);
+    }
+    EXPECT_TRUE(silentOnTheWay);
+    for (int k = 0; k < 4; ++k)
+    {
+        for (size_t n = 0; n < in.size(); ++n)
+            ASSERT_EQ(a[k][n], b[k][n]) << k << " " << n;
+        EXPECT_GT(std::abs(a[k].back()) + std::abs(a[k][in.size() - 40]), 0.0f) << k; // it sounds again
+        EXPECT_EQ(a[k][32 * 290], 0.0f) << k;                                        // exact zeros meanwhile
+    }
 }
 } // namespace
