@@ -7,22 +7,6 @@ namespace vf::synth
 {
 namespace
 {
-constexpr const char* parameterIds[FxRack::numParameters] = {
-    "fx_drive_on",         "fx_chorus_on",         "fx_flanger_on",    "fx_phaser_on",       "fx_eq_on",
-    "fx_comp_on",          "fx_filter_on",         "fx_delay_on",      "fx_reverb_on",       "fx_drive_mix",
-    "fx_chorus_mix",       "fx_flanger_mix",       "fx_phaser_mix",    "fx_eq_mix",          "fx_comp_mix",
-    "fx_filter_mix",       "fx_delay_mix",         "fx_reverb_mix",    "fx_drive_type",      "fx_drive_amt",
-    "fx_drive_tone",       "fx_chorus_voices",     "fx_chorus_period", "fx_chorus_depth",    "fx_chorus_width",
-    "fx_flanger_period",   "fx_flanger_depth",     "fx_flanger_fb",    "fx_phaser_stages",   "fx_phaser_period",
-    "fx_phaser_depth",     "fx_phaser_fb",         "fx_eq_low_gain",   "fx_eq_mid_gain",     "fx_eq_high_gain",
-    "fx_eq_low_freq",      "fx_eq_mid_freq",       "fx_eq_high_freq",  "fx_eq_mid_width",    "fx_eq_lowcut",
-    "fx_eq_highcut",       "fx_comp_mode",         "fx_comp_down",     "fx_comp_up",         "fx_comp_attack",
-    "fx_comp_release",     "fx_filter_type",       "fx_filter_mode",   "fx_filter_comb_pol", "fx_filter_cutoff",
-    "fx_filter_reso",      "fx_filter_drive",      "fx_delay_type",    "fx_delay_sync",      "fx_delay_note",
-    "fx_delay_time",       "fx_delay_link",        "fx_delay_note_r",  "fx_delay_time_r",    "fx_delay_move",
-    "fx_delay_move_speed", "fx_delay_move_radius", "fx_delay_fb",      "fx_delay_move_sync", "fx_delay_move_note",
-    "fx_reverb_size",      "fx_reverb_decay",      "fx_reverb_damp",   "fx_reverb_predelay"};
-
 constexpr int phaserStageCounts[5] = {2, 4, 6, 8, 12};
 
 int truncated(float value) noexcept
@@ -51,13 +35,14 @@ float lookupModulatedValue(const ModulatedValue* list, int count, const std::ato
 
 const char* FxRack::parameterId(int index) noexcept
 {
-    return index >= 0 && index < numParameters ? parameterIds[index] : "";
+    // The table's literals end in a NUL, so their data reads as a C string.
+    return index >= 0 && index < numParameters ? fxRackParameterIds[index].data() : "";
 }
 
 FxRack::FxRack(juce::AudioProcessorValueTreeState& parameters)
 {
     for (int i = 0; i < numParameters; ++i)
-        params[i] = parameters.getRawParameterValue(parameterIds[i]);
+        params[i] = parameters.getRawParameterValue(parameterId(i));
 }
 
 void FxRack::prepare(double rate)

@@ -15,6 +15,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <iterator>
+#include <string_view>
 
 namespace vf::synth
 {
@@ -26,6 +28,34 @@ float lookupModulatedValue(const ModulatedValue* list, int count, const std::ato
     Returns the pre-delayed sample that feeds the network. */
 float pushReverbInput(FdnReverb& reverb, float left, float right) noexcept;
 
+/** The effects rack's parameter table, the only list of it: the nine on switches and the nine
+    mixes in slot order, then the unit parameters. Every index of FxRack derives from it. */
+inline constexpr std::string_view fxRackParameterIds[] = {
+    "fx_drive_on",         "fx_chorus_on",         "fx_flanger_on",    "fx_phaser_on",       "fx_eq_on",
+    "fx_comp_on",          "fx_filter_on",         "fx_delay_on",      "fx_reverb_on",       "fx_drive_mix",
+    "fx_chorus_mix",       "fx_flanger_mix",       "fx_phaser_mix",    "fx_eq_mix",          "fx_comp_mix",
+    "fx_filter_mix",       "fx_delay_mix",         "fx_reverb_mix",    "fx_drive_type",      "fx_drive_amt",
+    "fx_drive_tone",       "fx_chorus_voices",     "fx_chorus_period", "fx_chorus_depth",    "fx_chorus_width",
+    "fx_flanger_period",   "fx_flanger_depth",     "fx_flanger_fb",    "fx_phaser_stages",   "fx_phaser_period",
+    "fx_phaser_depth",     "fx_phaser_fb",         "fx_eq_low_gain",   "fx_eq_mid_gain",     "fx_eq_high_gain",
+    "fx_eq_low_freq",      "fx_eq_mid_freq",       "fx_eq_high_freq",  "fx_eq_mid_width",    "fx_eq_lowcut",
+    "fx_eq_highcut",       "fx_comp_mode",         "fx_comp_down",     "fx_comp_up",         "fx_comp_attack",
+    "fx_comp_release",     "fx_filter_type",       "fx_filter_mode",   "fx_filter_comb_pol", "fx_filter_cutoff",
+    "fx_filter_reso",      "fx_filter_drive",      "fx_delay_type",    "fx_delay_sync",      "fx_delay_note",
+    "fx_delay_time",       "fx_delay_link",        "fx_delay_note_r",  "fx_delay_time_r",    "fx_delay_move",
+    "fx_delay_move_speed", "fx_delay_move_radius", "fx_delay_fb",      "fx_delay_move_sync", "fx_delay_move_note",
+    "fx_reverb_size",      "fx_reverb_decay",      "fx_reverb_damp",   "fx_reverb_predelay"};
+static_assert(std::size(fxRackParameterIds) == 69, "69 rack parameters");
+
+/** The table index of an id; an id the table lacks does not compile where a constant is needed. */
+constexpr int fxRackParameterIndex(std::string_view id)
+{
+    for (int i = 0; i < (int) std::size(fxRackParameterIds); ++i)
+        if (fxRackParameterIds[i] == id)
+            return i;
+    throw "no such rack parameter";
+}
+
 /** The nine effect slots after the voices, in the user's order. Seven units run twice: row 0 on
     the main pair, row 1 on the VIREN send pair while the reverb or the delay will use it. The
     VIREN delay always runs last; the reverb and the delay return into the main pair. */
@@ -33,7 +63,7 @@ class FxRack
 {
 public:
     static constexpr int numSlots = 9;
-    static constexpr int numParameters = 69;
+    static constexpr int numParameters = (int) std::size(fxRackParameterIds);
     static constexpr int blockSize = 32;
 
     enum Slot
@@ -49,63 +79,63 @@ public:
         slotReverb
     };
 
-    /** The parameter table: the nine on switches, the nine mixes, then the unit parameters. */
-    enum Parameter
-    {
-        firstOn = 0,
-        firstMix = 9,
-        driveType = 18,
-        driveAmount,
-        driveTone,
-        chorusVoices,
-        chorusPeriod,
-        chorusDepth,
-        chorusWidth,
-        flangerPeriod,
-        flangerDepth,
-        flangerFeedback,
-        phaserStages,
-        phaserPeriod,
-        phaserDepth,
-        phaserFeedback,
-        eqLowGain,
-        eqMidGain,
-        eqHighGain,
-        eqLowFreq,
-        eqMidFreq,
-        eqHighFreq,
-        eqMidWidth,
-        eqLowCut,
-        eqHighCut,
-        compMode,
-        compDown,
-        compUp,
-        compAttack,
-        compRelease,
-        filterTypeParam,
-        filterMode,
-        filterPolarity,
-        filterCutoff,
-        filterReso,
-        filterDrive,
-        delayType,
-        delaySync,
-        delayNote,
-        delayTime,
-        delayLink,
-        delayNoteR,
-        delayTimeR,
-        delayMove,
-        delayMoveSpeed,
-        delayMoveRadius,
-        delayFeedback,
-        delayMoveSync,
-        delayMoveNote,
-        reverbSize,
-        reverbDecay,
-        reverbDamp,
-        reverbPredelay
-    };
+    static constexpr int firstOn = fxRackParameterIndex("fx_drive_on");
+    static constexpr int firstMix = fxRackParameterIndex("fx_drive_mix");
+    static constexpr int driveType = fxRackParameterIndex("fx_drive_type");
+    static constexpr int driveAmount = fxRackParameterIndex("fx_drive_amt");
+    static constexpr int driveTone = fxRackParameterIndex("fx_drive_tone");
+    static constexpr int chorusVoices = fxRackParameterIndex("fx_chorus_voices");
+    static constexpr int chorusPeriod = fxRackParameterIndex("fx_chorus_period");
+    static constexpr int chorusDepth = fxRackParameterIndex("fx_chorus_depth");
+    static constexpr int chorusWidth = fxRackParameterIndex("fx_chorus_width");
+    static constexpr int flangerPeriod = fxRackParameterIndex("fx_flanger_period");
+    static constexpr int flangerDepth = fxRackParameterIndex("fx_flanger_depth");
+    static constexpr int flangerFeedback = fxRackParameterIndex("fx_flanger_fb");
+    static constexpr int phaserStages = fxRackParameterIndex("fx_phaser_stages");
+    static constexpr int phaserPeriod = fxRackParameterIndex("fx_phaser_period");
+    static constexpr int phaserDepth = fxRackParameterIndex("fx_phaser_depth");
+    static constexpr int phaserFeedback = fxRackParameterIndex("fx_phaser_fb");
+    static constexpr int eqLowGain = fxRackParameterIndex("fx_eq_low_gain");
+    static constexpr int eqMidGain = fxRackParameterIndex("fx_eq_mid_gain");
+    static constexpr int eqHighGain = fxRackParameterIndex("fx_eq_high_gain");
+    static constexpr int eqLowFreq = fxRackParameterIndex("fx_eq_low_freq");
+    static constexpr int eqMidFreq = fxRackParameterIndex("fx_eq_mid_freq");
+    static constexpr int eqHighFreq = fxRackParameterIndex("fx_eq_high_freq");
+    static constexpr int eqMidWidth = fxRackParameterIndex("fx_eq_mid_width");
+    static constexpr int eqLowCut = fxRackParameterIndex("fx_eq_lowcut");
+    static constexpr int eqHighCut = fxRackParameterIndex("fx_eq_highcut");
+    static constexpr int compMode = fxRackParameterIndex("fx_comp_mode");
+    static constexpr int compDown = fxRackParameterIndex("fx_comp_down");
+    static constexpr int compUp = fxRackParameterIndex("fx_comp_up");
+    static constexpr int compAttack = fxRackParameterIndex("fx_comp_attack");
+    static constexpr int compRelease = fxRackParameterIndex("fx_comp_release");
+    static constexpr int filterTypeParam = fxRackParameterIndex("fx_filter_type");
+    static constexpr int filterMode = fxRackParameterIndex("fx_filter_mode");
+    static constexpr int filterPolarity = fxRackParameterIndex("fx_filter_comb_pol");
+    static constexpr int filterCutoff = fxRackParameterIndex("fx_filter_cutoff");
+    static constexpr int filterReso = fxRackParameterIndex("fx_filter_reso");
+    static constexpr int filterDrive = fxRackParameterIndex("fx_filter_drive");
+    static constexpr int delayType = fxRackParameterIndex("fx_delay_type");
+    static constexpr int delaySync = fxRackParameterIndex("fx_delay_sync");
+    static constexpr int delayNote = fxRackParameterIndex("fx_delay_note");
+    static constexpr int delayTime = fxRackParameterIndex("fx_delay_time");
+    static constexpr int delayLink = fxRackParameterIndex("fx_delay_link");
+    static constexpr int delayNoteR = fxRackParameterIndex("fx_delay_note_r");
+    static constexpr int delayTimeR = fxRackParameterIndex("fx_delay_time_r");
+    static constexpr int delayMove = fxRackParameterIndex("fx_delay_move");
+    static constexpr int delayMoveSpeed = fxRackParameterIndex("fx_delay_move_speed");
+    static constexpr int delayMoveRadius = fxRackParameterIndex("fx_delay_move_radius");
+    static constexpr int delayFeedback = fxRackParameterIndex("fx_delay_fb");
+    static constexpr int delayMoveSync = fxRackParameterIndex("fx_delay_move_sync");
+    static constexpr int delayMoveNote = fxRackParameterIndex("fx_delay_move_note");
+    static constexpr int reverbSize = fxRackParameterIndex("fx_reverb_size");
+    static constexpr int reverbDecay = fxRackParameterIndex("fx_reverb_decay");
+    static constexpr int reverbDamp = fxRackParameterIndex("fx_reverb_damp");
+    static constexpr int reverbPredelay = fxRackParameterIndex("fx_reverb_predelay");
+    // The on switches and mixes follow the slot order, and the unit parameters follow the mixes.
+    static_assert(firstOn == 0 && firstMix == numSlots && driveType == 2 * numSlots);
+    static_assert(fxRackParameterIds[firstOn + slotReverb] == "fx_reverb_on" &&
+                  fxRackParameterIds[firstMix + slotReverb] == "fx_reverb_mix");
     static_assert(reverbPredelay == numParameters - 1, "the table ends with the reverb pre-delay");
 
     /** The parameter id of each table entry. */

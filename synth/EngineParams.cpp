@@ -7,70 +7,26 @@ namespace vf::synth
 {
 namespace
 {
-const char* const oscSuffixes[paramSlot::perOsc] = {"on",        "pos",       "oct",       "semi",       "fine",
-                                                    "level",     "pan",       "phase",     "phase_rand", "unison",
-                                                    "detune",    "blend",     "stack",     "warp1_type", "warp2_type",
-                                                    "warp1_amt", "warp2_amt", "warp1_src", "warp2_src",  "dest"};
-const char* const envSuffixes[paramSlot::perEnv] = {"delay",   "attack",  "hold",    "decay",  "sustain",
-                                                    "release", "curve_a", "curve_d", "curve_r"};
-const char* const filterSuffixes[paramSlot::perFilter] = {"on",   "type",  "mode",   "comb_pol", "cutoff",
-                                                          "reso", "drive", "keytrk", "env_amt"};
-const char* const lfoSuffixes[paramSlot::perLfo] = {"sync", "note", "period", "voice", "mode", "fade", "phase"};
-const char* const rndSuffixes[paramSlot::perRnd] = {"sync", "note", "period", "voice", "mode"};
-const char* const playIds[] = {"play_mode",
-                               "glide",
-                               "bend_range",
-                               "mpe",
-                               "mpe_bend",
-                               "viren_on",
-                               "viren_x",
-                               "viren_y",
-                               "space",
-                               "fx_delay_on",
-                               "fx_delay_type",
-                               "fx_delay_sync",
-                               "fx_delay_note",
-                               "fx_delay_time",
-                               "fx_delay_move",
-                               "fx_delay_move_speed",
-                               "fx_delay_move_radius",
-                               "fx_delay_move_sync",
-                               "fx_delay_move_note",
-                               "fx_reverb_on",
-                               "fx_reverb_mix"};
-
 juce::StringArray buildIds()
 {
-    juce::StringArray ids{"out", "voices", "unison_spread"};
-    for (const char* osc : {"osca_", "oscb_", "oscc_"})
-        for (const char* suffix : oscSuffixes)
-            ids.add(juce::String(osc) + suffix);
-    ids.addArray({"sub_on", "sub_shape", "sub_level", "noise_on", "noise_type", "noise_tone", "noise_level", "sub_dest",
-                  "noise_dest"});
-    auto addEnv = [&ids](int n)
-    {
-        for (const char* suffix : envSuffixes)
-            ids.add("env" + juce::String(n) + "_" + suffix);
-    };
-    addEnv(1);
-    for (int n = 1; n <= 2; ++n)
-        for (const char* suffix : filterSuffixes)
-            ids.add("flt" + juce::String(n) + "_" + suffix);
-    ids.addArray({"flt_route", "flt_blend", "quality"});
-    for (int n = 2; n <= 6; ++n)
-        addEnv(n);
-    for (int n = 1; n <= 8; ++n)
-        for (const char* suffix : lfoSuffixes)
-            ids.add("lfo" + juce::String(n) + "_" + suffix);
-    for (int n = 1; n <= 2; ++n)
-        for (const char* suffix : rndSuffixes)
-            ids.add("rnd" + juce::String(n) + "_" + suffix);
-    for (int n = 1; n <= 4; ++n)
-        ids.add("macro" + juce::String(n));
-    for (int n = 1; n <= 64; ++n)
-        ids.add("mod" + juce::String(n).paddedLeft('0', 2) + "_amt");
-    for (const char* id : playIds)
-        ids.add(id);
+    using slotTable::Numbering;
+    juce::StringArray ids;
+    for (const auto& g : slotTable::groups)
+        for (int instance = 0; instance < g.instances; ++instance)
+            for (int k = 0; k < g.width; ++k)
+            {
+                const juce::String name(g.names[k].data(), g.names[k].size());
+                const int number = g.firstNumber + instance;
+                juce::String stem(g.stem.data(), g.stem.size());
+                switch (g.numbering)
+                {
+                    case Numbering::none: break;
+                    case Numbering::letter: stem << juce::String::charToString((juce::juce_wchar) ('a' + number)); break;
+                    case Numbering::number: stem << number; break;
+                    case Numbering::twoDigits: stem << juce::String(number).paddedLeft('0', 2); break;
+                }
+                ids.add(g.numbering == Numbering::none ? name : name.isEmpty() ? stem : stem + "_" + name);
+            }
     jassert(ids.size() == paramSlot::count);
     return ids;
 }
@@ -85,135 +41,152 @@ int truncated(float v) noexcept
     return (int) v;
 }
 
-/** Reads slots in order: each read takes the next slot, and a null slot leaves the field alone. */
+/** Reads the slots of one group instance by name: each read names the slot it takes (resolved at
+    compile time from the slot table), and a null slot leaves the field alone. */
 class SlotReader
 {
 public:
-    SlotReader(const std::atomic<float>* const* s, int first) : slots(s), next(first) {}
-
-    const std::atomic<float>* take() noexcept { return slots[next++]; }
-
-    void plain(float& field) noexcept
+    SlotReader(const std::atomic<float>* const* s, int group, int instance = 0) :
+        slots(s + slotTable::first(group) + instance * slotTable::groups[group].width)
     {
-        if (auto* s = take())
-            field = load(s);
     }
-    void plain(double& field) noexcept
+
+    template <int Slot>
+    const std::atomic<float>* take() const noexcept
     {
-        if (auto* s = take())
-            field = (double) load(s);
+        return slots[Slot];
     }
-    void percent(float& field) noexcept
+
+    template <int Slot, typename Field>
+    void plain(Field& field) const noexcept
     {
-        if (auto* s = take())
+        if (auto* s = take<Slot>())
+            field = (Field) load(s);
+    }
+    template <int Slot>
+    void percent(float& field) const noexcept
+    {
+        if (auto* s = take<Slot>())
             field = load(s) / 100.0f;
     }
-    void percent(double& field) noexcept
+    template <int Slot>
+    void percent(double& field) const noexcept
     {
-        if (auto* s = take())
+        if (auto* s = take<Slot>())
             field = (double) load(s) / 100.0;
     }
-    void flag(bool& field) noexcept
+    template <int Slot>
+    void flag(bool& field) const noexcept
     {
-        if (auto* s = take())
+        if (auto* s = take<Slot>())
             field = load(s) >= 0.5f;
     }
+    template <int Slot>
     void integer(int& field, int lo = std::numeric_limits<int>::min(),
-                 int hi = std::numeric_limits<int>::max()) noexcept
+                 int hi = std::numeric_limits<int>::max()) const noexcept
     {
-        if (auto* s = take())
+        if (auto* s = take<Slot>())
             field = juce::jlimit(lo, hi, truncated(load(s)));
     }
-    void syncBeats(double& field) noexcept
+    template <int Slot>
+    void syncBeats(double& field) const noexcept
     {
-        if (auto* s = take())
+        if (auto* s = take<Slot>())
             field = noteValueBeats(truncated(load(s)));
     }
-    /** A slot's value for fields fed by several slots, where a null slot counts as 0. */
-    float valueOrZero() noexcept
-    {
-        auto* s = take();
-        return s != nullptr ? load(s) : 0.0f;
-    }
-    void skip(int n) noexcept { next += n; }
 
     static float load(const std::atomic<float>* s) noexcept { return s->load(std::memory_order_relaxed); }
 
 private:
     const std::atomic<float>* const* slots;
-    int next;
 };
 
-void readEnv(SlotReader r, EnvParams& e) noexcept
+// The offset of a name within its group, for the reads below.
+constexpr int head(std::string_view name) { return slotTable::offsetOf(slotTable::head, name); }
+constexpr int osc(std::string_view name) { return slotTable::offsetOf(slotTable::oscillators, name); }
+constexpr int subNoise(std::string_view name) { return slotTable::offsetOf(slotTable::subNoise, name); }
+constexpr int env(std::string_view name) { return slotTable::offsetOf(slotTable::ampEnvelope, name); }
+constexpr int filter(std::string_view name) { return slotTable::offsetOf(slotTable::filters, name); }
+constexpr int routing(std::string_view name) { return slotTable::offsetOf(slotTable::routing, name); }
+constexpr int lfo(std::string_view name) { return slotTable::offsetOf(slotTable::lfos, name); }
+constexpr int rnd(std::string_view name) { return slotTable::offsetOf(slotTable::randomSources, name); }
+constexpr int play(std::string_view name) { return slotTable::offsetOf(slotTable::play, name); }
+static_assert(slotTable::groups[slotTable::modEnvelopes].names == slotTable::groups[slotTable::ampEnvelope].names,
+              "every envelope reads the same names");
+
+void readEnv(const SlotReader& r, EnvParams& e) noexcept
 {
-    r.plain(e.delay);
-    r.plain(e.attack);
-    r.plain(e.hold);
-    r.plain(e.decay);
-    r.percent(e.sustain);
-    r.plain(e.release);
-    r.percent(e.curveA);
-    r.percent(e.curveD);
-    r.percent(e.curveR);
+    r.plain<env("delay")>(e.delay);
+    r.plain<env("attack")>(e.attack);
+    r.plain<env("hold")>(e.hold);
+    r.plain<env("decay")>(e.decay);
+    r.percent<env("sustain")>(e.sustain);
+    r.plain<env("release")>(e.release);
+    r.percent<env("curve_a")>(e.curveA);
+    r.percent<env("curve_d")>(e.curveD);
+    r.percent<env("curve_r")>(e.curveR);
 }
 
-void readOsc(SlotReader r, int index, OscParams& o) noexcept
+void readOsc(const SlotReader& r, int index, OscParams& o) noexcept
 {
     // The warp source choice names one of the two other oscillators; the engine wants its index.
     static constexpr int others[3][2] = {{1, 2}, {0, 2}, {0, 1}};
 
-    r.flag(o.on);
-    r.percent(o.pos);
-    const auto* octave = r.take();
-    const auto* semi = r.take();
-    const auto* fine = r.take();
+    r.flag<osc("on")>(o.on);
+    r.percent<osc("pos")>(o.pos);
+    const auto* octave = r.take<osc("oct")>();
+    const auto* semi = r.take<osc("semi")>();
+    const auto* fine = r.take<osc("fine")>();
     if (octave != nullptr || semi != nullptr || fine != nullptr)
     {
         auto valueOf = [](const std::atomic<float>* s) { return s != nullptr ? SlotReader::load(s) : 0.0f; };
         o.pitch = valueOf(octave) * 12.0f + valueOf(semi) + valueOf(fine) / 100.0f;
     }
-    r.percent(o.level);
-    r.percent(o.pan);
-    r.percent(o.phase);
-    r.flag(o.phaseRand);
-    r.integer(o.unison, 1, 16);
-    r.percent(o.detune);
-    r.percent(o.blend);
-    r.integer(o.stack);
-    r.integer(o.warpType[0]);
-    r.integer(o.warpType[1]);
-    r.percent(o.warpAmount[0]);
-    r.percent(o.warpAmount[1]);
+    r.percent<osc("level")>(o.level);
+    r.percent<osc("pan")>(o.pan);
+    r.percent<osc("phase")>(o.phase);
+    r.flag<osc("phase_rand")>(o.phaseRand);
+    r.integer<osc("unison")>(o.unison, 1, 16);
+    r.percent<osc("detune")>(o.detune);
+    r.percent<osc("blend")>(o.blend);
+    r.integer<osc("stack")>(o.stack);
+    r.integer<osc("warp1_type")>(o.warpType[0]);
+    r.integer<osc("warp2_type")>(o.warpType[1]);
+    r.percent<osc("warp1_amt")>(o.warpAmount[0]);
+    r.percent<osc("warp2_amt")>(o.warpAmount[1]);
+    int choice[2] = {-1, -1};
+    r.integer<osc("warp1_src")>(choice[0], 0, 1);
+    r.integer<osc("warp2_src")>(choice[1], 0, 1);
     for (int w = 0; w < 2; ++w)
-    {
-        int choice = -1;
-        r.integer(choice, 0, 1);
-        if (choice >= 0)
-            o.warpSource[w] = others[index][choice];
-    }
-    r.integer(o.dest, 0, 3);
+        if (choice[w] >= 0)
+            o.warpSource[w] = others[index][choice[w]];
+    r.integer<osc("dest")>(o.dest, 0, 3);
 }
 
-void readFilter(SlotReader r, bool levelFlag, FilterParams& f) noexcept
+void readFilter(const SlotReader& r, bool levelFlag, FilterParams& f) noexcept
 {
-    r.flag(f.on);
-    r.integer(f.type, 0, 3);
-    r.integer(f.mode, 0, 5);
-    r.flag(f.combPolarity);
-    r.plain(f.cutoff);
-    r.percent(f.reso);
-    r.percent(f.drive);
-    r.percent(f.keyTrack);
-    r.percent(f.envAmount);
+    r.flag<filter("on")>(f.on);
+    r.integer<filter("type")>(f.type, 0, 3);
+    r.integer<filter("mode")>(f.mode, 0, 5);
+    r.flag<filter("comb_pol")>(f.combPolarity);
+    r.plain<filter("cutoff")>(f.cutoff);
+    r.percent<filter("reso")>(f.reso);
+    r.percent<filter("drive")>(f.drive);
+    r.percent<filter("keytrk")>(f.keyTrack);
+    r.percent<filter("env_amt")>(f.envAmount);
     f.levelFlag = levelFlag;
 }
 
-void readRate(SlotReader& r, bool& sync, double& syncBeats, double& period, bool& global) noexcept
+/** The four rate settings that LFOs and random sources share under the same names. */
+template <typename Rate>
+void readRate(const SlotReader& r, Rate& rate) noexcept
 {
-    r.flag(sync);
-    r.syncBeats(syncBeats);
-    r.plain(period);
-    r.flag(global);
+    static_assert(lfo("sync") == rnd("sync") && lfo("note") == rnd("note") && lfo("period") == rnd("period") &&
+                  lfo("voice") == rnd("voice"));
+    r.flag<lfo("sync")>(rate.sync);
+    r.syncBeats<lfo("note")>(rate.syncBeats);
+    r.plain<lfo("period")>(rate.period);
+    r.flag<lfo("voice")>(rate.global);
 }
 } // namespace
 
@@ -238,90 +211,84 @@ double noteValueBeats(int choiceIndex) noexcept
 
 void readEngineParams(const std::atomic<float>* const* slots, bool filterLevelFlag, EngineParams& p) noexcept
 {
-    using namespace paramSlot;
-
-    if (auto* s = slots[out])
-    {
+    const SlotReader top(slots, slotTable::head);
+    if (auto* s = top.take<head("out")>())
         p.outGain = decibelsToGain(SlotReader::load(s));
-    }
-    SlotReader head(slots, voices);
-    head.integer(p.voices);
-    head.percent(p.unisonSpread);
+    top.integer<head("voices")>(p.voices);
+    top.percent<head("unison_spread")>(p.unisonSpread);
 
     for (int o = 0; o < EngineParams::numOscillators; ++o)
-        readOsc(SlotReader(slots, oscFirst + o * perOsc), o, p.osc[o]);
+        readOsc(SlotReader(slots, slotTable::oscillators, o), o, p.osc[o]);
 
-    SlotReader subNoiseReader(slots, subNoise);
-    subNoiseReader.flag(p.subOn);
-    subNoiseReader.integer(p.subShape);
-    subNoiseReader.percent(p.subLevel);
-    subNoiseReader.flag(p.noiseOn);
-    subNoiseReader.integer(p.noiseType);
-    subNoiseReader.percent(p.noiseTone);
-    subNoiseReader.percent(p.noiseLevel);
-    subNoiseReader.integer(p.subDest, 0, 3);
-    subNoiseReader.integer(p.noiseDest, 0, 3);
+    const SlotReader sn(slots, slotTable::subNoise);
+    sn.flag<subNoise("sub_on")>(p.subOn);
+    sn.integer<subNoise("sub_shape")>(p.subShape);
+    sn.percent<subNoise("sub_level")>(p.subLevel);
+    sn.flag<subNoise("noise_on")>(p.noiseOn);
+    sn.integer<subNoise("noise_type")>(p.noiseType);
+    sn.percent<subNoise("noise_tone")>(p.noiseTone);
+    sn.percent<subNoise("noise_level")>(p.noiseLevel);
+    sn.integer<subNoise("sub_dest")>(p.subDest, 0, 3);
+    sn.integer<subNoise("noise_dest")>(p.noiseDest, 0, 3);
 
-    readEnv(SlotReader(slots, ampEnv), p.ampEnv);
+    readEnv(SlotReader(slots, slotTable::ampEnvelope), p.ampEnv);
     for (int f = 0; f < EngineParams::numFilters; ++f)
-        readFilter(SlotReader(slots, filterFirst + f * perFilter), filterLevelFlag, p.filter[f]);
+        readFilter(SlotReader(slots, slotTable::filters, f), filterLevelFlag, p.filter[f]);
 
-    SlotReader routing(slots, filterRoute);
-    routing.flag(p.parallel);
-    routing.percent(p.filterBlend);
+    const SlotReader route(slots, slotTable::routing);
+    route.flag<routing("flt_route")>(p.parallel);
+    route.percent<routing("flt_blend")>(p.filterBlend);
     int quality = -1;
-    routing.integer(quality, 0, 2);
+    route.integer<routing("quality")>(quality, 0, 2);
     if (quality >= 0)
         p.oversample = 1 << quality;
 
     for (int e = 0; e < EngineParams::numModEnvelopes; ++e)
-        readEnv(SlotReader(slots, modEnvFirst + e * perEnv), p.modEnv[e]);
+        readEnv(SlotReader(slots, slotTable::modEnvelopes, e), p.modEnv[e]);
 
     for (int l = 0; l < EngineParams::numLfos; ++l)
     {
-        SlotReader r(slots, lfoFirst + l * perLfo);
-        auto& lfo = p.lfo[l];
-        readRate(r, lfo.sync, lfo.syncBeats, lfo.period, lfo.global);
-        r.flag(lfo.oneShot);
-        r.plain(p.lfoFade[l]);
-        r.percent(lfo.phase);
+        const SlotReader r(slots, slotTable::lfos, l);
+        auto& lfoParams = p.lfo[l];
+        readRate(r, lfoParams);
+        r.flag<lfo("mode")>(lfoParams.oneShot);
+        r.plain<lfo("fade")>(p.lfoFade[l]);
+        r.percent<lfo("phase")>(lfoParams.phase);
     }
     for (int n = 0; n < EngineParams::numRandomSources; ++n)
     {
-        SlotReader r(slots, rndFirst + n * perRnd);
-        auto& rnd = p.rnd[n];
-        readRate(r, rnd.sync, rnd.syncBeats, rnd.period, rnd.global);
-        r.flag(rnd.smooth);
+        const SlotReader r(slots, slotTable::randomSources, n);
+        readRate(r, p.rnd[n]);
+        r.flag<rnd("mode")>(p.rnd[n].smooth);
     }
 
-    SlotReader amounts(slots, macroFirst);
-    for (auto& m : p.macro)
-        amounts.percent(m);
-    for (auto& a : p.modAmount)
-        amounts.percent(a);
+    for (int m = 0; m < EngineParams::numMacros; ++m)
+        SlotReader(slots, slotTable::macros, m).percent<0>(p.macro[m]);
+    for (int a = 0; a < EngineParams::numModRows; ++a)
+        SlotReader(slots, slotTable::modAmounts, a).percent<0>(p.modAmount[a]);
 
-    SlotReader play(slots, playFirst);
-    play.integer(p.playMode, 0, 2);
-    play.plain(p.glide);
-    play.plain(p.bendRange);
-    play.flag(p.mpe);
-    play.plain(p.mpeBend);
-    play.flag(p.virenOn);
-    play.percent(p.virenX);
-    play.percent(p.virenY);
-    play.plain(p.space);
-    play.flag(p.delayOn);
-    play.skip(4); // delay type, sync, note and time: the effects rack reads those itself
-    if (auto* s = play.take())
+    // The rack reads the delay's type, sync, note and time and the reverb's on and mix itself.
+    const SlotReader pl(slots, slotTable::play);
+    pl.integer<play("play_mode")>(p.playMode, 0, 2);
+    pl.plain<play("glide")>(p.glide);
+    pl.plain<play("bend_range")>(p.bendRange);
+    pl.flag<play("mpe")>(p.mpe);
+    pl.plain<play("mpe_bend")>(p.mpeBend);
+    pl.flag<play("viren_on")>(p.virenOn);
+    pl.percent<play("viren_x")>(p.virenX);
+    pl.percent<play("viren_y")>(p.virenY);
+    pl.plain<play("space")>(p.space);
+    pl.flag<play("fx_delay_on")>(p.delayOn);
+    if (auto* s = pl.take<play("fx_delay_move")>())
     {
         // One choice list drives two things: the MOVE figures 1..4 and the note motions 5..9.
         const int move = truncated(SlotReader::load(s));
         p.moveMode = move >= 0 && move <= 4 ? move : 0;
         p.motionMode = move >= 5 && move <= 9 ? move - 4 : 0;
     }
-    play.plain(p.moveSpeed);
-    play.plain(p.moveRadius);
-    play.flag(p.moveSync);
-    play.integer(p.moveNote);
+    pl.plain<play("fx_delay_move_speed")>(p.moveSpeed);
+    pl.plain<play("fx_delay_move_radius")>(p.moveRadius);
+    pl.flag<play("fx_delay_move_sync")>(p.moveSync);
+    pl.integer<play("fx_delay_move_note")>(p.moveNote);
 }
 } // namespace vf::synth

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "synth/EngineParamSlots.h"
 #include "synth/EnvelopeGenerator.h"
 
 #include <juce_core/juce_core.h>
@@ -119,32 +120,14 @@ struct EngineParams
     float outGain = 1.0f; // linear
 };
 
-/** The value slots the engine binds, one per parameter it reads, in a fixed order. */
-namespace paramSlot
-{
-constexpr int out = 0;
-constexpr int voices = 1;
-constexpr int unisonSpread = 2;
-constexpr int oscFirst = 3; // 20 per oscillator
-constexpr int perOsc = 20;
-constexpr int subNoise = 63;
-constexpr int ampEnv = 72; // 9 per envelope
-constexpr int perEnv = 9;
-constexpr int filterFirst = 81; // 9 per filter
-constexpr int perFilter = 9;
-constexpr int filterRoute = 99;
-constexpr int filterBlend = 100;
-constexpr int quality = 101;
-constexpr int modEnvFirst = 102;
-constexpr int lfoFirst = 147; // 7 per LFO
-constexpr int perLfo = 7;
-constexpr int rndFirst = 203; // 5 per random source
-constexpr int perRnd = 5;
-constexpr int macroFirst = 213;
-constexpr int modAmountFirst = 217;
-constexpr int playFirst = 281;
-constexpr int count = 302;
-} // namespace paramSlot
+// The slot table's groups match the record's arrays.
+static_assert(slotTable::groups[slotTable::oscillators].instances == EngineParams::numOscillators);
+static_assert(slotTable::groups[slotTable::filters].instances == EngineParams::numFilters);
+static_assert(slotTable::groups[slotTable::modEnvelopes].instances == EngineParams::numModEnvelopes);
+static_assert(slotTable::groups[slotTable::lfos].instances == EngineParams::numLfos);
+static_assert(slotTable::groups[slotTable::randomSources].instances == EngineParams::numRandomSources);
+static_assert(slotTable::groups[slotTable::macros].instances == EngineParams::numMacros);
+static_assert(slotTable::groups[slotTable::modAmounts].instances == EngineParams::numModRows);
 
 /** The parameter ids of the value slots, in slot order. */
 const juce::StringArray& engineParameterIds();
