@@ -1,5 +1,7 @@
 #include "synth/EngineParams.h"
 
+#include "dsp/Truncation.h"
+
 #include <cmath>
 #include <limits>
 
@@ -75,16 +77,6 @@ juce::StringArray buildIds()
     return ids;
 }
 
-// Truncation toward zero that stays defined for values beyond int's range.
-int truncated(float v) noexcept
-{
-    if (!(v > (float) std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    if (v >= (float) std::numeric_limits<int>::max())
-        return std::numeric_limits<int>::max();
-    return (int) v;
-}
-
 /** Reads slots in order: each read takes the next slot, and a null slot leaves the field alone. */
 class SlotReader
 {
@@ -122,12 +114,12 @@ public:
                  int hi = std::numeric_limits<int>::max()) noexcept
     {
         if (auto* s = take())
-            field = juce::jlimit(lo, hi, truncated(load(s)));
+            field = truncateToInt(load(s), lo, hi);
     }
     void syncBeats(double& field) noexcept
     {
         if (auto* s = take())
-            field = noteValueBeats(truncated(load(s)));
+            field = noteValueBeats(truncateToInt(load(s)));
     }
     /** A slot's value for fields fed by several slots, where a null slot counts as 0. */
     float valueOrZero() noexcept
@@ -315,7 +307,7 @@ void readEngineParams(const std::atomic<float>* const* slots, bool filterLevelFl
     if (auto* s = play.take())
     {
         // One choice list drives two things: the MOVE figures 1..4 and the note motions 5..9.
-        const int move = truncated(SlotReader::load(s));
+        const int move = truncateToInt(SlotReader::load(s));
         p.moveMode = move >= 0 && move <= 4 ? move : 0;
         p.motionMode = move >= 5 && move <= 9 ? move - 4 : 0;
     }

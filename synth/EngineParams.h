@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/EngineSizes.h"
 #include "synth/EnvelopeGenerator.h"
 
 #include <juce_core/juce_core.h>
@@ -71,7 +72,7 @@ struct EngineParams
     static constexpr int numOscillators = 3;
     static constexpr int numFilters = 2;
     static constexpr int numModEnvelopes = 5;
-    static constexpr int numLfos = 8;
+    static constexpr int numLfos = sizes::numLfos;
     static constexpr int numRandomSources = 2;
     static constexpr int numMacros = 4;
     static constexpr int numModRows = 64;
