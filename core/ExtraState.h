@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/EngineSizes.h"
 #include "synth/LfoPoint.h"
 
 #include <juce_core/juce_core.h>
@@ -32,7 +33,7 @@ struct ArpStep
 struct ExtraState
 {
     static constexpr int numOscillators = 3;
-    static constexpr int numLfos = 8;
+    static constexpr int numLfos = vf::synth::sizes::numLfos;
     static constexpr int numModRows = 64;
     static constexpr int numFxSlots = 9;
     static constexpr int numMacros = 4;

@@ -2,6 +2,7 @@
 
 #include "core/AudioBlockMidi.h"
 #include "core/ParameterLayout.h"
+#include "dsp/Truncation.h"
 #include "ui/editor/VirenFluxEditor.h"
 
 #include <cmath>
@@ -14,16 +15,6 @@ constexpr double defaultSampleRate = 48000.0;
 constexpr const char* arpParamIds[12] = {"arp_mode",   "arp_rate",    "arp_gate",     "arp_swing",
                                          "arp_length", "arp_pattern", "arp_octaves",  "arp_hold",
                                          "arp_xy_amt", "seq_scale",   "seq_key_mode", "seq_key"};
-
-int truncatedClamp(float v, int lo, int hi) noexcept
-{
-    // Compare before converting, so values beyond int's range (and NaN) stay defined.
-    if (!(v > (float) lo))
-        return lo;
-    if (v >= (float) hi)
-        return hi;
-    return juce::jlimit(lo, hi, (int) v);
-}
 
 int roundedClamp(float v, int lo, int hi) noexcept
 {
@@ -150,18 +141,18 @@ ArpSettings VirenFluxProcessor::readArpSettings() const noexcept
     auto v = [this](size_t i) { return arpParams[i]->load(std::memory_order_relaxed); };
 
     ArpSettings s;
-    s.mode = truncatedClamp(v(0), 0, 2);
-    s.rate = truncatedClamp(v(1), 0, 8);
+    s.mode = vf::synth::truncateToInt(v(0), 0, 2);
+    s.rate = vf::synth::truncateToInt(v(1), 0, 8);
     s.gate = percentClamp(v(2), 0.01f, 1.0f);
     s.swing = percentClamp(v(3), 0.0f, 1.0f);
     s.length = roundedClamp(v(4), 1, 16);
-    s.pattern = truncatedClamp(v(5), 0, 6);
+    s.pattern = vf::synth::truncateToInt(v(5), 0, 6);
     s.octaves = roundedClamp(v(6), 1, 4);
     s.hold = v(7) >= 0.5f;
     s.xyAmount = percentClamp(v(8), 0.0f, 1.0f);
-    s.scale = truncatedClamp(v(9), 0, 11);
-    s.keyMode = truncatedClamp(v(10), 0, 1);
-    s.key = truncatedClamp(v(11), 0, 11);
+    s.scale = vf::synth::truncateToInt(v(9), 0, 11);
+    s.keyMode = vf::synth::truncateToInt(v(10), 0, 1);
+    s.key = vf::synth::truncateToInt(v(11), 0, 11);
     return s;
 }
 

@@ -1,5 +1,6 @@
 #include "fx/FxChorusState.h"
 
+#include "dsp/EngineSizes.h"
 #include "fx/ModulationLfo.h"
 
 #include <juce_core/juce_core.h>
@@ -9,32 +10,23 @@
 
 namespace vf::synth
 {
-namespace
-{
-constexpr int rampSamples = 32;
-}
+FxChorusState::FxChorusState() noexcept : depth(0.4f), width(0.8f) {}
 
 void FxChorusState::prepare(double rate)
 {
     sampleRate = modulationRate(rate);
-    length = 1;
-    while (length < std::ceil(0.05 * sampleRate + 4.0))
-        length *= 2;
-    mask = length - 1;
-    line.assign(static_cast<size_t>(length), 0.0f);
+    // 50 ms of swing room plus the interpolator's reach.
+    line.resize(0.05 * sampleRate + 4.0);
     phaseInc = lfoIncrement(period, sampleRate);
     reset();
 }
 
 void FxChorusState::reset() noexcept
 {
-    depth = depthTarget;
-    width = widthTarget;
-    depthStep = widthStep = 0.0f;
-    rampLeft = 0;
+    depth.setNow(depth.target);
+    width.setNow(width.target);
     phase = 0.0;
-    writePos = 0;
-    std::fill(line.begin(), line.end(), 0.0f);
+    line.clear();
 }
 
 void FxChorusState::setParameters(int32_t newVoices, float newPeriod, float newDepth, float newWidth) noexcept
@@ -42,11 +34,8 @@ void FxChorusState::setParameters(int32_t newVoices, float newPeriod, float newD
     voices = juce::jlimit(2, 8, newVoices);
     period = newPeriod;
     phaseInc = lfoIncrement(period, sampleRate);
-    depthTarget = newDepth;
-    widthTarget = newWidth;
-    depthStep = (depthTarget - depth) / rampSamples;
-    widthStep = (widthTarget - width) / rampSamples;
-    rampLeft = rampSamples;
+    depth.rampTo(newDepth, sizes::controlBlock);
+    width.rampTo(newWidth, sizes::controlBlock);
 }
 
 void FxChorusState::process(float* left, float* right, int n) noexcept
@@ -64,51 +53,37 @@ void FxChorusState::process(float* left, float* right, int n) noexcept
 
     for (int i = 0; i < n; ++i)
     {
-        if (rampLeft > 0)
-        {
-            depth += depthStep;
-            width += widthStep;
-            if (--rampLeft == 0)
-            {
-                depth = depthTarget;
-                width = widthTarget;
-                depthStep = widthStep = 0.0f;
-            }
-        }
+        const float depthNow = depth.advance();
+        const float widthNow = width.advance();
 
         // The pan law only changes with the width.
-        if (width != pannedWidth)
+        if (widthNow != pannedWidth)
         {
-            pannedWidth = width;
+            pannedWidth = widthNow;
             for (int j = 0; j < count; ++j)
             {
-                const double angle = ((2.0 * j * spread - 1.0) * width + 1.0) * quarterPi;
+                const double angle = ((2.0 * j * spread - 1.0) * widthNow + 1.0) * quarterPi;
                 panL[j] = std::cos(angle);
                 panR[j] = std::sin(angle);
             }
         }
 
-        line[static_cast<size_t>(writePos)] = (left[i] + right[i]) * 0.5f;
+        line.write((left[i] + right[i]) * 0.5f);
 
         double sumL = 0.0, sumR = 0.0;
         for (int j = 0; j < count; ++j)
         {
             double t = static_cast<double>(j) / count + phase;
             t -= std::floor(t);
-            const double d = (0.012 + 0.008 * depth * std::sin(twoPi * t)) * sampleRate;
-            const double p = writePos - std::max(0.0, d);
-            const double i0 = std::floor(p);
-            const double f = p - i0;
-            const int index = static_cast<int>(i0) & mask;
-            const auto sample = static_cast<float>(line[static_cast<size_t>(index)] * (1.0 - f) +
-                                                   line[static_cast<size_t>((index + 1) & mask)] * f);
+            const double d = (0.012 + 0.008 * depthNow * std::sin(twoPi * t)) * sampleRate;
+            const auto sample = static_cast<float>(line.readAt(line.writePosition() - std::max(0.0, d)));
             sumL += panL[j] * sample;
             sumR += panR[j] * sample;
         }
         left[i] = static_cast<float>(sumL * makeUp);
         right[i] = static_cast<float>(sumR * makeUp);
 
-        writePos = (writePos + 1) & mask;
+        line.advance();
         advanceLfo(phase, phaseInc);
     }
 }

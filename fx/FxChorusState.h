@@ -1,7 +1,9 @@
 #pragma once
 
+#include "dsp/LinearRamp.h"
+#include "dsp/RingBuffer.h"
+
 #include <cstdint>
-#include <vector>
 
 namespace vf::synth
 {
@@ -14,14 +16,10 @@ struct FxChorusState
     float period = 2.0f;
     double phaseInc = 0.0;
     double phase = 0.0;
-    float depth = 0.4f, depthTarget = 0.4f, depthStep = 0.0f;
-    float width = 0.8f, widthTarget = 0.8f, widthStep = 0.0f;
-    int32_t rampLeft = 0;
-    std::vector<float> line;
-    int32_t length = 0;
-    int32_t mask = 0;
-    int32_t writePos = 0;
+    LinearRamp depth, width;
+    RingBuffer<float> line;
 
+    FxChorusState() noexcept;
     void prepare(double rate);
     void reset() noexcept;
     void setParameters(int32_t newVoices, float newPeriod, float newDepth, float newWidth) noexcept;

@@ -1,5 +1,6 @@
 #include "fx/FxDriveState.h"
 
+#include "dsp/EngineSizes.h"
 #include "synth/FilterSaturator.h"
 
 #include <juce_core/juce_core.h>
@@ -10,8 +11,6 @@ namespace vf::synth
 {
 namespace
 {
-constexpr int rampSamples = 32;
-
 // The antiderivative of |tanh v|: sign(v) log cosh v, written to stay exact for large |v|.
 double rectifyIntegral(double v) noexcept
 {
@@ -42,8 +41,9 @@ void FxDriveState::reset() noexcept
 {
     for (auto& c : channel)
         c.reset();
-    rampLeft = 0;
-    amountStep = toneStep = 0.0f;
+    // The settings stay where they are; the next ones are taken without a glide.
+    amount.setNow(amount.current);
+    tone.setNow(tone.current);
     settingsApplied = false;
     engaged = false;
 }
@@ -51,20 +51,18 @@ void FxDriveState::reset() noexcept
 void FxDriveState::setParameters(int32_t newType, float newAmount, float newTone) noexcept
 {
     type = juce::jlimit<int32_t>(soft, rectify, newType);
-    amountTarget = juce::jlimit(0.0f, 1.0f, newAmount);
-    toneTarget = juce::jlimit(0.0f, 1.0f, newTone);
+    const float amountTarget = juce::jlimit(0.0f, 1.0f, newAmount);
+    const float toneTarget = juce::jlimit(0.0f, 1.0f, newTone);
 
     if (!settingsApplied)
     {
-        amount = amountTarget;
-        tone = toneTarget;
-        rampLeft = 0;
+        amount.setNow(amountTarget);
+        tone.setNow(toneTarget);
         settingsApplied = true;
         return;
     }
-    rampLeft = amountTarget == amount && toneTarget == tone ? 0 : rampSamples;
-    amountStep = (amountTarget - amount) / rampSamples;
-    toneStep = (toneTarget - tone) / rampSamples;
+    amount.rampTo(amountTarget, sizes::controlBlock);
+    tone.rampTo(toneTarget, sizes::controlBlock);
 }
 
 float FxDriveState::shape(DriveChannel& c, float u) const noexcept
@@ -114,13 +112,13 @@ float FxDriveState::processSample(DriveChannel& c, float x, float gain, float ma
     c.dcOut = blocked;
 
     c.toneLow += (blocked - c.toneLow) * toneCoef;
-    return c.toneLow + (blocked - c.toneLow) * 2.0f * tone;
+    return c.toneLow + (blocked - c.toneLow) * 2.0f * tone.current;
 }
 
 void FxDriveState::process(float* left, float* right, int n) noexcept
 {
     // Idle at amount 0: an exact bypass until the drive has once been driven.
-    if (!engaged && amount <= 0.0f && rampLeft == 0)
+    if (!engaged && amount.current <= 0.0f && !amount.isGliding() && !tone.isGliding())
         return;
     engaged = true;
 
@@ -128,25 +126,16 @@ void FxDriveState::process(float* left, float* right, int n) noexcept
     float gain = 1.0f, makeUp = 1.0f;
     for (int i = 0; i < n; ++i)
     {
-        if (amount != gainAmount)
+        if (amount.current != gainAmount)
         {
-            gainAmount = amount;
-            gain = static_cast<float>(std::pow(10.0, amount * 36.0 / 20.0));
+            gainAmount = amount.current;
+            gain = static_cast<float>(std::pow(10.0, gainAmount * 36.0 / 20.0));
             makeUp = 1.0f / std::sqrt(gain);
         }
         left[i] = processSample(channel[0], left[i], gain, makeUp);
         right[i] = processSample(channel[1], right[i], gain, makeUp);
-
-        if (rampLeft > 0)
-        {
-            amount += amountStep;
-            tone += toneStep;
-            if (--rampLeft == 0)
-            {
-                amount = amountTarget;
-                tone = toneTarget;
-            }
-        }
+        amount.advance();
+        tone.advance();
     }
 }
 } // namespace vf::synth

@@ -3,6 +3,8 @@
 #include "synth/Decimator2x.h"
 #include "synth/HalfBandFilter.h"
 
+#include "dsp/LinearRamp.h"
+
 #include <cstdint>
 
 namespace vf::synth
@@ -37,10 +39,7 @@ struct FxDriveState
 
     double sampleRate = 48000.0;
     int32_t type = soft;
-    float amount = 0.3f, tone = 0.5f;
-    float amountStep = 0.0f, toneStep = 0.0f;
-    float amountTarget = 0.3f, toneTarget = 0.5f;
-    int32_t rampLeft = 0;
+    LinearRamp amount{0.3f}, tone{0.5f};
     bool settingsApplied = false;
     bool engaged = false;
     DriveChannel channel[2];

@@ -1,18 +1,18 @@
 #include "fx/FxEqState.h"
 
+#include "dsp/EngineSizes.h"
 #include "fx/Biquad.h"
 
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace vf::synth
 {
 namespace
 {
-constexpr int glideSamples = 32;
-
 double designFrequency(const FxEqState& state, float f) noexcept
 {
     return f < 10.0f ? 10.0 : std::min(0.45 * state.sampleRate, static_cast<double>(f));
@@ -85,6 +85,11 @@ bool designEqBand(const FxEqState& state, int bandIndex, const EqSettings& s, do
     return true;
 }
 
+bool EqBand::isGliding() const noexcept
+{
+    return std::any_of(std::begin(coef), std::end(coef), [](const auto& c) { return c.isGliding(); });
+}
+
 void FxEqState::prepare(double rate) noexcept
 {
     sampleRate = rate;
@@ -96,7 +101,8 @@ void FxEqState::reset() noexcept
     for (auto& b : band)
     {
         b.active = false;
-        b.rampLeft = 0;
+        for (auto& c : b.coef)
+            c.setNow(c.current);
         b.clearStates();
     }
     settingsApplied = false;
@@ -112,30 +118,25 @@ void FxEqState::setBands(const EqSettings& settings) noexcept
         {
             if (b.active && settingsApplied)
             {
-                if (std::equal(designed, designed + 5, b.target))
+                // The same design again lets a running glide go on to its end.
+                if (std::equal(designed, designed + 5, std::begin(b.coef),
+                               [](double d, const LinearRampOf<double>& c) { return d == c.target; }))
                     continue;
                 for (int k = 0; k < 5; ++k)
-                {
-                    b.target[k] = designed[k];
-                    b.step[k] = (designed[k] - b.coef[k]) / glideSamples;
-                }
-                b.rampLeft = glideSamples;
+                    b.coef[k].rampTo(designed[k], sizes::controlBlock);
             }
             else
             {
                 for (int k = 0; k < 5; ++k)
-                {
-                    b.coef[k] = b.target[k] = designed[k];
-                    b.step[k] = 0.0;
-                }
-                b.rampLeft = 0;
+                    b.coef[k].setNow(designed[k]);
                 b.active = true;
             }
         }
         else if (b.active)
         {
             b.active = false;
-            b.rampLeft = 0;
+            for (auto& c : b.coef)
+                c.setNow(c.current);
             b.clearStates();
         }
     }
@@ -148,16 +149,19 @@ void FxEqState::process(float* left, float* right, int n) noexcept
     {
         if (!b.active)
             continue;
+        double c[5];
+        for (int k = 0; k < 5; ++k)
+            c[k] = b.coef[k].current;
+        bool gliding = b.isGliding();
         for (int i = 0; i < n; ++i)
         {
-            left[i] = static_cast<float>(runBiquad(b.coef, b.z1L, b.z2L, left[i]));
-            right[i] = static_cast<float>(runBiquad(b.coef, b.z1R, b.z2R, right[i]));
-            if (b.rampLeft > 0)
+            left[i] = static_cast<float>(runBiquad(c, b.z1L, b.z2L, left[i]));
+            right[i] = static_cast<float>(runBiquad(c, b.z1R, b.z2R, right[i]));
+            if (gliding)
             {
                 for (int k = 0; k < 5; ++k)
-                    b.coef[k] += b.step[k];
-                if (--b.rampLeft == 0)
-                    std::copy(b.target, b.target + 5, b.coef);
+                    c[k] = b.coef[k].advance();
+                gliding = b.isGliding();
             }
         }
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/LinearRamp.h"
+
 #include <cstdint>
 
 namespace vf::synth
@@ -18,17 +20,16 @@ struct EqSettings
     float highCut = 20000.0f;
 };
 
-/** One second-order band with its coefficient glide and the states of both channels. */
+/** One second-order band: its coefficients b0, b1, b2, a1, a2 (each gliding on its own ramp)
+    and the states of both channels. */
 struct EqBand
 {
     bool active = false;
-    double coef[5] = {};
-    double target[5] = {};
-    double step[5] = {};
-    int32_t rampLeft = 0;
+    LinearRampOf<double> coef[5];
     double z1L = 0.0, z1R = 0.0, z2L = 0.0, z2R = 0.0;
 
     void clearStates() noexcept { z1L = z1R = z2L = z2R = 0.0; }
+    bool isGliding() const noexcept;
 };
 
 /** Five bands in series: low shelf, mid peak, high shelf, low cut, high cut. A band at 0 dB or a

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/EngineSizes.h"
 #include "synth/FilterState.h"
 
 #include <cstdint>
@@ -10,7 +11,7 @@ namespace vf::synth
     always on the same type and settings. */
 struct FxFilterState
 {
-    static constexpr int steps = 32;
+    static constexpr int steps = sizes::controlBlock;
 
     double sampleRate = 48000.0;
     FilterState channel[2];

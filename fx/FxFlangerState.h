@@ -1,7 +1,9 @@
 #pragma once
 
+#include "dsp/LinearRamp.h"
+#include "dsp/RingBuffer.h"
+
 #include <cstdint>
-#include <vector>
 
 namespace vf::synth
 {
@@ -10,15 +12,10 @@ namespace vf::synth
 struct FxFlangerState
 {
     double sampleRate = 44100.0;
-    int32_t length = 0;
-    int32_t mask = 0;
-    int32_t writePos = 0;
-    std::vector<double> lineL, lineR;
+    RingBuffer<double> lineL, lineR;
     double phase = 0.0, phaseInc = 0.0;
     float period = 4.0f;
-    double depth = 0.5, depthTarget = 0.5, depthStep = 0.0;
-    double feedback = 0.4, feedbackTarget = 0.4, feedbackStep = 0.0;
-    int32_t rampLeft = 0;
+    LinearRampOf<double> depth{0.5}, feedback{0.4};
 
     void prepare(double rate);
     void reset() noexcept;

@@ -1,5 +1,6 @@
 #include "fx/FxPhaserState.h"
 
+#include "dsp/EngineSizes.h"
 #include "fx/ModulationLfo.h"
 
 #include <juce_core/juce_core.h>
@@ -9,11 +10,6 @@
 
 namespace vf::synth
 {
-namespace
-{
-constexpr int rampSamples = 32;
-}
-
 void FxPhaserState::prepare(double rate) noexcept
 {
     sampleRate = modulationRate(rate);
@@ -23,10 +19,8 @@ void FxPhaserState::prepare(double rate) noexcept
 
 void FxPhaserState::reset() noexcept
 {
-    depth = depthTarget;
-    feedback = feedbackTarget;
-    depthStep = feedbackStep = 0.0f;
-    rampLeft = 0;
+    depth.setNow(depth.target);
+    feedback.setNow(feedback.target);
     phase = 0.0;
     std::fill(std::begin(stateL), std::end(stateL), 0.0);
     std::fill(std::begin(stateR), std::end(stateR), 0.0);
@@ -38,11 +32,8 @@ void FxPhaserState::setParameters(int32_t newStages, float newPeriod, float newD
     stages = juce::jlimit(2, maxStages, newStages);
     period = newPeriod;
     phaseInc = lfoIncrement(period, sampleRate);
-    depthTarget = newDepth;
-    feedbackTarget = newFeedback;
-    depthStep = (depthTarget - depth) / rampSamples;
-    feedbackStep = (feedbackTarget - feedback) / rampSamples;
-    rampLeft = rampSamples;
+    depth.rampTo(newDepth, sizes::controlBlock);
+    feedback.rampTo(newFeedback, sizes::controlBlock);
 }
 
 void FxPhaserState::process(float* left, float* right, int n) noexcept
@@ -52,14 +43,15 @@ void FxPhaserState::process(float* left, float* right, int n) noexcept
 
     constexpr double pi = juce::MathConstants<double>::pi;
     const double fmax = 0.495 * sampleRate;
-    const auto runChannel = [this, fmax](double(&state)[maxStages], double& last, float* samples, int i, double lfo)
+    const auto runChannel = [this, fmax](double(&state)[maxStages], double& last, float* samples, int i, double lfo,
+                                         float depthNow, float feedbackNow)
     {
-        const double f = std::min(fmax, 200.0 * std::pow(30.0, 0.5 + 0.5 * depth * lfo));
+        const double f = std::min(fmax, 200.0 * std::pow(30.0, 0.5 + 0.5 * depthNow * lfo));
         const double c = std::tan(std::max(1.0, f) * pi / sampleRate);
         const double a = (c - 1.0) / (c + 1.0);
         // A missing channel is silence in, nothing out.
         const double input = samples != nullptr ? samples[i] : 0.0;
-        double u = feedback * 0.9 * last + input;
+        double u = feedbackNow * 0.9 * last + input;
         for (int s = 0; s < stages; ++s)
         {
             const double y = a * u + state[s];
@@ -73,21 +65,10 @@ void FxPhaserState::process(float* left, float* right, int n) noexcept
 
     for (int i = 0; i < n; ++i)
     {
-        if (rampLeft > 0)
-        {
-            if (--rampLeft == 0)
-            {
-                depth = depthTarget;
-                feedback = feedbackTarget;
-            }
-            else
-            {
-                depth += depthStep;
-                feedback += feedbackStep;
-            }
-        }
-        runChannel(stateL, lastL, left, i, std::sin(2.0 * pi * phase));
-        runChannel(stateR, lastR, right, i, std::sin(2.0 * pi * (phase + 0.25)));
+        const float depthNow = depth.advance();
+        const float feedbackNow = feedback.advance();
+        runChannel(stateL, lastL, left, i, std::sin(2.0 * pi * phase), depthNow, feedbackNow);
+        runChannel(stateR, lastR, right, i, std::sin(2.0 * pi * (phase + 0.25)), depthNow, feedbackNow);
         advanceLfo(phase, phaseInc);
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/LinearRamp.h"
+
 #include <cstdint>
 
 namespace vf::synth
@@ -14,9 +16,7 @@ struct FxPhaserState
     double sampleRate = 44100.0;
     int32_t stages = 4;
     float period = 3.0f;
-    float depth = 0.5f, depthTarget = 0.5f, depthStep = 0.0f;
-    float feedback = 0.3f, feedbackTarget = 0.3f, feedbackStep = 0.0f;
-    int32_t rampLeft = 0;
+    LinearRamp depth{0.5f}, feedback{0.3f};
     double phase = 0.0, phaseInc = 0.0;
     double stateL[maxStages] = {}, stateR[maxStages] = {};
     double lastL = 0.0, lastR = 0.0;

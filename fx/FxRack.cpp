@@ -1,5 +1,8 @@
 #include "fx/FxRack.h"
 
+#include "dsp/PowerOfTwo.h"
+#include "dsp/Truncation.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,18 +12,6 @@ namespace
 {
 constexpr int phaserStageCounts[5] = {2, 4, 6, 8, 12};
 
-int truncated(float value) noexcept
-{
-    return static_cast<int>(value);
-}
-
-int smallestPowerOfTwoAtLeast(double size) noexcept
-{
-    int n = 1;
-    while (n < size)
-        n *= 2;
-    return n;
-}
 } // namespace
 
 float lookupModulatedValue(const ModulatedValue* list, int count, const std::atomic<float>* parameter) noexcept
@@ -28,7 +19,7 @@ float lookupModulatedValue(const ModulatedValue* list, int count, const std::ato
     if (parameter == nullptr)
         return 0.0f;
     for (int i = 0; i < count; ++i)
-        if (list[i].parameter == parameter)
+        if (list[i].param == parameter)
             return list[i].value;
     return parameter->load(std::memory_order_relaxed);
 }
@@ -65,7 +56,7 @@ void FxRack::prepare(double rate)
     reverb.sampleRate = sampleRate;
     designHighPass150(reverb.inputHighPass, sampleRate);
     // Room for the longest pre-delay (200 ms) with a margin.
-    const int ringSize = smallestPowerOfTwoAtLeast(0.21 * sampleRate + 4.0);
+    const int ringSize = powerOfTwoAtLeast(0.21 * sampleRate + 4.0);
     reverb.preDelayRing.assign(static_cast<size_t>(ringSize), 0.0f);
     reverb.preDelayMask = ringSize - 1;
     reverb.setParameters(ReverbSettings{});
@@ -210,7 +201,7 @@ void FxRack::updateUnits(double tempo, double bars, const ModulatedValue* modula
     const auto percent = [&value](int index) { return value(index) / 100.0f; };
     const auto flag = [&value](int index) { return value(index) >= 0.5f; };
 
-    const int phaserChoice = juce::jlimit(0, 4, truncated(value(phaserStages)));
+    const int phaserChoice = truncateToInt(value(phaserStages), 0, 4);
     EqSettings eqSettings;
     eqSettings.lowGain = value(eqLowGain);
     eqSettings.midGain = value(eqMidGain);
@@ -231,8 +222,8 @@ void FxRack::updateUnits(double tempo, double bars, const ModulatedValue* modula
 
     for (int row = 0; row < 2; ++row)
     {
-        drive[row].setParameters(truncated(value(driveType)), percent(driveAmount), percent(driveTone));
-        chorus[row].setParameters(truncated(value(chorusVoices)), value(chorusPeriod), percent(chorusDepth),
+        drive[row].setParameters(truncateToInt(value(driveType)), percent(driveAmount), percent(driveTone));
+        chorus[row].setParameters(truncateToInt(value(chorusVoices)), value(chorusPeriod), percent(chorusDepth),
                                   percent(chorusWidth));
         flanger[row].setParameters(value(flangerPeriod), percent(flangerDepth), percent(flangerFeedback));
         phaser[row].setParameters(phaserStageCounts[phaserChoice], value(phaserPeriod), percent(phaserDepth),
@@ -241,8 +232,8 @@ void FxRack::updateUnits(double tempo, double bars, const ModulatedValue* modula
         comp[row].setParameters(compSettings);
     }
 
-    filterType = juce::jlimit(0, 3, truncated(value(filterTypeParam)));
-    filterSettings.mode = juce::jlimit(0, 5, truncated(value(filterMode)));
+    filterType = truncateToInt(value(filterTypeParam), 0, 3);
+    filterSettings.mode = truncateToInt(value(filterMode), 0, 5);
     filterSettings.negativePolarity = flag(filterPolarity);
     filterSettings.cutoff = value(filterCutoff);
     filterSettings.resonance = percent(filterReso);
@@ -251,22 +242,22 @@ void FxRack::updateUnits(double tempo, double bars, const ModulatedValue* modula
         f.setParameters(filterType, filterSettings);
 
     VirenDelaySettings d;
-    d.type = juce::jlimit(0, 2, truncated(value(delayType)));
+    d.type = truncateToInt(value(delayType), 0, 2);
     d.sync = flag(delaySync);
-    d.noteL = truncated(value(delayNote));
+    d.noteL = truncateToInt(value(delayNote));
     d.timeLMs = value(delayTime) * 1000.0f;
     d.link = flag(delayLink);
-    d.noteR = truncated(value(delayNoteR));
+    d.noteR = truncateToInt(value(delayNoteR));
     d.timeRMs = value(delayTimeR) * 1000.0f;
     d.level = 1.0f;
     d.feedback = juce::jlimit(0.0f, 100.0f, value(delayFeedback)) * 0.95f / 100.0f;
     // Motions 5 and up follow the notes; the engine serves those, not the delay.
-    const int move = truncated(value(delayMove));
+    const int move = truncateToInt(value(delayMove));
     d.moveMode = virenActive && move < 5 ? move : 0;
     d.moveSpeed = value(delayMoveSpeed);
     d.moveRadius = value(delayMoveRadius);
     d.moveSync = flag(delayMoveSync);
-    d.moveNote = truncated(value(delayMoveNote));
+    d.moveNote = truncateToInt(value(delayMoveNote));
     d.barPosition = bars;
     d.bpm = tempo;
     delay.setParameters(d);

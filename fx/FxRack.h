@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/EngineSizes.h"
+#include "dsp/ModulatedValue.h"
 #include "fx/FdnReverb.h"
 #include "fx/FxChorusState.h"
 #include "fx/FxCompState.h"
@@ -9,7 +11,6 @@
 #include "fx/FxFlangerState.h"
 #include "fx/FxPhaserState.h"
 #include "fx/VirenDelay.h"
-#include "synth/ModulatedValue.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -64,7 +65,7 @@ class FxRack
 public:
     static constexpr int numSlots = 9;
     static constexpr int numParameters = (int) std::size(fxRackParameterIds);
-    static constexpr int blockSize = 32;
+    static constexpr int blockSize = sizes::controlBlock;
 
     enum Slot
     {
@@ -206,7 +207,6 @@ private:
     /** The slot's fade gains for this sub-chunk into the fade area, advancing its fade; false when
         no fade runs. */
     bool takeFade(int slot, int n) noexcept;
-    void fillRamp(float* out, float from, float to, int n, int offset) const noexcept;
     void processReverb(float* mainL, float* mainR, const float* sendL, const float* sendR, int n, int offset,
                        bool fading) noexcept;
     void processDelay(float* mainL, float* mainR, const float* sendL, const float* sendR, int n, int offset) noexcept;

@@ -1,5 +1,7 @@
 #include "fx/FxRack.h"
 
+#include "dsp/BlockRamp.h"
+
 #include <algorithm>
 
 namespace vf::synth
@@ -14,17 +16,6 @@ float pushReverbInput(FdnReverb& reverb, float left, float right) noexcept
     const float delayed = ring[(reverb.preDelayWrite - reverb.preDelaySamples) & reverb.preDelayMask];
     reverb.preDelayWrite = (reverb.preDelayWrite + 1) & reverb.preDelayMask;
     return delayed;
-}
-
-void FxRack::fillRamp(float* out, float from, float to, int n, int offset) const noexcept
-{
-    const float delta = to - from;
-    for (int i = 0; i < n; ++i)
-    {
-        const int position = offset + i + 1;
-        // The block's last sample lands on the target exactly.
-        out[i] = position >= blockSize ? to : from + delta * static_cast<float>(position) / blockSize;
-    }
 }
 
 bool FxRack::takeFade(int slot, int n) noexcept
@@ -60,7 +51,7 @@ void FxRack::process(float* mainL, float* mainR, float* sendL, float* sendR, int
         if (s < 0 || s >= numSlots || s == slotDelay || !isActive(s))
             continue;
 
-        fillRamp(scratch[mixRamp], mix[s], mixTarget[s], n, offset);
+        fillBlockRamp(scratch[mixRamp], mix[s], mixTarget[s], n, offset);
         const bool fading = takeFade(s, n);
 
         if (s == slotReverb)
@@ -102,7 +93,7 @@ void FxRack::process(float* mainL, float* mainR, float* sendL, float* sendR, int
     if (orderGain < 1.0f || orderGainTarget < 1.0f)
     {
         float* ramp = scratch[mixRamp];
-        fillRamp(ramp, orderGain, orderGainTarget, n, offset);
+        fillBlockRamp(ramp, orderGain, orderGainTarget, n, offset);
         for (int i = 0; i < n; ++i)
         {
             mainL[i] *= ramp[i];
@@ -122,7 +113,7 @@ void FxRack::processReverb(float* mainL, float* mainR, const float* sendL, const
     const float* g = scratch[mixRamp];
     const float* f = scratch[fadeGain];
     float* ret = scratch[wetL];
-    fillRamp(ret, returnGain, returnGainTarget, n, offset);
+    fillBlockRamp(ret, returnGain, returnGainTarget, n, offset);
 
     for (int i = 0; i < n; ++i)
     {
@@ -139,7 +130,7 @@ void FxRack::processReverb(float* mainL, float* mainR, const float* sendL, const
 void FxRack::processDelay(float* mainL, float* mainR, const float* sendL, const float* sendR, int n,
                           int offset) noexcept
 {
-    fillRamp(scratch[mixRamp], mix[slotDelay], mixTarget[slotDelay], n, offset);
+    fillBlockRamp(scratch[mixRamp], mix[slotDelay], mixTarget[slotDelay], n, offset);
     const bool fading = takeFade(slotDelay, n);
     const float* g = scratch[mixRamp];
     const float* f = scratch[fadeGain];

@@ -1,5 +1,7 @@
 #include "synth/EngineParams.h"
 
+#include "dsp/Truncation.h"
+
 #include <cmath>
 #include <limits>
 
@@ -29,16 +31,6 @@ juce::StringArray buildIds()
             }
     jassert(ids.size() == paramSlot::count);
     return ids;
-}
-
-// Truncation toward zero that stays defined for values beyond int's range.
-int truncated(float v) noexcept
-{
-    if (!(v > (float) std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    if (v >= (float) std::numeric_limits<int>::max())
-        return std::numeric_limits<int>::max();
-    return (int) v;
 }
 
 /** Reads the slots of one group instance by name: each read names the slot it takes (resolved at
@@ -86,13 +78,13 @@ public:
                  int hi = std::numeric_limits<int>::max()) const noexcept
     {
         if (auto* s = take<Slot>())
-            field = juce::jlimit(lo, hi, truncated(load(s)));
+            field = truncateToInt(load(s), lo, hi);
     }
     template <int Slot>
     void syncBeats(double& field) const noexcept
     {
         if (auto* s = take<Slot>())
-            field = noteValueBeats(truncated(load(s)));
+            field = noteValueBeats(truncateToInt(load(s)));
     }
 
     static float load(const std::atomic<float>* s) noexcept { return s->load(std::memory_order_relaxed); }
@@ -282,7 +274,7 @@ void readEngineParams(const std::atomic<float>* const* slots, bool filterLevelFl
     if (auto* s = pl.take<play("fx_delay_move")>())
     {
         // One choice list drives two things: the MOVE figures 1..4 and the note motions 5..9.
-        const int move = truncated(SlotReader::load(s));
+        const int move = truncateToInt(SlotReader::load(s));
         p.moveMode = move >= 0 && move <= 4 ? move : 0;
         p.motionMode = move >= 5 && move <= 9 ? move - 4 : 0;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "synth/EngineParamSlots.h"
+#include "dsp/EngineSizes.h"
 #include "synth/EnvelopeGenerator.h"
 
 #include <juce_core/juce_core.h>
@@ -72,7 +73,7 @@ struct EngineParams
     static constexpr int numOscillators = 3;
     static constexpr int numFilters = 2;
     static constexpr int numModEnvelopes = 5;
-    static constexpr int numLfos = 8;
+    static constexpr int numLfos = sizes::numLfos;
     static constexpr int numRandomSources = 2;
     static constexpr int numMacros = 4;
     static constexpr int numModRows = 64;

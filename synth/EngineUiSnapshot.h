@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/EngineSizes.h"
+
 #include <atomic>
 #include <cstdint>
 
@@ -9,7 +11,7 @@ namespace vf::synth
 struct EngineUiSnapshot
 {
     static constexpr int maxVoices = 32;
-    static constexpr int numLfos = 8;
+    static constexpr int numLfos = sizes::numLfos;
     static constexpr int maxDestinations = 192;
 
     struct VoiceView

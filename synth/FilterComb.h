@@ -1,6 +1,6 @@
 #pragma once
 
-#include "synth/FilterRamp.h"
+#include "dsp/LinearRamp.h"
 #include "synth/FilterSaturator.h"
 #include "synth/FilterSettings.h"
 

@@ -8,7 +8,7 @@
 #include "synth/EngineParams.h"
 #include "synth/EngineUiSnapshot.h"
 #include "synth/LfoCurve.h"
-#include "synth/ModulatedValue.h"
+#include "dsp/ModulatedValue.h"
 #include "synth/ModulationSlots.h"
 #include "synth/ModulationSources.h"
 #include "synth/NoteMotion.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/EngineSizes.h"
 #include "synth/Decimator2x.h"
 #include "synth/EnvelopeGenerator.h"
 #include "synth/FilterState.h"
@@ -54,7 +55,7 @@ struct Voice
     static constexpr int numOscillators = 3;
     static constexpr int numBuses = 4; // FILTER 1, FILTER 2, BOTH, DIRECT
     static constexpr int numModEnvelopes = 5;
-    static constexpr int numLfos = 8;
+    static constexpr int numLfos = sizes::numLfos;
     static constexpr int numRandomSources = 2;
 
     /** The flags the per-voice modulation pass sets, read by the next control block and the start. */

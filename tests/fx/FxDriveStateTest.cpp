@@ -126,7 +126,7 @@ TEST(FxDrive, ToneTiltsAroundTheOnePoleAtOneKilohertz)
         unit.process(l, r, 32);
         unit.setParameters(FxDriveState::soft, 0.0f, tone);
         unit.process(l, r, 32);
-        EXPECT_EQ(unit.amount, 0.0f);
+        EXPECT_EQ(unit.amount.current, 0.0f);
 
         auto left = input, right = input;
         for (size_t i = 0; i < left.size(); i += 32)

@@ -196,21 +196,22 @@ TEST(FxEqState, CoefficientChangesGlideOver32Samples)
 
     const auto& band = eq.band[FxEqState::midPeak];
     double before[5], after[5];
-    std::copy(band.coef, band.coef + 5, before);
+    for (int k = 0; k < 5; ++k)
+        before[k] = band.coef[k].current;
     settings.midGain = 7.0f;
     eq.setBands(settings);
     ASSERT_TRUE(vf::synth::designEqBand(eq, FxEqState::midPeak, settings, after));
 
     eq.process(l, r, 16);
     for (int k = 0; k < 5; ++k)
-        EXPECT_NEAR(band.coef[k], (before[k] + after[k]) / 2.0, 1e-12) << k;
+        EXPECT_NEAR(band.coef[k].current, (before[k] + after[k]) / 2.0, 1e-12) << k;
     eq.process(l, r, 16);
     for (int k = 0; k < 5; ++k)
-        EXPECT_EQ(band.coef[k], after[k]) << k;
+        EXPECT_EQ(band.coef[k].current, after[k]) << k;
 
     // The same settings again start no glide.
     eq.setBands(settings);
-    EXPECT_EQ(band.rampLeft, 0);
+    EXPECT_FALSE(band.isGliding());
 }
 
 TEST(FxEqState, ABandBackAtZeroIsOffAtOnceWithClearedStates)

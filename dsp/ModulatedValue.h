@@ -8,7 +8,7 @@ namespace vf::synth
     value pointer (its identity) and its modulated plain value. */
 struct ModulatedValue
 {
-    const std::atomic<float>* parameter = nullptr;
+    const std::atomic<float>* param = nullptr;
     float value = 0.0f;
 };
 } // namespace vf::synth
