@@ -232,7 +232,8 @@ bool VirenDelay::isResting() const noexcept
            inputHighPassR.s1 == 0.0 && inputHighPassR.s2 == 0.0;
 }
 
-VirenDelay::Controls VirenDelay::nextControls() noexcept
+// Inlined into the sample loop, as the code was before it was shared with the silent path.
+[[gnu::always_inline]] inline VirenDelay::Controls VirenDelay::nextControls() noexcept
 {
     Controls c;
     c.timeL = timeL.next();
@@ -261,7 +262,7 @@ VirenDelay::Controls VirenDelay::nextControls() noexcept
     return c;
 }
 
-void VirenDelay::finishSample(float& gainL, float& gainR) noexcept
+[[gnu::always_inline]] inline void VirenDelay::finishSample(float& gainL, float& gainR) noexcept
 {
     if (crossfading && crossfadePos >= 1.0f)
         crossfading = false;
