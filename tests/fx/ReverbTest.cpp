@@ -298,7 +298,8 @@ TEST(ReverbTest, ASilentTailStopsComputingAndSoundReturnsExactlyAsIfItHadRunOn)
 {
     // Sound, silence until the tail has died, then sound again: against the same reverb that
     // never skips, sample for sample. Once through the network alone (it rests sample by sample)
-    // and once through the rack (whole blocks skipped, input path included).
+    // and once through the rack (whole blocks skipped, input path included, size changed while
+    // resting).
     const auto noise = vf::test::whiteNoise(static_cast<size_t>(16 * rate), 5);
     const size_t soundEnd = static_cast<size_t>(0.5 * rate), soundAgain = static_cast<size_t>(15 * rate);
     std::vector<float> input(noise.size(), 0.0f);
@@ -327,8 +328,14 @@ TEST(ReverbTest, ASilentTailStopsComputingAndSoundReturnsExactlyAsIfItHadRunOn)
         computing.rack.reverb.skipSilence = false;
         vf::test::StereoBuses a(input.size()), b(input.size());
         a.mainL = a.mainR = b.mainL = b.mainR = input;
-        skipping.driver.run(a, 256);
-        computing.driver.run(b, 256);
+        // A size change while resting: the lines glide to their new lengths all the same.
+        const size_t sizeChange = static_cast<size_t>(14 * rate);
+        skipping.driver.run(a, 0, sizeChange, 256);
+        computing.driver.run(b, 0, sizeChange, 256);
+        skipping.host.set("fx_reverb_size", 90.0f);
+        computing.host.set("fx_reverb_size", 90.0f);
+        skipping.driver.run(a, sizeChange, a.size() - sizeChange, 256);
+        computing.driver.run(b, sizeChange, b.size() - sizeChange, 256);
         for (size_t i = restFrom; i < soundAgain; ++i)
             ASSERT_EQ(a.mainL[i], 0.0f) << i;
         EXPECT_GE(skipping.rack.reverb.skippedSamples, static_cast<int64_t>(soundAgain - restFrom));
