@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -98,4 +99,35 @@ void oneSlotOn(benchmark::State& state)
     state.SetLabel(slotWords[slot]);
 }
 BENCHMARK(oneSlotOn)->DenseRange(0, 8)->Unit(benchmark::kMicrosecond);
+
+// An idle rack: the VIREN delay and the reverb on at their defaults, fed silence after a burst of
+// sound and a minute for every tail to die. What an idle instance pays for its effects.
+void idleDelayAndReverb(benchmark::State& state)
+{
+    RackBench bench;
+    bench.allOff();
+    bench.switchOn(7);
+    bench.switchOn(8);
+    const bool viren = state.range(0) != 0;
+    const auto silence = [&bench]
+    {
+        for (auto& bus : bench.buses)
+            std::fill(bus.begin(), bus.end(), 0.0f);
+    };
+    bench.runBlock(viren);
+    for (int block = 0; block < 60 * 48000 / 512; ++block)
+    {
+        silence();
+        bench.runBlock(viren);
+    }
+    for (auto _ : state)
+    {
+        silence();
+        bench.runBlock(viren);
+        benchmark::DoNotOptimize(bench.buses[0].data());
+    }
+    state.SetItemsProcessed(state.iterations() * 512);
+    state.SetLabel(viren ? "VIREN on" : "VIREN off");
+}
+BENCHMARK(idleDelayAndReverb)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -4,6 +4,13 @@
 #include <cmath>
 #include <random>
 
+// The per-sample work over the 16 lines is written as plain loops with selects (flushes, clamps);
+// GCC turns them into vector code only when it may evaluate both sides of a select, that is
+// without trapping floating-point exceptions, which nothing here uses. Results are unchanged.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("no-trapping-math")
+#endif
+
 namespace vf::synth
 {
 namespace
@@ -13,14 +20,34 @@ constexpr double tiny = 1e-15;
 // Alternating offsets that keep the recirculating values away from subnormal numbers.
 constexpr double antiDenormal = 1e-25;
 constexpr double outputScale = 0.3535533905932738; // 1 / sqrt 8
+constexpr double sixth = 1.0 / 6.0;
+constexpr int numLines = FdnLines::count;
 
 // The Hadamard output that feeds each line, and the sign it enters with.
 constexpr int feedbackPermutation[16] = {5, 12, 3, 9, 14, 0, 7, 10, 2, 15, 8, 1, 11, 6, 13, 4};
 constexpr double feedbackSign[16] = {1, -1, 1, 1, -1, 1, -1, -1, 1, -1, 1, -1, -1, 1, 1, -1};
 
+// Local forms of abs, min and max: the library's are compiled without the option above and would
+// not be inlined into the loops that need them.
+double magnitude(double v) noexcept
+{
+#if defined(__GNUC__)
+    return __builtin_fabs(v);
+#else
+    return std::abs(v);
+#endif
+}
+
 double flushTiny(double v) noexcept
 {
-    return std::abs(v) < tiny ? 0.0 : v;
+    return magnitude(v) < tiny ? 0.0 : v;
+}
+
+/** std::clamp for lo <= hi, as a max then a min so that it vectorises. */
+double clampTo(double v, double lo, double hi) noexcept
+{
+    const double above = v < lo ? lo : v;
+    return hi < above ? hi : above;
 }
 
 int32_t powerOfTwoAtLeast(double n) noexcept
@@ -46,10 +73,27 @@ double bandGain(double t60, int32_t length, double rate) noexcept
     return std::clamp(g, 0.0, 0.9999);
 }
 
-double onePole(double coef, double& state, double y) noexcept
+/** One complex rotation step of every phasor. */
+void rotatePhasors(FdnLines& lines) noexcept
 {
-    state = flushTiny(state + (y - state) * coef);
-    return state;
+    for (int j = 0; j < numLines; ++j)
+    {
+        const double c = lines.modCos[j];
+        const double s = lines.modSin[j];
+        lines.modCos[j] = c * lines.stepCos[j] - s * lines.stepSin[j];
+        lines.modSin[j] = s * lines.stepCos[j] + c * lines.stepSin[j];
+    }
+}
+
+/** Every anchor phase moves on by a whole interval. */
+void advanceAnchors(FdnLines& lines) noexcept
+{
+    for (int j = 0; j < numLines; ++j)
+    {
+        lines.modPhase[j] += lines.modStep[j] * FdnReverb::anchorInterval;
+        if (lines.modPhase[j] >= twoPi)
+            lines.modPhase[j] -= twoPi;
+    }
 }
 } // namespace
 
@@ -82,19 +126,31 @@ void FdnReverb::prepare(double rate)
         std::swap(factors[i], factors[draws() % static_cast<uint32_t>(i + 1)]);
 
     const double scale = networkRate / 48000.0;
+    int32_t total = 0;
+    restAfter = 1;
     for (int c = 0; c < numLines; ++c)
     {
-        auto& line = lines[c];
-        line.modRate = factors[c];
-        line.modPhase = draws() * (1.0 / 4294967296.0) * twoPi;
-        line.modStep = factors[c] * twoPi / networkRate;
+        lines.modRate[c] = factors[c];
+        lines.modPhase[c] = draws() * (1.0 / 4294967296.0) * twoPi;
+        lines.modStep[c] = factors[c] * twoPi / networkRate;
+        lines.stepCos[c] = std::cos(lines.modStep[c]);
+        lines.stepSin[c] = std::sin(lines.modStep[c]);
         // The longest size (factor 1.5) plus the modulation depth and the interpolation's margin.
         const int32_t size =
             powerOfTwoAtLeast(std::ceil(0.01 * networkRate) + 32.0 + std::ceil(primes[c] * scale * 2.0));
-        line.buffer.assign(static_cast<size_t>(size), 0.0);
-        line.mask = size - 1;
-        line.writeIndex = 0;
+        lines.offset[c] = total;
+        lines.mask[c] = size - 1;
+        lines.maxDelay[c] = static_cast<double>(size - 1 - 4);
+        total += size;
+        restAfter = std::max(restAfter, size);
     }
+    lines.storage.assign(static_cast<size_t>(total), 0.0);
+    writeCount = 0;
+    modCount = 0;
+    setPhasorsFromAnchor();
+    phasorsStale = false;
+    quietRun = 0;
+    ringQuietRun = 0;
     setLineLengths();
     setDecay();
     // The settings that follow apply in full, whatever was applied before.
@@ -106,20 +162,20 @@ void FdnReverb::setLineLengths() noexcept
 {
     const double scale = networkRate / 48000.0 * std::max(sizeFactor, 0.1);
     for (int c = 0; c < numLines; ++c)
-        lines[c].length = std::max<int32_t>(4, static_cast<int32_t>(std::llround(primes[c] * scale)));
+        lines.length[c] = std::max<int32_t>(4, static_cast<int32_t>(std::llround(primes[c] * scale)));
 }
 
 void FdnReverb::setDecay() noexcept
 {
     const double lowCoef = onePoleCoefficient(crossoverLow, networkRate);
     const double highCoef = onePoleCoefficient(crossoverHigh, networkRate);
-    for (auto& line : lines)
+    for (int c = 0; c < numLines; ++c)
     {
-        line.lowCoef = lowCoef;
-        line.highCoef = highCoef;
-        line.gainLow = bandGain(t60Low, line.length, networkRate);
-        line.gainMid = bandGain(t60Mid, line.length, networkRate);
-        line.gainHigh = bandGain(t60High, line.length, networkRate);
+        lines.lowCoef[c] = lowCoef;
+        lines.highCoef[c] = highCoef;
+        lines.gainLow[c] = bandGain(t60Low, lines.length[c], networkRate);
+        lines.gainMid[c] = bandGain(t60Mid, lines.length[c], networkRate);
+        lines.gainHigh[c] = bandGain(t60High, lines.length[c], networkRate);
     }
 }
 
@@ -155,43 +211,125 @@ void FdnReverb::setParameters(const ReverbSettings& s) noexcept
         std::lround(std::clamp(static_cast<double>(settings.preDelayMs), 0.0, 200.0) * 0.001 * sampleRate));
 }
 
-StereoSample FdnReverb::processSample(double x) noexcept
+double FdnReverb::modDepthSamples() const noexcept
 {
-    const double depth = std::max(modDepthMs, 0.0) * 0.001 * networkRate;
-    double v[numLines];
-    if (lines[0].buffer.empty())
-        return {}; // not prepared
+    return std::max(modDepthMs, 0.0) * 0.001 * networkRate;
+}
 
+void FdnReverb::setPhasorsFromAnchor() noexcept
+{
     for (int j = 0; j < numLines; ++j)
     {
-        auto& line = lines[j];
+        lines.modCos[j] = std::cos(lines.modPhase[j]);
+        lines.modSin[j] = std::sin(lines.modPhase[j]);
+    }
+}
 
-        line.modPhase += line.modStep;
-        if (line.modPhase >= twoPi)
-            line.modPhase -= twoPi;
-        const double m = std::sin(line.modPhase);
+void FdnReverb::advanceModulation() noexcept
+{
+    if (phasorsStale)
+    {
+        // Back from rest: the phasors take the values they would have had, step for step.
+        setPhasorsFromAnchor();
+        for (int32_t i = 0; i < modCount; ++i)
+            rotatePhasors(lines);
+        phasorsStale = false;
+    }
+    if (++modCount >= anchorInterval)
+    {
+        modCount = 0;
+        advanceAnchors(lines);
+        setPhasorsFromAnchor();
+    }
+    else
+    {
+        rotatePhasors(lines);
+    }
+}
 
+void FdnReverb::rest(int n) noexcept
+{
+    writeCount += static_cast<uint32_t>(n);
+    modCount += n;
+    while (modCount >= anchorInterval)
+    {
+        modCount -= anchorInterval;
+        advanceAnchors(lines);
+    }
+    phasorsStale = true;
+    // A size change while resting glides on exactly as it would have, sample for sample.
+    for (int j = 0; j < numLines; ++j)
+    {
+        const double target = lines.length[j];
+        double& smoothed = lines.smoothedLength[j];
+        for (int i = 0; i < n && smoothed != target; ++i)
+            smoothed = smoothed > 0.0 ? smoothed + clampTo(target - smoothed, -0.05, 0.05) : target;
+    }
+    skippedSamples += n;
+}
+
+StereoSample FdnReverb::processSample(double x) noexcept
+{
+    if (lines.storage.empty())
+        return {}; // not prepared
+    if (skipSilence && x == 0.0 && isResting())
+    {
+        rest(1);
+        return {};
+    }
+
+    advanceModulation();
+    const double depth = modDepthSamples();
+
+    // Delay, fractional position and interpolation weights of every line.
+    alignas(64) double weight[4][numLines];
+    alignas(64) int32_t whole[numLines];
+    for (int j = 0; j < numLines; ++j)
+    {
         // Size changes glide by at most 0.05 samples a sample: a short pitch glide, no click.
-        if (line.smoothedLength > 0.0)
-            line.smoothedLength += std::clamp(line.length - line.smoothedLength, -0.05, 0.05);
-        else
-            line.smoothedLength = line.length;
+        const double target = lines.length[j];
+        const double smoothed = lines.smoothedLength[j];
+        const double moved = smoothed + clampTo(target - smoothed, -0.05, 0.05);
+        const double glided = smoothed > 0.0 ? moved : target;
+        lines.smoothedLength[j] = glided;
 
-        const double p = std::clamp(line.smoothedLength + m * depth, 4.0, static_cast<double>(line.mask - 4));
-        const double g = std::floor(p);
+        const double p = clampTo(glided + lines.modSin[j] * depth, 4.0, lines.maxDelay[j]);
+        const int32_t g = static_cast<int32_t>(p); // p >= 4: truncation is the floor
         const double t = p - g;
-        const int32_t k = line.writeIndex - static_cast<int32_t>(g); // written g samples ago
-        const double* b = line.buffer.data();
-        const int32_t mask = line.mask;
-        const double y = -t * (t - 1.0) * (t - 2.0) / 6.0 * b[(k + 1) & mask] +
-                         (t + 1.0) * (t - 1.0) * (t - 2.0) / 2.0 * b[k & mask] -
-                         (t + 1.0) * t * (t - 2.0) / 2.0 * b[(k - 1) & mask] +
-                         t * (t + 1.0) * (t - 1.0) / 6.0 * b[(k - 2) & mask];
+        whole[j] = g;
+        // Four-point Lagrange weights of the samples written g - 1, g, g + 1 and g + 2 ago.
+        weight[0][j] = -t * (t - 1.0) * (t - 2.0) * sixth;
+        weight[1][j] = (t + 1.0) * (t - 1.0) * (t - 2.0) * 0.5;
+        weight[2][j] = (t + 1.0) * t * (t - 2.0) * 0.5;
+        weight[3][j] = t * (t + 1.0) * (t - 1.0) * sixth;
+    }
 
-        const double low = onePole(line.lowCoef, line.lowState, y);
-        const double high = y - onePole(line.highCoef, line.highState, y);
+    alignas(64) double tap[4][numLines];
+    for (int j = 0; j < numLines; ++j)
+    {
+        const double* b = lines.buffer(j);
+        const uint32_t mask = static_cast<uint32_t>(lines.mask[j]);
+        const uint32_t k = writeCount - static_cast<uint32_t>(whole[j]); // written g samples ago
+        tap[0][j] = b[(k + 1) & mask];
+        tap[1][j] = b[k & mask];
+        tap[2][j] = b[(k - 1) & mask];
+        tap[3][j] = b[(k - 2) & mask];
+    }
+
+    alignas(64) double v[numLines];
+    double activity = 0.0;
+    for (int j = 0; j < numLines; ++j)
+    {
+        const double y = weight[0][j] * tap[0][j] + weight[1][j] * tap[1][j] - weight[2][j] * tap[2][j] +
+                         weight[3][j] * tap[3][j];
+        const double low = flushTiny(lines.lowState[j] + (y - lines.lowState[j]) * lines.lowCoef[j]);
+        const double upper = flushTiny(lines.highState[j] + (y - lines.highState[j]) * lines.highCoef[j]);
+        lines.lowState[j] = low;
+        lines.highState[j] = upper;
+        const double high = y - upper;
         const double mid = y - low - high;
-        v[j] = flushTiny(low * line.gainLow + mid * line.gainMid + high * line.gainHigh);
+        v[j] = flushTiny(low * lines.gainLow[j] + mid * lines.gainMid[j] + high * lines.gainHigh[j]);
+        activity += magnitude(v[j]) + magnitude(low) + magnitude(upper);
     }
 
     StereoSample out;
@@ -199,27 +337,67 @@ StereoSample FdnReverb::processSample(double x) noexcept
     out.right = (v[1] + v[3] - v[5] + v[7] - v[9] - v[11] + v[13] - v[15]) * outputScale;
 
     hadamard16(v);
+    // The input enters every line at a quarter level with alternating sign.
+    const double quarter = 0.25 * x;
     for (int j = 0; j < numLines; ++j)
     {
-        auto& line = lines[j];
         const double u = flushTiny(feedbackSign[j] * v[feedbackPermutation[j]]);
-        // The input enters every line at a quarter level with alternating sign.
-        line.buffer[static_cast<size_t>(line.writeIndex)] =
-            (j % 2 == 0) ? u + 0.25 * x - antiDenormal : u - 0.25 * x + antiDenormal;
-        line.writeIndex = (line.writeIndex + 1) & line.mask;
+        lines.buffer(j)[writeCount & static_cast<uint32_t>(lines.mask[j])] =
+            (j % 2 == 0) ? u + quarter - antiDenormal : u - quarter + antiDenormal;
     }
+    ++writeCount;
+
+    // Silent input, line outputs and band states: every ring takes its constant offset this
+    // sample. Once the longest ring is through, the network rests.
+    if (x == 0.0 && activity == 0.0)
+        quietRun = quietRun < restAfter ? quietRun + 1 : restAfter;
+    else
+        quietRun = 0;
     return out;
+}
+
+bool FdnReverb::skipSilentBlock(const float* left, const float* right, int n) noexcept
+{
+    if (preDelayRing.empty() || lines.storage.empty())
+        return false;
+    for (int i = 0; i < n; ++i)
+        if ((left[i] + right[i]) * 0.5f != 0.0f)
+        {
+            ringQuietRun = 0;
+            return false;
+        }
+
+    // A silent input lets the high-pass ring out; below the flush level its states become 0, so
+    // from then on the pre-delay ring receives exact zeros.
+    auto& hp = inputHighPass;
+    if (std::abs(hp.s1) < tiny && std::abs(hp.s2) < tiny)
+        hp.s1 = hp.s2 = 0.0;
+    if (hp.s1 != 0.0 || hp.s2 != 0.0)
+    {
+        ringQuietRun = 0;
+        return false;
+    }
+    const int32_t ringSize = preDelayMask + 1;
+    ringQuietRun = std::min(ringQuietRun + n, ringSize); // this block writes zeros into the ring
+    if (!skipSilence || ringQuietRun < ringSize || !isResting())
+        return false;
+
+    preDelayWrite = (preDelayWrite + n) & preDelayMask;
+    rest(n);
+    return true;
 }
 
 void FdnReverb::reset() noexcept
 {
-    for (auto& line : lines)
+    std::fill(lines.storage.begin(), lines.storage.end(), 0.0);
+    writeCount = 0;
+    for (int j = 0; j < numLines; ++j)
     {
-        std::fill(line.buffer.begin(), line.buffer.end(), 0.0);
-        line.writeIndex = 0;
-        line.lowState = line.highState = 0.0;
-        line.smoothedLength = 0.0;
+        lines.lowState[j] = lines.highState[j] = 0.0;
+        lines.smoothedLength[j] = 0.0;
     }
+    quietRun = 0;
+    ringQuietRun = 0;
     inputHighPass.clear();
     std::fill(preDelayRing.begin(), preDelayRing.end(), 0.0f);
     preDelayWrite = 0;

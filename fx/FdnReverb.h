@@ -23,19 +23,43 @@ struct StereoSample
     double right = 0.0;
 };
 
-/** One line of the reverb network: a power-of-two ring read at a slowly modulated fractional
-    delay, and the per-pass gains of its three bands. */
-struct FdnLine
+/** The 16 lines of the reverb network, one array per field (line j at index j), so the per-sample
+    work over the lines runs as vector arithmetic. Every line's ring lives in one shared storage
+    at its own offset; its size is a power of two. */
+struct FdnLines
 {
-    std::vector<double> buffer;
-    int32_t mask = 0;
-    int32_t writeIndex = 0;
-    int32_t length = 0;          // target delay, samples
-    double smoothedLength = 0.0; // delay in use; 0 snaps to `length` on the next sample
-    double gainLow = 0.0, gainMid = 0.0, gainHigh = 0.0;
-    double lowCoef = 0.0, lowState = 0.0;
-    double highCoef = 0.0, highState = 0.0;
-    double modPhase = 0.0, modStep = 0.0, modRate = 0.0;
+    static constexpr int count = 16;
+
+    std::vector<double> storage;
+    int32_t offset[count] = {};
+    int32_t mask[count] = {};
+    int32_t length[count] = {};          // target delay, samples
+    alignas(64) double smoothedLength[count] = {}; // delay in use; 0 snaps to `length` on the next sample
+    alignas(64) double maxDelay[count] = {};       // mask - 4: the farthest read
+    alignas(64) double gainLow[count] = {};
+    alignas(64) double gainMid[count] = {};
+    alignas(64) double gainHigh[count] = {};
+    alignas(64) double lowCoef[count] = {};
+    alignas(64) double lowState[count] = {};
+    alignas(64) double highCoef[count] = {};
+    alignas(64) double highState[count] = {};
+
+    // Modulation: `modPhase` is the phase (radians) at the last anchor; between anchors the
+    // phasor (modCos, modSin) turns by `modStep` a sample by complex rotation, and every
+    // `anchorInterval` samples it is set afresh from the anchor phase, so it never drifts.
+    alignas(64) double modPhase[count] = {};
+    alignas(64) double modStep[count] = {};
+    alignas(64) double modRate[count] = {};
+    alignas(64) double modCos[count] = {};
+    alignas(64) double modSin[count] = {};
+    alignas(64) double stepCos[count] = {};
+    alignas(64) double stepSin[count] = {};
+
+    /** Line j's ring. */
+    double* buffer(int j) noexcept { return storage.data() + offset[j]; }
+    const double* buffer(int j) const noexcept { return storage.data() + offset[j]; }
+    /** Line j's size in samples (0 before preparation). */
+    int32_t size(int j) const noexcept { return storage.empty() ? 0 : mask[j] + 1; }
 };
 
 /** The reverb of the last slot: 16 lines of prime lengths, each damped in three bands so lows,
@@ -43,16 +67,24 @@ struct FdnLine
     permutation and signs. Mono in, stereo out (even lines left, odd lines right).
 
     It also carries its input path (150 Hz high-pass and pre-delay ring), which the rack runs
-    itself. Everything recirculating is double precision. */
+    itself. Everything recirculating is double precision.
+
+    Silence costs nothing: once the input and the whole tail are silent (every line holds only its
+    constant anti-denormal offset and every band state is 0, a state the network keeps exactly
+    while its input stays 0), the work is skipped and only the positions and the modulation move
+    on; the output is exact zeros, and when sound returns the network goes on exactly as if it had
+    computed every sample. */
 class FdnReverb
 {
 public:
-    static constexpr int numLines = 16;
+    static constexpr int numLines = FdnLines::count;
     /** Line lengths in samples at 48 kHz for a size factor of 1. */
     static constexpr int32_t primes[numLines] = {1399, 1511, 1637, 1777, 1913, 2081, 2251, 2447,
                                                  2647, 2879, 3109, 3373, 3659, 3967, 4297, 4657};
     /** The seed of the draws that give every line its modulation rate and start phase. */
     static constexpr uint32_t modulationSeed = 20261118u;
+    /** Samples between two exact settings of the modulation phasors. */
+    static constexpr int32_t anchorInterval = 256;
 
     /** Sizes the network for the rate; the rack completes the preparation (input path, settings).
         Allocates. */
@@ -63,6 +95,17 @@ public:
     StereoSample processSample(double x) noexcept;
     /** Clears everything that carries sound, the input path included; the modulation runs on. */
     void reset() noexcept;
+
+    /** For the rack, before it runs a block through the input path and the network: when the
+        block's input (left and right, n samples) is silent and so is everything the reverb holds
+        (input high-pass, pre-delay ring, network), moves the reverb past the block without
+        computing it and returns true: the block's output is exact zeros. Otherwise returns false
+        and changes nothing that carries sound. */
+    bool skipSilentBlock(const float* left, const float* right, int n) noexcept;
+
+    /** True while the network rests: its input and its whole tail have been silent long enough
+        that its output is exact zeros for as long as its input stays 0. */
+    bool isResting() const noexcept { return quietRun >= restAfter; }
 
     /** Each line's target length for the rate and the size factor. */
     void setLineLengths() noexcept;
@@ -76,7 +119,10 @@ public:
     double crossoverLow = 250.0, crossoverHigh = 4000.0;
     double modDepthMs = 0.3;
     double sizeFactor = 1.0;
-    FdnLine lines[numLines];
+    FdnLines lines;
+    uint32_t writeCount = 0;  // every line writes at writeCount & its mask
+    int32_t modCount = 0;     // samples since the last modulation anchor
+    bool phasorsStale = false; // the phasors must be rebuilt from the anchor before the next use
 
     Biquad inputHighPass;
     std::vector<float> preDelayRing;
@@ -86,6 +132,23 @@ public:
     ReverbSettings settings;
     float appliedSize = -1.0f;
     bool decayDirty = true;
+
+    /** Skipping silent work can be turned off (tests compare both paths). */
+    bool skipSilence = true;
+    /** Samples skipped while resting, since preparation. */
+    int64_t skippedSamples = 0;
+
+private:
+    /** Moves positions, glides and modulation past n samples of rest. */
+    void rest(int n) noexcept;
+    /** Turns every phasor one step, or sets it from its anchor when an interval is complete. */
+    void advanceModulation() noexcept;
+    void setPhasorsFromAnchor() noexcept;
+    double modDepthSamples() const noexcept;
+
+    int32_t quietRun = 0;     // consecutive samples with silent input, line outputs and band states
+    int32_t restAfter = 1;    // the longest ring: after that many quiet samples every ring is at rest
+    int32_t ringQuietRun = 0; // consecutive samples written into the pre-delay ring as exact zeros
 };
 
 /** The fast Walsh-Hadamard transform of 16 values in place, scaled by 0.25 (orthonormal). */

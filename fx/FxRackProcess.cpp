@@ -112,6 +112,8 @@ void FxRack::processReverb(float* mainL, float* mainR, const float* sendL, const
     const float* inR = virenActive ? sendR : mainR;
     const float* g = scratch[mixRamp];
     const float* f = scratch[fadeGain];
+    if (reverb.skipSilentBlock(inL, inR, n))
+        return; // silent input and tail: the reverb adds exact zeros
     float* ret = scratch[wetL];
     fillBlockRamp(ret, returnGain, returnGainTarget, n, offset);
 

@@ -48,6 +48,10 @@ void VirenDelay::prepare(double rate)
     designHighPass150(inputHighPassR, sampleRate);
     move.sampleRate = sampleRate;
     tapeCoef = static_cast<float>(std::exp(-31415.928 / sampleRate));
+    // Wow at 0.7 Hz and flutter at 7 Hz.
+    wowStep = 4.3982296f / static_cast<float>(sampleRate);
+    flutterStep = 43.9823f / static_cast<float>(sampleRate);
+    skippedSamples = 0;
     reset();
 }
 
@@ -66,6 +70,7 @@ void VirenDelay::reset() noexcept
     firstUpdate = true;
     crossfading = false;
     crossfadePos = 0.0f;
+    zeroRun = lineLength; // empty lines
 
     float left = 0.0f, right = 0.0f;
     timesInSamples(left, right, false);
@@ -220,6 +225,85 @@ void VirenDelay::updateMove() noexcept
     panR.setTarget(targetR);
 }
 
+bool VirenDelay::isResting() const noexcept
+{
+    return zeroRun >= lineLength && fbInL == 0.0f && fbOutL == 0.0f && fbInR == 0.0f && fbOutR == 0.0f &&
+           tapeL == 0.0f && tapeR == 0.0f && inputHighPassL.s1 == 0.0 && inputHighPassL.s2 == 0.0 &&
+           inputHighPassR.s1 == 0.0 && inputHighPassR.s2 == 0.0;
+}
+
+// Inlined into the sample loop, as the code was before it was shared with the silent path.
+[[gnu::always_inline]] inline VirenDelay::Controls VirenDelay::nextControls() noexcept
+{
+    Controls c;
+    c.timeL = timeL.next();
+    c.timeR = timeR.next();
+    c.level = levelRamp.next();
+    c.feedback = feedbackRamp.next();
+
+    if (crossfading)
+    {
+        crossfadePos = std::min(1.0f, crossfadePos + crossfadeStep);
+        gainOld = std::cos(crossfadePos * halfPi);
+        gainNew = std::sin(crossfadePos * halfPi);
+    }
+
+    c.stretch = 1.0f;
+    if (settings.type == Tape)
+    {
+        wowPhase += wowStep;
+        if (wowPhase >= twoPi)
+            wowPhase -= twoPi;
+        flutterPhase += flutterStep;
+        if (flutterPhase >= twoPi)
+            flutterPhase -= twoPi;
+        c.stretch = 1.0f + 0.002f * std::sin(wowPhase) + 0.0003f * std::sin(flutterPhase);
+    }
+    return c;
+}
+
+[[gnu::always_inline]] inline void VirenDelay::finishSample(float& gainL, float& gainR) noexcept
+{
+    if (crossfading && crossfadePos >= 1.0f)
+        crossfading = false;
+    updateMove();
+    gainL = panL.next();
+    gainR = panR.next();
+}
+
+void VirenDelay::rest(int n) noexcept
+{
+    skippedSamples += n;
+    const bool settled = settings.moveMode == 0 && settings.type != Tape && !crossfading && !timeL.isGliding() &&
+                         !timeR.isGliding() && !levelRamp.isGliding() && !feedbackRamp.isGliding() &&
+                         !panL.isGliding() && !panR.isGliding() && VirenDelayRamp::nearlyEqual(1.0f, panL.target) &&
+                         VirenDelayRamp::nearlyEqual(1.0f, panR.target);
+    if (settled)
+    {
+        // Nothing would change but the write position.
+        writeIndex = static_cast<int32_t>((static_cast<int64_t>(writeIndex) + n) % lineLength);
+        moveX = moveY = 0.0f;
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        nextControls();
+        writeIndex = writeIndex + 1 < lineLength ? writeIndex + 1 : 0;
+        float gainL = 0.0f, gainR = 0.0f;
+        finishSample(gainL, gainR);
+    }
+}
+
+void VirenDelay::flushStates() noexcept
+{
+    for (float* state : {&fbInL, &fbOutL, &fbInR, &fbOutR, &tapeL, &tapeR})
+        if (std::abs(*state) < silenceLevel)
+            *state = 0.0f;
+    for (auto* hp : {&inputHighPassL, &inputHighPassR})
+        if (std::abs(hp->s1) < silenceLevel && std::abs(hp->s2) < silenceLevel)
+            hp->s1 = hp->s2 = 0.0;
+}
+
 void VirenDelay::process(juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& input) noexcept
 {
     output.setNotClear();
@@ -231,38 +315,23 @@ void VirenDelay::process(juce::AudioBuffer<float>& output, const juce::AudioBuff
     float* outR = output.getNumChannels() > 1 ? output.getWritePointer(1) : nullptr;
     const float* inL = input.getReadPointer(0);
     const float* inR = input.getNumChannels() > 1 ? input.getReadPointer(1) : inL;
-    const auto rate = static_cast<float>(sampleRate);
+    bool silentInput = true;
+    for (int i = 0; i < n && silentInput; ++i)
+        silentInput = inL[i] == 0.0f && inR[i] == 0.0f;
+    if (silentInput && skipSilence && isResting())
+    {
+        rest(n);
+        return;
+    }
 
+    bool wroteSound = false;
     for (int i = 0; i < n; ++i)
     {
-        const float tL = timeL.next();
-        const float tR = timeR.next();
-        const float level = levelRamp.next();
-        const float fb = feedbackRamp.next();
-
-        if (crossfading)
-        {
-            crossfadePos = std::min(1.0f, crossfadePos + crossfadeStep);
-            gainOld = std::cos(crossfadePos * halfPi);
-            gainNew = std::sin(crossfadePos * halfPi);
-        }
-
-        float stretch = 1.0f;
-        if (settings.type == Tape)
-        {
-            // Wow at 0.7 Hz and flutter at 7 Hz.
-            wowPhase += 4.3982296f / rate;
-            if (wowPhase >= twoPi)
-                wowPhase -= twoPi;
-            flutterPhase += 43.9823f / rate;
-            if (flutterPhase >= twoPi)
-                flutterPhase -= twoPi;
-            stretch = 1.0f + 0.002f * std::sin(wowPhase) + 0.0003f * std::sin(flutterPhase);
-        }
+        const auto c = nextControls();
 
         float wetL = 0.0f, wetR = 0.0f, sourceL = 0.0f, sourceR = 0.0f;
-        readSide(lineL, tL, oldTimeL, stretch, tapeL, wetL, sourceL);
-        readSide(lineR, tR, oldTimeR, stretch, tapeR, wetR, sourceR);
+        readSide(lineL, c.timeL, oldTimeL, c.stretch, tapeL, wetL, sourceL);
+        readSide(lineR, c.timeR, oldTimeR, c.stretch, tapeR, wetR, sourceR);
 
         const float hL = fbA * (sourceL - fbInL) - fbB * fbOutL;
         fbInL = sourceL;
@@ -273,22 +342,30 @@ void VirenDelay::process(juce::AudioBuffer<float>& output, const juce::AudioBuff
 
         const auto yL = static_cast<float>(inputHighPassL.process(inL[i]));
         const auto yR = static_cast<float>(inputHighPassR.process(inR[i]));
-        lineL[static_cast<size_t>(writeIndex)] = hL * fb + yL;
-        lineR[static_cast<size_t>(writeIndex)] = hR * fb + yR;
+        float writeL = hL * c.feedback + yL;
+        float writeR = hR * c.feedback + yR;
+        if (silentInput)
+        {
+            // The tail rings out to exact zeros.
+            writeL = std::abs(writeL) < silenceLevel ? 0.0f : writeL;
+            writeR = std::abs(writeR) < silenceLevel ? 0.0f : writeR;
+        }
+        wroteSound = wroteSound || writeL != 0.0f || writeR != 0.0f;
+        lineL[static_cast<size_t>(writeIndex)] = writeL;
+        lineR[static_cast<size_t>(writeIndex)] = writeR;
         writeIndex = writeIndex + 1 < lineLength ? writeIndex + 1 : 0;
 
-        if (crossfading && crossfadePos >= 1.0f)
-            crossfading = false;
-
-        updateMove();
-        const float gainL = panL.next();
-        const float gainR = panR.next();
-        if (level > 0.0f)
+        float gainL = 0.0f, gainR = 0.0f;
+        finishSample(gainL, gainR);
+        if (c.level > 0.0f)
         {
-            outL[i] += gainL * wetL * level;
+            outL[i] += gainL * wetL * c.level;
             if (outR != nullptr)
-                outR[i] += gainR * wetR * level;
+                outR[i] += gainR * wetR * c.level;
         }
     }
+    if (silentInput)
+        flushStates();
+    zeroRun = wroteSound ? 0 : std::min(zeroRun + n, lineLength);
 }
 } // namespace vf::synth

@@ -41,7 +41,12 @@ float syncedDelayMs(int noteIndex, double bpm) noexcept;
 /** The stereo echo of the VIREN delay slot: two lines of up to four seconds, three characters
     (DUAL clean, TAPE with wow, flutter, roll-off and saturation, MULTI with four taps a side), a
     100 Hz high-pass in the feedback path and a MOVE figure of its own that pans the echoes. Small
-    time changes glide (a slight tape-like bend); large ones crossfade between read positions. */
+    time changes glide (a slight tape-like bend); large ones crossfade between read positions.
+
+    Silence costs little: while the input is silent, line writes and filter states below
+    `silenceLevel` become exact zeros; once both lines hold only zeros and every state is 0, a
+    silent block is not computed (its wet signal is exact zeros) and only the glides, the MOVE
+    figure and the positions move on, exactly as they would have. */
 class VirenDelay
 {
 public:
@@ -54,6 +59,8 @@ public:
 
     /** Longest delay time in ms. */
     static constexpr float maxTimeMs = 4000.0f;
+    /** While the input is silent, line writes and filter states below this (-200 dB) become 0. */
+    static constexpr float silenceLevel = 1e-10f;
     /** The most TAPE's wow and flutter stretch a read distance. */
     static constexpr float maxTapeStretch = 1.0f + 0.002f + 0.0003f;
 
@@ -75,6 +82,10 @@ public:
         the slot sounds. */
     MoveGenerator::Point movePosition() const noexcept { return {moveX, moveY}; }
 
+    /** True while both lines hold only zeros and every filter state is 0: a silent input then
+        gives exact zeros out. */
+    bool isResting() const noexcept;
+
     double sampleRate = 48000.0;
     VirenDelaySettings settings;
 
@@ -92,6 +103,7 @@ public:
 
     float wowPhase = 0.0f;     // radians
     float flutterPhase = 0.0f; // radians
+    float wowStep = 0.0f, flutterStep = 0.0f; // their increments per sample
     float tapeL = 0.0f, tapeR = 0.0f;
     float tapeCoef = 0.0f;
 
@@ -111,7 +123,27 @@ public:
     float crossfadeStep = 0.0f;
     float gainOld = 0.0f, gainNew = 1.0f;
 
+    /** Skipping silent work can be turned off (tests compare both paths). */
+    bool skipSilence = true;
+    /** Samples skipped while resting, since preparation. */
+    int64_t skippedSamples = 0;
+    /** Consecutive samples (up to the line length) written into both lines as exact zeros. */
+    int32_t zeroRun = 0;
+
 private:
+    /** The per-sample control values: the read distances, level, feedback and TAPE stretch. */
+    struct Controls
+    {
+        float timeL, timeR, level, feedback, stretch;
+    };
+    /** Advances the glides, the crossfade and the wow and flutter by one sample. */
+    Controls nextControls() noexcept;
+    /** After a sample's write: ends a finished crossfade, moves the MOVE figure and the pans. */
+    void finishSample(float& gainL, float& gainR) noexcept;
+    /** Moves everything that runs on past n silent samples, without computing the lines. */
+    void rest(int n) noexcept;
+    /** While the input is silent: states below the silence level become 0. */
+    void flushStates() noexcept;
     /** The two read distances of the stored settings, in samples, unclamped or clamped to 1..4000 ms. */
     void timesInSamples(float& left, float& right, bool clampToRange) const noexcept;
     /** A read through the crossfade while one runs. */

@@ -411,3 +411,59 @@ TEST(DelayTest, StaysBoundedAtFullFeedbackRepeatsExactlyAndNeverAllocates)
             ASSERT_TRUE(std::isfinite(v));
     }
 }
+
+TEST(DelayTest, ASilentTailStopsComputingAndSoundReturnsExactlyAsIfItHadRunOn)
+{
+    // Sound, silence until the tail has died (the feedback's ring-out, then four seconds of line),
+    // then sound again: against the same delay that never skips, sample for sample.
+    struct Case
+    {
+        const char* what;
+        int32_t type;
+        int32_t moveMode;
+        bool timeJumpWhileSilent; // a crossfade and glides run while the delay rests
+    };
+    const Case cases[] = {
+        {"DUAL", VirenDelay::Dual, 0, false},
+        {"TAPE with MOVE", VirenDelay::Tape, 2, false},
+        {"MULTI, time changed while silent", VirenDelay::Multi, 0, true},
+    };
+    const size_t soundEnd = msToSamples(500), soundAgain = msToSamples(16000), total = msToSamples(17000);
+    const auto noise = vf::test::whiteNoise(total, 21);
+    std::vector<float> input(total, 0.0f);
+    for (size_t i = 0; i < total; ++i)
+        if (i < soundEnd || i >= soundAgain)
+            input[i] = 0.5f * noise[i];
+
+    for (const auto& c : cases)
+    {
+        DelayRig skipping, computing;
+        computing.delay.skipSilence = false;
+        for (auto* rig : {&skipping, &computing})
+        {
+            rig->settings.type = c.type;
+            rig->settings.moveMode = c.moveMode;
+            rig->settings.feedback = 0.3f;
+            rig->settings.noteL = rig->settings.noteR = 6; // 1/16: 125 ms
+            rig->automation = [&c](size_t start, VirenDelaySettings& s)
+            {
+                if (c.timeJumpWhileSilent && start == msToSamples(15000))
+                    s.noteL = 2;
+            };
+        }
+        skipping.run(input);
+        computing.run(input);
+
+        // Exact zeros once the tail has died, and the work skipped.
+        const size_t restFrom = msToSamples(10000);
+        for (size_t i = restFrom; i < soundAgain; ++i)
+            ASSERT_EQ(skipping.outL[i], 0.0f) << c.what << " " << i;
+        EXPECT_GE(skipping.delay.skippedSamples, static_cast<int64_t>(soundAgain - restFrom)) << c.what;
+        EXPECT_EQ(computing.delay.skippedSamples, 0) << c.what;
+        // Everything, the returning sound included, as if every sample had been computed.
+        EXPECT_EQ(skipping.outL, computing.outL) << c.what;
+        EXPECT_EQ(skipping.outR, computing.outR) << c.what;
+        EXPECT_EQ(skipping.delay.movePosition().x, computing.delay.movePosition().x) << c.what;
+        EXPECT_GT(rms(skipping.outL, soundAgain + msToSamples(400), msToSamples(500)), 0.01) << c.what;
+    }
+}

@@ -110,8 +110,8 @@ TEST(ReverbTest, LineLengthsScaleWithRateAndSize)
         ReverbSettings s;
         s.size = c.size;
         ReverbRig rig(c.sampleRate, s);
-        EXPECT_EQ(rig.reverb.lines[0].length, c.first) << c.sampleRate << " " << c.size;
-        EXPECT_EQ(rig.reverb.lines[15].length, c.last) << c.sampleRate << " " << c.size;
+        EXPECT_EQ(rig.reverb.lines.length[0], c.first) << c.sampleRate << " " << c.size;
+        EXPECT_EQ(rig.reverb.lines.length[15], c.last) << c.sampleRate << " " << c.size;
     }
 }
 
@@ -120,7 +120,7 @@ TEST(ReverbTest, ModulationRatesComeFromTheSameDrawsOnEveryPlatform)
     const double expected[16] = {10, 3, 5, 11, 15, 13, 1, 6, 9, 4, 12, 0, 14, 7, 2, 8};
     ReverbRig rig;
     for (int line = 0; line < 16; ++line)
-        EXPECT_DOUBLE_EQ(rig.reverb.lines[line].modRate, expected[line] / 15.0 + 0.5) << line;
+        EXPECT_DOUBLE_EQ(rig.reverb.lines.modRate[line], expected[line] / 15.0 + 0.5) << line;
 }
 
 TEST(ReverbTest, AnImpulseArrivesAfterTheShortestModulatedLineAndThePreDelay)
@@ -199,9 +199,9 @@ TEST(ReverbTest, ASizeChangeGlidesEveryLineToItsNewLength)
         rig.reverb.processSample(noise[i]);
     }
     // 0.05 samples a sample: a short pitch glide rather than a jump of every read position.
-    EXPECT_DOUBLE_EQ(rig.reverb.lines[0].smoothedLength, 2099.0);
-    EXPECT_NEAR(rig.reverb.lines[15].smoothedLength, 4657.0 + 0.05 * 24000, 1e-6);
-    EXPECT_EQ(rig.reverb.lines[15].length, 6986);
+    EXPECT_DOUBLE_EQ(rig.reverb.lines.smoothedLength[0], 2099.0);
+    EXPECT_NEAR(rig.reverb.lines.smoothedLength[15], 4657.0 + 0.05 * 24000, 1e-6);
+    EXPECT_EQ(rig.reverb.lines.length[15], 6986);
 }
 
 TEST(ReverbTest, StaysBoundedAtLongestDecayRepeatsExactlyAndNeverAllocates)
@@ -273,5 +273,73 @@ TEST(ReverbTest, TheReturnFollowsSpaceWhileVirenIsOn)
         if (reference == 0.0)
             reference = wet;
         EXPECT_NEAR(10.0 * std::log10(wet / reference), c.gainDb, 0.01) << c.viren << " " << c.space;
+    }
+}
+
+TEST(ReverbTest, TheModulationPhasorsStayOnTheirSinesOverAMinute)
+{
+    ReverbRig rig;
+    rig.reverb.skipSilence = false;
+    double start[16];
+    for (int j = 0; j < 16; ++j)
+        start[j] = rig.reverb.lines.modPhase[j];
+    const int64_t samples = 60 * 48000 + 123;
+    for (int64_t i = 0; i < samples; ++i)
+        rig.reverb.processSample(0.0);
+    for (int j = 0; j < 16; ++j)
+    {
+        const double phase = start[j] + static_cast<double>(samples) * rig.reverb.lines.modStep[j];
+        EXPECT_NEAR(rig.reverb.lines.modSin[j], std::sin(phase), 1e-9) << j;
+        EXPECT_NEAR(rig.reverb.lines.modCos[j], std::cos(phase), 1e-9) << j;
+    }
+}
+
+TEST(ReverbTest, ASilentTailStopsComputingAndSoundReturnsExactlyAsIfItHadRunOn)
+{
+    // Sound, silence until the tail has died, then sound again: against the same reverb that
+    // never skips, sample for sample. Once through the network alone (it rests sample by sample)
+    // and once through the rack (whole blocks skipped, input path included, size changed while
+    // resting).
+    const auto noise = vf::test::whiteNoise(static_cast<size_t>(16 * rate), 5);
+    const size_t soundEnd = static_cast<size_t>(0.5 * rate), soundAgain = static_cast<size_t>(15 * rate);
+    std::vector<float> input(noise.size(), 0.0f);
+    for (size_t i = 0; i < input.size(); ++i)
+        if (i < soundEnd || i >= soundAgain)
+            input[i] = 0.5f * noise[i];
+    const size_t restFrom = static_cast<size_t>(13 * rate); // a 2 s decay is 300 dB down by then
+
+    {
+        ReverbRig skipping, computing;
+        computing.reverb.skipSilence = false;
+        std::vector<double> outA(input.size()), outB(input.size());
+        for (size_t i = 0; i < input.size(); ++i)
+        {
+            outA[i] = skipping.reverb.processSample(input[i]).left;
+            outB[i] = computing.reverb.processSample(input[i]).left;
+        }
+        for (size_t i = restFrom; i < soundAgain; ++i)
+            ASSERT_EQ(outA[i], 0.0) << i;
+        EXPECT_GE(skipping.reverb.skippedSamples, static_cast<int64_t>(soundAgain - restFrom));
+        EXPECT_EQ(computing.reverb.skippedSamples, 0);
+        EXPECT_EQ(outA, outB);
+    }
+    {
+        ReverbOnlyRack skipping, computing;
+        computing.rack.reverb.skipSilence = false;
+        vf::test::StereoBuses a(input.size()), b(input.size());
+        a.mainL = a.mainR = b.mainL = b.mainR = input;
+        // A size change while resting: the lines glide to their new lengths all the same.
+        const size_t sizeChange = static_cast<size_t>(14 * rate);
+        skipping.driver.run(a, 0, sizeChange, 256);
+        computing.driver.run(b, 0, sizeChange, 256);
+        skipping.host.set("fx_reverb_size", 90.0f);
+        computing.host.set("fx_reverb_size", 90.0f);
+        skipping.driver.run(a, sizeChange, a.size() - sizeChange, 256);
+        computing.driver.run(b, sizeChange, b.size() - sizeChange, 256);
+        for (size_t i = restFrom; i < soundAgain; ++i)
+            ASSERT_EQ(a.mainL[i], 0.0f) << i;
+        EXPECT_GE(skipping.rack.reverb.skippedSamples, static_cast<int64_t>(soundAgain - restFrom));
+        EXPECT_EQ(a.mainL, b.mainL);
+        EXPECT_EQ(a.mainR, b.mainR);
     }
 }

@@ -76,7 +76,7 @@ std::vector<Case> cases()
           {"noise_dest", 3}},
          {},
          chord,
-         0x1d67b9b7eba49907ull},
+         0x8d52a414623ec499ull},
         {"VIREN on, every effect on",
          {{"viren_on", 1},
           {"viren_x", -40},
@@ -94,8 +94,8 @@ std::vector<Case> cases()
          {{"osca_pos", 30}, {"lfo1_sync", 0}, {"lfo1_period", 0.1f}},
          {{"LFO1", "out", true, 40}, {"LFO2", "flt1_cutoff", true, -50}, {"ENV2", "osca_pos", false, 60}},
          chord,
-         0x8a0b206fabae4bccull},
-        {"output gain set low", {{"out", -9}, {"flt1_on", 0}}, {}, chord, 0x8cadddb0e9fac2d0ull},
+         0x7903b296f4a6f03full},
+        {"output gain set low", {{"out", -9}, {"flt1_on", 0}}, {}, chord, 0x777c7c94bb988fbdull},
         {"LEGATO with glide",
          {{"play_mode", 2}, {"glide", 0.08f}},
          {},
@@ -105,7 +105,7 @@ std::vector<Case> cases()
          {{"voices", 4}},
          {},
          {{48, 0.0, 0.4}, {52, 0.0, 0.4}, {55, 0.1, 0.3}, {59, 0.1, 0.3}},
-         0xfd9e3a7a20b272f7ull},
+         0xfc567026ad195062ull},
     };
 }
 
