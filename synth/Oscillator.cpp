@@ -100,6 +100,124 @@ inline void warpPhases(const Ramps& r, int count, uint32_t phase, uint32_t inc, 
                 shapeAs<W2>(shapeAs<W1>(cyclesFromPhase(phase + (uint32_t) s * inc), r.amount[0][s]), r.amount[1][s]));
 }
 
+/** The slope of the two-frame read at phase ph, in output per cycle. */
+inline double readSlope(const TableReader::Frames& fr, float t, uint32_t ph) noexcept
+{
+    const uint32_t j = ph >> fr.shift;
+    const double size = (double) (uint64_t{1} << (32 - fr.shift));
+    return ((double) (fr.a[j + 1] - fr.a[j]) * (1.0 - t) + (double) (fr.b[j + 1] - fr.b[j]) * t) * size;
+}
+
+/** Where BEND, PWM or MIRROR alone (the other warp OFF) change the speed of the phase at once (a corner of the warped
+    wave), the read turns a corner whose partials fall slowly and fold back. Each corner is
+    smoothed like the restart's jump, one integration up: with delta the change of the output's
+    slope per sample and d the fraction of the sample before the corner, the sample before it gains
+    delta (1 - d)^3 / 6 and the one after it delta d^3 / 6. */
+template <int W>
+void smoothCorners(const TableReader& reader, const Ramps& r, const float* amount, int count, uint32_t phase,
+                   uint32_t inc, float gain, float& pending, float* acc) noexcept
+{
+    if (inc == 0)
+        return;
+    const double cyclesPerSample = (double) inc / 4294967296.0;
+    auto add = [&](int s, double d, double delta)
+    {
+        acc[s] += (float) (delta * (1.0 - d) * (1.0 - d) * (1.0 - d) / 6.0) * gain;
+        const auto after = (float) (delta * d * d * d / 6.0);
+        if (s + 1 < count)
+            acc[s + 1] += after * gain;
+        else
+            pending += after;
+    };
+    // The samples s at which the phase passes mark (phase_s < mark <= phase_s + inc, modulo 2^32),
+    // with the fraction of the sample before it; found by division, not by testing every sample.
+    auto eachPassing = [&](uint32_t mark, auto&& corner)
+    {
+        uint32_t rel = phase - mark;
+        for (int s = 0;;)
+        {
+            const uint32_t before = (0xFFFFFFFFu - rel) / inc;
+            if ((uint64_t) s + before >= (uint64_t) count)
+                return;
+            s += (int) before;
+            rel += before * inc;
+            corner(s, (4294967296.0 - (double) rel) / (double) inc);
+            rel += inc;
+            ++s;
+        }
+    };
+    // Amounts that glide over the chunk move PWM's turn: then every sample is looked at.
+    const bool steady = amount[0] == amount[count - 1];
+    for (int s = 0; s < (steady ? 1 : count); ++s)
+    {
+        const double a = amount[s];
+        if (!(a > 0.0))
+            continue;
+        const uint32_t ph = phase + (uint32_t) s * inc;
+        const int from = steady ? 0 : s;
+        const int to = steady ? count : s + 1;
+        auto inRange = [&](int n) { return n >= from && n < to; };
+        auto frames = [&](int n) { return reader.frames(r.f0[n]); };
+        if constexpr (W == warp::bend)
+        {
+            // From full speed at the cycle's end into a near standstill at its start; the speeds
+            // over one sample on either side.
+            eachPassing(0u,
+                        [&](int n, double d)
+                        {
+                            if (!inRange(n))
+                                return;
+                            const double p = 1.0 + 7.0 * a;
+                            const double change = std::pow(cyclesPerSample, p - 1.0) -
+                                                  (1.0 - std::pow(1.0 - cyclesPerSample, p)) / cyclesPerSample;
+                            add(n, d, readSlope(frames(n), r.t[n], 0) * change * cyclesPerSample);
+                        });
+        }
+        else if constexpr (W == warp::pwm)
+        {
+            const double w = 0.5 - 0.49 * a;
+            const double first = 0.5 / w, second = 0.5 / (1.0 - w);
+            // A first half shorter than two samples is no corner between straight runs any more.
+            if (w < 2.0 * cyclesPerSample)
+                continue;
+            eachPassing(0u,
+                        [&](int n, double d)
+                        {
+                            if (inRange(n))
+                                add(n, d, readSlope(frames(n), r.t[n], 0) * (first - second) * cyclesPerSample);
+                        });
+            const double y = (double) ph / 4294967296.0;
+            if (steady)
+                eachPassing(
+                    phaseFromCycles(w), [&](int n, double d)
+                    { add(n, d, readSlope(frames(n), r.t[n], 0x80000000u) * (second - first) * cyclesPerSample); });
+            else if (y < w && y + cyclesPerSample >= w)
+                add(s, (w - y) / cyclesPerSample,
+                    readSlope(frames(s), r.t[s], 0x80000000u) * (second - first) * cyclesPerSample);
+        }
+        else if constexpr (W == warp::mirror)
+        {
+            // At the start from 1 - 2a at the turned-back end to 1; at the turn from 1 to 1 - 2a.
+            eachPassing(0u,
+                        [&](int n, double d)
+                        {
+                            if (!inRange(n))
+                                return;
+                            const TableReader::Frames fr = frames(n);
+                            const double end =
+                                readSlope(fr, r.t[n], phaseFromCycles(std::min(1.0 - a, lastPhaseBeforeWrap)));
+                            add(n, d, (readSlope(fr, r.t[n], 0) - end * (1.0 - 2.0 * a)) * cyclesPerSample);
+                        });
+            eachPassing(0x80000000u,
+                        [&](int n, double d)
+                        {
+                            if (inRange(n))
+                                add(n, d, readSlope(frames(n), r.t[n], 0x80000000u) * (-2.0 * a) * cyclesPerSample);
+                        });
+        }
+    }
+}
+
 /** One unison copy over the chunk, oscillator-major. With both warps off this is the plain
     read, whose loop carries nothing from sample to sample but the phase. */
 template <int W1, int W2>
@@ -190,6 +308,10 @@ void renderCopy(const TableReader& reader, const Ramps& r, int count, uint32_t& 
         }
         else
             readAll([&reader, &r](int s, uint32_t ph) noexcept { return reader.read(r.f0[s], r.t[s], ph); });
+        if constexpr (W2 == warp::off && (W1 == warp::bend || W1 == warp::pwm || W1 == warp::mirror))
+            smoothCorners<W1>(reader, r, r.amount[0], count, phaseRef, inc, gain, pending, acc);
+        else if constexpr (W1 == warp::off && (W2 == warp::bend || W2 == warp::pwm || W2 == warp::mirror))
+            smoothCorners<W2>(reader, r, r.amount[1], count, phaseRef, inc, gain, pending, acc);
         pendingRef = pending;
     }
     phaseRef = phase;

@@ -358,6 +358,55 @@ std::vector<float> referenceRender(const MipTable& table, const OscParams& o, in
                 value += (1.0 - d) * (1.0 - d) * q;
                 owed[(size_t) i] = -d * d * q;
             }
+            // A lone BEND, PWM or MIRROR smooths the corners where the phase changes speed at once:
+            // delta (1 - d)^3 / 6 now and delta d^3 / 6 next, delta the change of slope per sample.
+            const int lone = (o.warpType[1] == warp::off || o.warpAmount[1] <= 0.0f)   ? 0
+                             : (o.warpType[0] == warp::off || o.warpAmount[0] <= 0.0f) ? 1
+                                                                                       : -1;
+            const double a = lone >= 0 ? o.warpAmount[lone] : 0.0;
+            const int type = lone >= 0 ? o.warpType[lone] : warp::off;
+            if (a > 0.0 && (type == warp::bend || type == warp::pwm || type == warp::mirror))
+            {
+                auto slope = [&](double y)
+                {
+                    const double x = (double) (uint32_t) (uint64_t) (y * twoTo32) / twoTo32 * l.size;
+                    const int j = (int) x;
+                    const float* fa = l.frame(f0);
+                    const float* fc = l.frame(f0 + 1);
+                    return ((fa[j + 1] - fa[j]) * (1.0 - t) + (fc[j + 1] - fc[j]) * t) * l.size;
+                };
+                const double c = inc[(size_t) i] / twoTo32; // cycles per sample
+                const double y = phase[(size_t) i] / twoTo32;
+                const bool restarts = next >= twoTo32;
+                const double dWrap = (twoTo32 - phase[(size_t) i]) / inc[(size_t) i];
+                double d = -1.0, delta = 0.0;
+                if (type == warp::bend && restarts)
+                {
+                    const double p = 1.0 + 7.0 * a;
+                    d = dWrap;
+                    delta = slope(0.0) * (std::pow(c, p - 1.0) - (1.0 - std::pow(1.0 - c, p)) / c) * c;
+                }
+                else if (type == warp::pwm && 0.5 - 0.49 * a >= 2.0 * c)
+                {
+                    const double w = 0.5 - 0.49 * a;
+                    if (restarts)
+                        d = dWrap, delta = slope(0.0) * (0.5 / w - 0.5 / (1.0 - w)) * c;
+                    else if (y < w && y + c >= w)
+                        d = (w - y) / c, delta = slope(0.5) * (0.5 / (1.0 - w) - 0.5 / w) * c;
+                }
+                else if (type == warp::mirror)
+                {
+                    if (restarts)
+                        d = dWrap, delta = (slope(0.0) - slope(1.0 - a) * (1.0 - 2.0 * a)) * c;
+                    else if (y < 0.5 && y + c >= 0.5)
+                        d = (0.5 - y) / c, delta = slope(0.5) * (-2.0 * a) * c;
+                }
+                if (d >= 0.0)
+                {
+                    value += delta * (1.0 - d) * (1.0 - d) * (1.0 - d) / 6.0;
+                    owed[(size_t) i] += delta * d * d * d / 6.0;
+                }
+            }
             out[(size_t) s] += (float) (value * gain[(size_t) i] * o.level);
             phase[(size_t) i] = std::fmod(next, twoTo32);
         }

@@ -97,14 +97,15 @@ TEST(WarpAliasing, EveryWarpKeepsWhatFoldsBackUnderTheHarmonics)
     // The plain read and RM stay far below -60 dB. The warps that bend the phase with a corner (a
     // sudden change of speed: BEND at the cycle start, PWM and MIRROR at their turns) or a jump
     // (SYNC, MIRROR at the cycle start, FM from a saw) have partials that fall off slowly from
-    // there, which no choice of level removes: reading the level for the warp's top speed takes
-    // away what the speed-up adds, and the bounds below hold what remains, so that it cannot grow
-    // unnoticed. SYNC runs at four times the rate with its jump smoothed, FM and RM at twice.
+    // there. Reading the level for the warp's top speed takes away what the speed-up adds, and the
+    // corners of a lone BEND, PWM or MIRROR are smoothed; the bounds below hold what remains, so
+    // that it cannot grow unnoticed. SYNC runs at four times the rate with its jump smoothed, FM and
+    // RM at twice.
     const WarpCase cases[] = {
-        {"OFF", 0, 0.0f, {-60, -60, -60}},      {"BEND", 1, 100.0f, {-22, -17, -6}},
-        {"BEND", 1, 40.0f, {-24, -22, -17}},    {"SYNC", 2, 40.0f, {-56, -53, -54}},
-        {"PWM", 3, 100.0f, {-12, -11, -10}},    {"PWM", 3, 50.0f, {-24, -23, -21}},
-        {"MIRROR", 4, 100.0f, {-14, -12, -10}}, {"MIRROR", 4, 50.0f, {-21, -19, -17}},
+        {"OFF", 0, 0.0f, {-60, -60, -60}},      {"BEND", 1, 100.0f, {-29, -23, -9}},
+        {"BEND", 1, 40.0f, {-30, -30, -22}},    {"SYNC", 2, 40.0f, {-56, -53, -54}},
+        {"PWM", 3, 100.0f, {-12, -11, -10}},    {"PWM", 3, 50.0f, {-27, -28, -26}},
+        {"MIRROR", 4, 100.0f, {-22, -20, -19}}, {"MIRROR", 4, 50.0f, {-29, -27, -25}},
         {"FM", 5, 100.0f, {-16, -13, -7}},      {"FM", 5, 30.0f, {-11, -11, -33}},
         {"RM", 6, 100.0f, {-60, -60, -60}},     {"RM", 6, 50.0f, {-60, -60, -60}},
     };
