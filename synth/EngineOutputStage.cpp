@@ -12,6 +12,14 @@ constexpr double limiterReleaseSeconds = 0.05;
 constexpr float dcPole = 0.9995f;
 constexpr int controlBlock = 32;
 constexpr double settleSeconds = 0.005;
+
+bool isSilent(const float* x, int len) noexcept
+{
+    for (int i = 0; i < len; ++i)
+        if (x[i] != 0.0f)
+            return false;
+    return true;
+}
 } // namespace
 
 void EngineOutputStage::prepare(double sampleRate) noexcept
@@ -92,6 +100,9 @@ void EngineOutputStage::process(float* left, float* right, int len) noexcept
         if (x == nullptr)
             continue;
         float x1 = dcX1[k], y1 = dcY1[k];
+        // Silence into a blocker at rest stays silence: nothing to compute.
+        if (!ramping && x1 == 0.0f && y1 == 0.0f && isSilent(x, len))
+            continue;
         for (int i = 0; i < len; ++i)
         {
             const float g = ramping ? gains[i] : outGain;

@@ -130,7 +130,55 @@ void EnvelopeGenerator::stepBlock() noexcept
 {
     if (isSteady())
         return;
-    for (int i = 0; i < stepsPerBlock; ++i)
-        tick();
+    // Only the level after the block is kept: inside a curved stage the steps move the progress
+    // alone, and the curve is evaluated once, for the last step the stage takes in the block.
+    for (int i = 0; i < stepsPerBlock && stage != EnvelopeStage::Idle;)
+    {
+        const EnvelopeStage curved = stage;
+        if (curved != EnvelopeStage::Attack && curved != EnvelopeStage::Decay && curved != EnvelopeStage::Release)
+        {
+            tick();
+            ++i;
+            continue;
+        }
+        const float seconds =
+            curved == EnvelopeStage::Attack ? attack : (curved == EnvelopeStage::Decay ? decay : release);
+        // The same steps as advance takes, one by one.
+        const double increment = 1.0 / std::max(static_cast<double>(seconds) * sampleRate, 1.0);
+        bool done = false;
+        for (; i < stepsPerBlock && !done; ++i)
+        {
+            progress = static_cast<float>(std::min(1.0, static_cast<double>(progress) + increment));
+            done = progress >= 1.0f;
+        }
+        // The step that ends a stage sets the level itself, as tick does.
+        if (curved == EnvelopeStage::Attack)
+        {
+            if (!done)
+                level = envCurve(progress, curveA) * (1.0f - startLevel) + startLevel;
+            else
+            {
+                level = 1.0f;
+                enter(hold > 0.0f ? EnvelopeStage::Hold : EnvelopeStage::Decay);
+            }
+        }
+        else if (curved == EnvelopeStage::Decay)
+        {
+            if (!done)
+                level = envCurve(progress, curveD) * (sustain - 1.0f) + 1.0f;
+            else
+            {
+                level = sustain;
+                enter(EnvelopeStage::Sustain);
+            }
+        }
+        else if (!done)
+            level = (1.0f - envCurve(progress, curveR)) * startLevel;
+        else
+        {
+            level = 0.0f;
+            stage = EnvelopeStage::Idle;
+        }
+    }
 }
 } // namespace vf::synth

@@ -281,7 +281,8 @@ void SynthEngine::modulateGlobal(EngineParams& p, const Voice* newest) noexcept
     float sums[maxModDestinations];
     bool touched[maxModDestinations] = {};
     const int count = destinationCount();
-    applyModSlots(modSlots.data(), p.modAmount, sources, t, p.lfoFade, sums, touched, count);
+    if (activeDestinationCount > 0 || fullModulationPath)
+        applyModSlots(modSlots.data(), p.modAmount, sources, t, p.lfoFade, sums, touched, count);
 
     modulatedEffectCount = 0;
     std::copy(std::begin(p.lfo), std::end(p.lfo), globalLfoParams);

@@ -68,6 +68,12 @@ void allOscillatorsWithUnison(VirenFluxProcessor& p)
     }
 }
 
+void allEffectsOff(VirenFluxProcessor& p)
+{
+    for (const char* fx : {"drive", "chorus", "flanger", "phaser", "eq", "comp", "filter", "delay", "reverb"})
+        set(p, ("fx_" + juce::String(fx) + "_on").toRawUTF8(), "off");
+}
+
 struct Scenario
 {
     const char* name;
@@ -80,6 +86,13 @@ std::vector<Scenario> scenarios()
     std::vector<Scenario> list;
     // No note ever played: what an instance costs while it sits in a host's project.
     list.push_back({"idle instance, no notes", 0, [](VirenFluxProcessor&) {}});
+    list.push_back({"idle instance, no notes, effects off", 0, allEffectsOff});
+    list.push_back({"idle instance, VIREN on, effects off", 0,
+                    [](VirenFluxProcessor& p)
+                    {
+                        set(p, "viren_on", "on");
+                        allEffectsOff(p);
+                    }});
     list.push_back({"1 voice, default sound", 1, [](VirenFluxProcessor&) {}});
     list.push_back({"32 voices, default sound", 32, [](VirenFluxProcessor&) {}});
     list.push_back({"32 voices x 3 osc x 16 unison", 32, allOscillatorsWithUnison});

@@ -262,4 +262,47 @@ TEST(EnvelopeGenerator, ModulationEnvelopeBlockResolution)
         EXPECT_EQ(blocks, c.blocksToPeak) << c.attack;
     }
 }
+
+TEST(Envelope, BlockStepsEndExactlyWhereSingleStepsEnd)
+{
+    // Stages shorter than a block, curves of both signs, a sustain change, a release mid-stage:
+    // the block step must leave every field as 32 single steps do.
+    for (const float curve : {0.0f, 0.7f, -0.45f})
+        for (const float length : {0.0002f, 0.0011f, 0.013f})
+        {
+            EnvParams e = settings(length * 0.5f, length, length * 0.3f, length * 2.0f, 0.4f, length * 1.5f);
+            e.curveA = curve;
+            e.curveD = -curve;
+            e.curveR = curve * 0.5f;
+            EnvelopeGenerator byBlock, byStep;
+            byBlock.start(e);
+            byStep.start(e);
+            for (int block = 0; block < 200; ++block)
+            {
+                if (block == 30)
+                {
+                    e.sustain = 0.7f;
+                    byBlock.setSettings(e);
+                    byStep.setSettings(e);
+                }
+                if (block == 50 || block == 120)
+                {
+                    byBlock.beginRelease();
+                    byStep.beginRelease();
+                }
+                if (block == 90)
+                {
+                    byBlock.start(e);
+                    byStep.start(e);
+                }
+                byBlock.stepBlock();
+                for (int i = 0; i < 32; ++i)
+                    byStep.tick();
+                ASSERT_EQ(byBlock.level, byStep.level) << curve << " " << length << " " << block;
+                ASSERT_EQ(byBlock.progress, byStep.progress) << curve << " " << length << " " << block;
+                ASSERT_EQ(byBlock.stage, byStep.stage) << curve << " " << length << " " << block;
+                ASSERT_EQ(byBlock.sustainSteps, byStep.sustainSteps);
+            }
+        }
+}
 } // namespace
