@@ -1,6 +1,6 @@
-#include "synth/Decimator2x.h"
+#include "dsp/Decimator2x.h"
 #include "synth/FilterState.h"
-#include "synth/HalfBandFilter.h"
+#include "dsp/HalfBandFilter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +10,7 @@
 namespace
 {
 using namespace vf::synth;
+using namespace vf::dsp;
 
 // One channel of one filter over control blocks of 32 samples, its cutoff moving every block.
 void FilterModelBlock(benchmark::State& state)

@@ -1,7 +1,7 @@
 #include "fx/FxDriveState.h"
 
 #include "dsp/EngineSizes.h"
-#include "synth/FilterSaturator.h"
+#include "dsp/Saturator.h"
 
 #include <juce_core/juce_core.h>
 
@@ -72,7 +72,7 @@ float FxDriveState::shape(DriveChannel& c, float u) const noexcept
     case hard:
         return juce::jlimit(-1.0f, 1.0f, u);
     case fuzz:
-        return tanhPade(u + 0.3f) - tanhPade(0.3f);
+        return dsp::tanhPade(u + 0.3f) - dsp::tanhPade(0.3f);
     case rectify:
     {
         // Anti-derivative form: the mean of |tanh| over the step from the previous input, which
@@ -81,13 +81,13 @@ float FxDriveState::shape(DriveChannel& c, float u) const noexcept
         const double integral = rectifyIntegral(v);
         const double delta = v - c.rectifyIn;
         const double y = std::abs(delta) > 1e-4 ? (integral - c.rectifyIntegral) / delta
-                                                : std::abs(tanhPade((v + c.rectifyIn) / 2.0));
+                                                : std::abs(dsp::tanhPade((v + c.rectifyIn) / 2.0));
         c.rectifyIn = v;
         c.rectifyIntegral = integral;
         return static_cast<float>(y);
     }
     default:
-        return tanhPade(u);
+        return dsp::tanhPade(u);
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "synth/Decimator2x.h"
-#include "synth/HalfBandFilter.h"
+#include "dsp/Decimator2x.h"
+#include "dsp/HalfBandFilter.h"
 
 #include "dsp/LinearRamp.h"
 
@@ -13,10 +13,10 @@ namespace vf::synth
     low-pass and the RECTIFY shaper's memory. */
 struct DriveChannel
 {
-    HalfBandFilter<8> upTo2x;
-    HalfBandFilter<5> upTo4x;
-    HalfBandFilter<5> downTo2x;
-    Decimator2x downTo1x;
+    dsp::HalfBandFilter<8> upTo2x;
+    dsp::HalfBandFilter<5> upTo4x;
+    dsp::HalfBandFilter<5> downTo2x;
+    dsp::Decimator2x downTo1x;
     float dcIn = 0.0f, dcOut = 0.0f;
     float toneLow = 0.0f;
     double rectifyIn = 0.0, rectifyIntegral = 0.0;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/LinearRamp.h"
-#include "synth/FilterSaturator.h"
+#include "dsp/Saturator.h"
 #include "synth/FilterSettings.h"
 
 #include <algorithm>
@@ -51,7 +51,7 @@ struct CombFilter
         const float c1 = 0.5f * (p2 - p0);
         const float c2 = p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3;
         const float c3 = 1.5f * (p1 - p2) + 0.5f * (p3 - p0);
-        const float y = driveInput(((c3 * t + c2) * t + c1) * t + p1, dr);
+        const float y = dsp::driveInput(((c3 * t + c2) * t + c1) * t + p1, dr);
 
         const float w = x + fb * y;
         line[static_cast<size_t>(writeIndex)] = w;

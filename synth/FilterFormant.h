@@ -1,9 +1,9 @@
 #pragma once
 
 #include "dsp/LinearRamp.h"
-#include "synth/FilterSaturator.h"
+#include "dsp/Saturator.h"
 #include "synth/FilterSettings.h"
-#include "synth/FilterSvfStage.h"
+#include "dsp/SvfStage.h"
 
 #include <array>
 
@@ -30,7 +30,7 @@ struct FormantFilter
         const double g2 = g[1].advance();
         const double g3 = g[2].advance();
         const double kNow = k.advance();
-        const double in = driveInput(x, drive.advance());
+        const double in = dsp::driveInput(x, drive.advance());
         const double makeup = gain.advance();
 
         const double b1 = bands[0].tick(in, g1, kNow).band;
@@ -42,7 +42,7 @@ struct FormantFilter
     double sampleRate = 48000.0;
     LinearRamp g[3];
     LinearRamp k, drive, gain;
-    FilterSvfStage bands[3];
+    dsp::SvfStage bands[3];
 
 private:
     struct Targets

@@ -1,6 +1,6 @@
 #include "synth/FilterLadder.h"
 
-#include "synth/FilterSvfStage.h"
+#include "dsp/SvfStage.h"
 
 namespace vf::synth
 {
@@ -22,9 +22,16 @@ void LadderFilter::storeModes(const FilterSettings& settings) noexcept
     levelCompensation = settings.levelCompensation;
 }
 
-float LadderFilter::gTarget(const FilterSettings& settings) const noexcept
+float LadderFilter::gTarget(const FilterSettings& settings) noexcept
 {
-    return static_cast<float>(warpedGain(settings.cutoff, validFilterRate(sampleRate)));
+    const double rate = validFilterRate(sampleRate);
+    if (!(settings.cutoff == cachedCutoff && rate == cachedRate))
+    {
+        cachedTarget = static_cast<float>(dsp::warpedGain(settings.cutoff, rate));
+        cachedCutoff = settings.cutoff;
+        cachedRate = rate;
+    }
+    return cachedTarget;
 }
 
 void LadderFilter::setup(const FilterSettings& settings) noexcept

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "dsp/LinearRamp.h"
-#include "synth/FilterSaturator.h"
+#include "dsp/Saturator.h"
 #include "synth/FilterSettings.h"
 
 #include <cstdint>
+#include <limits>
 
 namespace vf::synth
 {
@@ -20,7 +21,7 @@ struct LadderFilter
     {
         const double gNow = g.advance();
         const double kNow = k.advance();
-        const double in = driveInput(x, drive.advance());
+        const double in = dsp::driveInput(x, drive.advance());
 
         if (gNow != cachedG || kNow != cachedK)
         {
@@ -33,7 +34,7 @@ struct LadderFilter
         const double S =
             G * G * G * oneMinusG * s[0] + G * G * oneMinusG * s[1] + G * oneMinusG * s[2] + oneMinusG * s[3];
         const double u = in - kNow * (G * G * G * G * in + S) * feedbackNorm;
-        const double a = tanhPade(u);
+        const double a = dsp::tanhPade(u);
 
         double y[4];
         double stageIn = a;
@@ -75,6 +76,11 @@ struct LadderFilter
 
 private:
     void storeModes(const FilterSettings& settings) noexcept;
-    float gTarget(const FilterSettings& settings) const noexcept;
+    float gTarget(const FilterSettings& settings) noexcept;
+
+    // The last cutoff and rate gTarget saw and its tangent: redone only when one of them moved.
+    float cachedCutoff = std::numeric_limits<float>::quiet_NaN();
+    double cachedRate = 0.0;
+    float cachedTarget = 0.0f;
 };
 } // namespace vf::synth

@@ -9,14 +9,13 @@ namespace
 /** The states of one stage for one channel (Lanes 1) or a left and a right one side by side
     (Lanes 2): two independent recursions in one loop, which the processor overlaps (and a
     compiler may run as one vector operation). Each lane does exactly the arithmetic of
-    FilterSvfStage::tick. */
+    dsp::SvfStage::tick. */
 template <int Lanes> struct StageLanes
 {
     static constexpr int lanes = Lanes;
     double ic1[Lanes], ic2[Lanes], a1, a2, a3;
 
-    explicit StageLanes(FilterSvfStage* const* stages) noexcept :
-        a1(stages[0]->a1), a2(stages[0]->a2), a3(stages[0]->a3)
+    explicit StageLanes(dsp::SvfStage* const* stages) noexcept : a1(stages[0]->a1), a2(stages[0]->a2), a3(stages[0]->a3)
     {
         for (int c = 0; c < Lanes; ++c)
         {
@@ -25,7 +24,7 @@ template <int Lanes> struct StageLanes
         }
     }
 
-    void store(FilterSvfStage* const* stages) const noexcept
+    void store(dsp::SvfStage* const* stages) const noexcept
     {
         for (int c = 0; c < Lanes; ++c)
         {
@@ -71,8 +70,8 @@ template <int Lanes> void processSteady(SvfFilter* const* filters, float* const*
     const double g = first.g.current, k1 = first.k1.current, k2 = first.k2.current;
     const int32_t mode = first.mode;
     const bool twoStages = mode == FilterMode::Lp24 || mode == FilterMode::Hp24;
-    FilterSvfStage* firstStages[Lanes];
-    FilterSvfStage* secondStages[Lanes];
+    dsp::SvfStage* firstStages[Lanes];
+    dsp::SvfStage* secondStages[Lanes];
     for (int c = 0; c < Lanes; ++c)
     {
         firstStages[c] = &filters[c]->stage1;
@@ -185,23 +184,32 @@ void SvfFilter::reset() noexcept
     stage2.reset();
 }
 
-SvfFilter::Targets SvfFilter::targets(const FilterSettings& s) const noexcept
+SvfFilter::Targets SvfFilter::targets(const FilterSettings& s) noexcept
 {
-    Targets t{};
-    t.g = static_cast<float>(warpedGain(s.cutoff, sampleRate));
-    const double r = s.resonance;
-    if (s.mode == FilterMode::Lp24 || s.mode == FilterMode::Hp24)
+    if (!(s.cutoff == cachedCutoff && sampleRate == cachedRate))
     {
-        // Butterworth pair (Q 0.5412 and 1.3066); resonance raises the second stage to Q 40.
-        t.k1 = 1.847759f;
-        t.k2 = static_cast<float>(1.0 / (1.30656296 * std::pow(30.61467470346779, r)));
+        cachedG = static_cast<float>(dsp::warpedGain(s.cutoff, sampleRate));
+        cachedCutoff = s.cutoff;
+        cachedRate = sampleRate;
     }
-    else
+    const bool twoStages = s.mode == FilterMode::Lp24 || s.mode == FilterMode::Hp24;
+    if (!(s.resonance == cachedResonance && twoStages == cachedTwoStages))
     {
-        t.k1 = t.k2 = static_cast<float>(1.0 / (0.70710678 * std::pow(56.5685425898476, r)));
+        const double r = s.resonance;
+        if (twoStages)
+        {
+            // Butterworth pair (Q 0.5412 and 1.3066); resonance raises the second stage to Q 40.
+            cachedK1 = 1.847759f;
+            cachedK2 = static_cast<float>(1.0 / (1.30656296 * std::pow(30.61467470346779, r)));
+        }
+        else
+        {
+            cachedK1 = cachedK2 = static_cast<float>(1.0 / (0.70710678 * std::pow(56.5685425898476, r)));
+        }
+        cachedResonance = s.resonance;
+        cachedTwoStages = twoStages;
     }
-    t.drive = s.drive;
-    return t;
+    return {cachedG, cachedK1, cachedK2, s.drive};
 }
 
 void SvfFilter::setup(const FilterSettings& s) noexcept

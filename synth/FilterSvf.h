@@ -1,11 +1,12 @@
 #pragma once
 
 #include "dsp/LinearRamp.h"
-#include "synth/FilterSaturator.h"
+#include "dsp/Saturator.h"
+#include "dsp/SvfStage.h"
 #include "synth/FilterSettings.h"
-#include "synth/FilterSvfStage.h"
 
 #include <cstdint>
+#include <limits>
 
 namespace vf::synth
 {
@@ -23,7 +24,7 @@ struct SvfFilter
         const double gNow = g.advance();
         const double k1Now = k1.advance();
         const double k2Now = k2.advance();
-        const double in = driveInput(x, drive.advance());
+        const double in = dsp::driveInput(x, drive.advance());
 
         const auto s1 = stage1.tick(in, gNow, k1Now);
         switch (mode)
@@ -61,13 +62,23 @@ struct SvfFilter
     double sampleRate = 48000.0;
     int32_t mode = FilterMode::Lp12;
     LinearRamp g, k1, k2, drive;
-    FilterSvfStage stage1, stage2;
+    dsp::SvfStage stage1, stage2;
 
 private:
     struct Targets
     {
         float g, k1, k2, drive;
     };
-    Targets targets(const FilterSettings& s) const noexcept;
+    Targets targets(const FilterSettings& s) noexcept;
+
+    // The last targets' inputs and results: the tangent and the power are redone only when the
+    // cutoff, the rate, the resonance or the number of stages moved.
+    float cachedCutoff = std::numeric_limits<float>::quiet_NaN();
+    double cachedRate = 0.0;
+    float cachedG = 0.0f;
+    float cachedResonance = std::numeric_limits<float>::quiet_NaN();
+    bool cachedTwoStages = false;
+    float cachedK1 = 0.0f;
+    float cachedK2 = 0.0f;
 };
 } // namespace vf::synth

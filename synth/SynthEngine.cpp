@@ -306,27 +306,8 @@ void SynthEngine::renderChunk(const EngineParams& p, float* left, float* right, 
     const bool dryNeeded = !(p.virenOn && virenLevel >= 1.0f);
     const bool blockStart = controlPos == 0;
 
-    float* voiceLeft = voiceScratch.data();
-    float* voiceRight = voiceLeft + controlBlock;
-    for (int v = 0; v < numVoices; ++v)
-    {
-        Voice& voice = voices[(size_t) v];
-        if (!voice.isSounding())
-            continue;
-        std::fill_n(voiceLeft, 2 * controlBlock, 0.0f);
-        renderVoice(voice, (*voiceParams)[(size_t) v], voiceLeft, voiceRight, bus(voiceSideA), bus(voiceSideB), len,
-                    blockStart);
-        if (dryNeeded)
-        {
-            juce::FloatVectorOperations::add(bus(dryLeft), voiceLeft, len);
-            juce::FloatVectorOperations::add(bus(dryRight), voiceRight, len);
-        }
-        if (spatialNeeded)
-        {
-            juce::FloatVectorOperations::add(bus(sideASum), bus(voiceSideA), len);
-            juce::FloatVectorOperations::add(bus(sideBSum), bus(voiceSideB), len);
-        }
-    }
+    renderSoundingVoices(bus(dryLeft), bus(dryRight), bus(sideASum), bus(sideBSum), len, blockStart, dryNeeded,
+                         spatialNeeded);
     renderTails(bus(dryLeft), bus(dryRight), bus(sideASum), bus(sideBSum), len, blockStart, dryNeeded, spatialNeeded);
     if (spatialNeeded)
         for (int side = 0; side < 2; ++side)

@@ -26,6 +26,7 @@
 namespace vf::synth
 {
 struct MipTable;
+struct VoiceRenderScratch;
 
 /** The sound engine of one plug-in instance. It turns a block of MIDI into a block of stereo audio
     on a 32-sample control clock that runs across blocks: parameters, modulation, LFOs and the
@@ -96,6 +97,7 @@ public:
 
 private:
     friend struct EngineProbe; // tests look at voices and run single steps
+    friend struct VoiceRenderer;
     /** Value slots bound to the parameters, and the modulation destination table. Built once. */
     struct Binding
     {
@@ -131,6 +133,11 @@ private:
                            double rate, bool blockStart, int mask) noexcept;
     void renderVoice(Voice& voice, EngineParams& params, float* dryLeft, float* dryRight, float* sideA, float* sideB,
                      int count, bool blockStart) noexcept;
+    /** Renders every sounding voice (their filter sections side by side) and adds them, in voice
+        order, into the dry and the side sums that are needed. */
+    void renderSoundingVoices(float* dryLeftSum, float* dryRightSum, float* sideASum, float* sideBSum, int count,
+                              bool blockStart, bool dryNeeded, bool spatialNeeded) noexcept;
+    static std::shared_ptr<VoiceRenderScratch> makeVoiceRenderScratch();
     /** Whether the voice's oscillators are placed by their PAN (VIREN off, a PAN away from the
         middle or modulated) rather than kept on the two unison sides. */
     bool oscillatorsPlaced(const Voice& voice, const EngineParams& p) const noexcept;
@@ -177,6 +184,7 @@ private:
     uint64_t noiseState = 1;
     EngineOutputStage output;
     std::vector<float> voiceScratch;
+    std::shared_ptr<VoiceRenderScratch> renderScratch = makeVoiceRenderScratch(); // the voices' stage buffers
     std::unique_ptr<Binding> binding;
     std::unique_ptr<std::array<EngineParams, numVoices>> voiceParams;
 

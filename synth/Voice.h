@@ -1,10 +1,10 @@
 #pragma once
 
 #include "dsp/EngineSizes.h"
-#include "synth/Decimator2x.h"
+#include "dsp/Decimator2x.h"
 #include "synth/EnvelopeGenerator.h"
 #include "synth/FilterState.h"
-#include "synth/HalfBandFilter.h"
+#include "dsp/HalfBandFilter.h"
 #include "synth/LfoPhase.h"
 #include "synth/ModulationDestinations.h"
 #include "synth/OscillatorState.h"
@@ -39,11 +39,11 @@ struct SectionConfig
 /** A second set of the filter section's states: the section a crossfade goes to. */
 struct SectionStates
 {
-    HalfBandFilter<8> up8[2][2];
-    HalfBandFilter<5> up5[2][2];
+    dsp::HalfBandFilter<8> up8[2][2];
+    dsp::HalfBandFilter<5> up5[2][2];
     FilterState filters[2][2];
-    HalfBandFilter<5> halfBand[2];
-    Decimator2x decimator[2];
+    dsp::HalfBandFilter<5> halfBand[2];
+    dsp::Decimator2x decimator[2];
     bool mono = true;
 };
 
@@ -83,14 +83,14 @@ struct Voice
     float subPhase = 0.0f;
     float pinkState[3] = {};
     float coloredState = 0.0f;
-    HalfBandFilter<5> oscHalfBand[numBuses][2]; // 4x to 2x of the oscillator buses, per channel
-    Decimator2x oscDecimator[numBuses][2];      // 2x to the base rate
+    dsp::HalfBandFilter<5> oscHalfBand[numBuses][2]; // 4x to 2x of the oscillator buses, per channel
+    dsp::Decimator2x oscDecimator[numBuses][2];      // 2x to the base rate
     FilterState filters[2][2];                  // filter 1 and 2, left and right
     int32_t filterOversampling = 1;             // filter section rate factor, taken at the start
-    HalfBandFilter<8> filterUp8[2][2];          // first doubling into the filter rate, per input and channel
-    HalfBandFilter<5> filterUp5[2][2];          // second doubling (4x only)
-    HalfBandFilter<5> filterHalfBand[2];        // 4x to 2x out of the filter rate
-    Decimator2x filterDecimator[2];             // 2x to the base rate
+    dsp::HalfBandFilter<8> filterUp8[2][2];          // first doubling into the filter rate, per input and channel
+    dsp::HalfBandFilter<5> filterUp5[2][2];          // second doubling (4x only)
+    dsp::HalfBandFilter<5> filterHalfBand[2];        // 4x to 2x out of the filter rate
+    dsp::Decimator2x filterDecimator[2];             // 2x to the base rate
     EnvelopeGenerator modEnv[numModEnvelopes];  // ENV2..ENV6
     LfoPhase lfo[numLfos];
     RandomSource rnd[numRandomSources];
@@ -123,7 +123,7 @@ struct Voice
     int32_t sectionFade = 0;   // base-rate samples left of the crossfade; 0: none
     bool sectionTaken = false; // `section` was taken from the parameters since the start
     // The oscillator buses' decimators for placed buses.
-    HalfBandFilter<5> oscHalfBandPlaced[numBuses][2];
-    Decimator2x oscDecimatorPlaced[numBuses][2];
+    dsp::HalfBandFilter<5> oscHalfBandPlaced[numBuses][2];
+    dsp::Decimator2x oscDecimatorPlaced[numBuses][2];
 };
 } // namespace vf::synth

@@ -19,7 +19,7 @@ FilterSettings voiceFilterSettings(const FilterParams& f, float keyOctaves) noex
     return s;
 }
 
-void SynthEngine::processVoiceFilter(const VoiceFilterContext& context, int filter, float* left, float* right) noexcept
+void configureVoiceFilter(const VoiceFilterContext& context, int filter) noexcept
 {
     const FilterParams& f =
         context.filterParams != nullptr ? context.filterParams[filter] : context.params.filter[filter];
@@ -31,25 +31,31 @@ void SynthEngine::processVoiceFilter(const VoiceFilterContext& context, int filt
     if (f.type != stateLeft.model || context.blockStart)
     {
         const FilterSettings settings = voiceFilterSettings(f, context.keyOctaves);
-        const int steps = controlBlock * context.factor;
+        const int steps = SynthEngine::controlBlock * context.factor;
         const double rate = validFilterRate(context.filterRate);
         stateLeft.configure(f.type, settings, steps, rate);
         if (!context.mono)
             stateRight.configure(f.type, settings, steps, rate);
     }
+}
 
+void SynthEngine::processVoiceFilter(const VoiceFilterContext& context, int filter, float* left, float* right) noexcept
+{
+    configureVoiceFilter(context, filter);
+    FilterState& stateLeft = context.filters[filter][0];
+    FilterState& stateRight = context.filters[filter][1];
     if (context.mono)
         stateLeft.processBlock(left, context.count * context.factor);
     else
         FilterState::processBlock(stateLeft, stateRight, left, right, context.count * context.factor);
 }
 
-void upsampleToFilterRate(HalfBandFilter<8> (&first)[2], HalfBandFilter<5> (&second)[2], const float* inLeft,
+void upsampleToFilterRate(dsp::HalfBandFilter<8> (&first)[2], dsp::HalfBandFilter<5> (&second)[2], const float* inLeft,
                           const float* inRight, float* outLeft, float* outRight, int count, int factor) noexcept
 {
     if (factor == 2)
     {
-        upsamplePair(first[0], first[1], inLeft, inRight, outLeft, outRight, count);
+        dsp::upsamplePair(first[0], first[1], inLeft, inRight, outLeft, outRight, count);
     }
     else if (factor == 4)
     {
@@ -57,8 +63,8 @@ void upsampleToFilterRate(HalfBandFilter<8> (&first)[2], HalfBandFilter<5> (&sec
         constexpr int maxCount = 32;
         float halfLeft[2 * maxCount], halfRight[2 * maxCount];
         count = count < maxCount ? count : maxCount;
-        upsamplePair(first[0], first[1], inLeft, inRight, halfLeft, halfRight, count);
-        upsamplePair(second[0], second[1], halfLeft, halfRight, outLeft, outRight, 2 * count);
+        dsp::upsamplePair(first[0], first[1], inLeft, inRight, halfLeft, halfRight, count);
+        dsp::upsamplePair(second[0], second[1], halfLeft, halfRight, outLeft, outRight, 2 * count);
     }
     else
     {
@@ -67,8 +73,8 @@ void upsampleToFilterRate(HalfBandFilter<8> (&first)[2], HalfBandFilter<5> (&sec
     }
 }
 
-void upsampleToFilterRate(HalfBandFilter<8> (&first)[2], HalfBandFilter<5> (&second)[2], const float* in, float* out,
-                          int count, int factor) noexcept
+void upsampleToFilterRate(dsp::HalfBandFilter<8> (&first)[2], dsp::HalfBandFilter<5> (&second)[2], const float* in,
+                          float* out, int count, int factor) noexcept
 {
     if (factor == 2)
     {
@@ -91,19 +97,19 @@ void upsampleToFilterRate(HalfBandFilter<8> (&first)[2], HalfBandFilter<5> (&sec
     }
 }
 
-void decimateFromFilterRate(HalfBandFilter<5>& halfBandLeft, HalfBandFilter<5>& halfBandRight,
-                            Decimator2x& decimatorLeft, Decimator2x& decimatorRight, float* left, float* right,
-                            float* outLeft, float* outRight, int count, int factor) noexcept
+void decimateFromFilterRate(dsp::HalfBandFilter<5>& halfBandLeft, dsp::HalfBandFilter<5>& halfBandRight,
+                            dsp::Decimator2x& decimatorLeft, dsp::Decimator2x& decimatorRight, float* left,
+                            float* right, float* outLeft, float* outRight, int count, int factor) noexcept
 {
     if (factor == 4)
     {
         // Each output sample is written after both of its inputs were read: in place is safe.
-        halfBandDecimate(halfBandLeft, halfBandRight, left, right, left, right, 2 * count);
-        Decimator2x::processBlock(decimatorLeft, decimatorRight, left, right, outLeft, outRight, count);
+        dsp::halfBandDecimate(halfBandLeft, halfBandRight, left, right, left, right, 2 * count);
+        dsp::Decimator2x::processBlock(decimatorLeft, decimatorRight, left, right, outLeft, outRight, count);
     }
     else if (factor == 2)
     {
-        Decimator2x::processBlock(decimatorLeft, decimatorRight, left, right, outLeft, outRight, count);
+        dsp::Decimator2x::processBlock(decimatorLeft, decimatorRight, left, right, outLeft, outRight, count);
     }
     else
     {
@@ -112,8 +118,8 @@ void decimateFromFilterRate(HalfBandFilter<5>& halfBandLeft, HalfBandFilter<5>& 
     }
 }
 
-void decimateFromFilterRate(HalfBandFilter<5>& halfBand, Decimator2x& decimator, float* in, float* out, int count,
-                            int factor) noexcept
+void decimateFromFilterRate(dsp::HalfBandFilter<5>& halfBand, dsp::Decimator2x& decimator, float* in, float* out,
+                            int count, int factor) noexcept
 {
     if (factor == 4)
         for (int i = 0; i < 2 * count; ++i)

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "synth/Decimator2x.h"
+#include "dsp/Decimator2x.h"
+#include "dsp/HalfBandFilter.h"
 #include "synth/EngineParams.h"
 #include "synth/FilterState.h"
-#include "synth/HalfBandFilter.h"
 
 namespace vf::synth
 {
@@ -24,22 +24,26 @@ struct VoiceFilterContext
 /** The settings a voice filter runs with: its parameters, the cutoff moved by key tracking. */
 FilterSettings voiceFilterSettings(const FilterParams& f, float keyOctaves) noexcept;
 
+/** Sets filter 0 or 1 of a voice up for a chunk: a new type starts its model from silence at
+    once; at the start of a control block a running model glides to the new settings. */
+void configureVoiceFilter(const VoiceFilterContext& context, int filter) noexcept;
+
 /** Brings both channels of a filter input from the base rate to factor times it (1, 2 or 4),
     each channel through its own stages ([0] left, [1] right): count samples in, count x factor out. */
-void upsampleToFilterRate(HalfBandFilter<8> (&first)[2], HalfBandFilter<5> (&second)[2], const float* inLeft,
+void upsampleToFilterRate(dsp::HalfBandFilter<8> (&first)[2], dsp::HalfBandFilter<5> (&second)[2], const float* inLeft,
                           const float* inRight, float* outLeft, float* outRight, int count, int factor) noexcept;
 
 /** The same for one channel, through the left stages ([0]) alone. */
-void upsampleToFilterRate(HalfBandFilter<8> (&first)[2], HalfBandFilter<5> (&second)[2], const float* in, float* out,
-                          int count, int factor) noexcept;
+void upsampleToFilterRate(dsp::HalfBandFilter<8> (&first)[2], dsp::HalfBandFilter<5> (&second)[2], const float* in,
+                          float* out, int count, int factor) noexcept;
 
 /** Brings the filter section's stereo output from factor times the base rate back to it: each
     input holds count x factor samples (and is used as scratch), each output receives count. */
-void decimateFromFilterRate(HalfBandFilter<5>& halfBandLeft, HalfBandFilter<5>& halfBandRight,
-                            Decimator2x& decimatorLeft, Decimator2x& decimatorRight, float* left, float* right,
-                            float* outLeft, float* outRight, int count, int factor) noexcept;
+void decimateFromFilterRate(dsp::HalfBandFilter<5>& halfBandLeft, dsp::HalfBandFilter<5>& halfBandRight,
+                            dsp::Decimator2x& decimatorLeft, dsp::Decimator2x& decimatorRight, float* left,
+                            float* right, float* outLeft, float* outRight, int count, int factor) noexcept;
 
 /** The same for one channel. */
-void decimateFromFilterRate(HalfBandFilter<5>& halfBand, Decimator2x& decimator, float* in, float* out, int count,
-                            int factor) noexcept;
+void decimateFromFilterRate(dsp::HalfBandFilter<5>& halfBand, dsp::Decimator2x& decimator, float* in, float* out,
+                            int count, int factor) noexcept;
 } // namespace vf::synth

@@ -3,12 +3,18 @@
 // deadline; before them instance construction, the table rebuild on a change of rate, one mip
 // table's build, and the oscillator's cost per unison copy and sample beside a plain two-frame
 // linear-read loop, the practical limit of a copy.
-// Usage: vf_bench_realtime [--seconds S] [--instances] [--only TEXT]
+// Usage: vf_bench_realtime [--seconds S] [--instances] [--scenarios] [--only TEXT] [--simd PATH]
 //   --seconds S   audio rendered per scenario and block size (default 2)
 //   --instances   only the building and loading figures, no scenarios
-//   --only TEXT   only the scenarios whose name contains TEXT, without the building figures
+//   --scenarios   only the scenarios
+//   --only TEXT   only the scenarios whose name contains TEXT
+// The last column is the real-time factor in processor time, which on a loaded machine leaves out
+// the time the thread waited for a core.
+//   --simd PATH   the filter section's SIMD path: scalar, sse2, avx2 (where the processor has it),
+//                 or all (the scenarios once per path this processor runs); default: the widest
 #include "bench/realtime/OscillatorCost.h"
 #include "core/VirenFluxProcessor.h"
+#include "dsp/SimdPath.h"
 #include "platform/Environment.h"
 #include "synth/ModulationSources.h"
 
@@ -16,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -168,6 +175,9 @@ void runScenario(const Scenario& scenario, int blockSize, double seconds)
 
     const int blocks = juce::jmax(1, (int) (seconds * sampleRate / blockSize));
     double total = 0.0, worst = 0.0;
+    // Processor time beside the wall clock: on a loaded machine it leaves out the time the
+    // thread waited for a core.
+    const std::clock_t cpuStart = std::clock();
     float peak = 0.0f; // shows whether the scenario really sounded
     for (int b = 0; b < blocks; ++b)
     {
@@ -180,26 +190,45 @@ void runScenario(const Scenario& scenario, int blockSize, double seconds)
         peak = std::max(peak, buffer.getMagnitude(0, blockSize));
         midi.clear();
     }
+    const double cpu = (double) (std::clock() - cpuStart) / CLOCKS_PER_SEC;
     const double audio = blocks * blockSize / sampleRate, deadline = blockSize / sampleRate;
-    std::printf("  %-42s %5d  %8.1fx  %9.1f us  %7.1f us  %5.1f%%  %6.1f dB\n", scenario.name, blockSize, audio / total,
-                worst * 1.0e6, deadline * 1.0e6, 100.0 * worst / deadline,
-                juce::Decibels::gainToDecibels(peak, -120.0f));
+    std::printf("  %-42s %5d  %8.1fx  %9.1f us  %7.1f us  %5.1f%%  %6.1f dB  %8.1fx\n", scenario.name, blockSize,
+                audio / total, worst * 1.0e6, deadline * 1.0e6, 100.0 * worst / deadline,
+                juce::Decibels::gainToDecibels(peak, -120.0f), audio / cpu);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    using vf::dsp::SimdPath;
     double seconds = 2.0;
-    bool instancesOnly = false;
-    const char* only = nullptr;
+    bool instancesOnly = false, scenariosOnly = false;
+    const char* only = "";
+    std::vector<SimdPath> paths{vf::dsp::activeSimdPath()};
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
-            seconds = std::atof(argv[i + 1]);
+            seconds = std::atof(argv[++i]);
         else if (std::strcmp(argv[i], "--instances") == 0)
             instancesOnly = true;
+        else if (std::strcmp(argv[i], "--scenarios") == 0)
+            scenariosOnly = true;
         else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc)
             only = argv[++i];
+        else if (std::strcmp(argv[i], "--simd") == 0 && i + 1 < argc)
+        {
+            const char* wanted = argv[++i];
+            paths.clear();
+            for (SimdPath path : {SimdPath::scalar, SimdPath::sse2, SimdPath::avx2})
+                if ((std::strcmp(wanted, "all") == 0 || std::strcmp(wanted, vf::dsp::simdPathName(path)) == 0) &&
+                    vf::dsp::forceSimdPath(path) == path)
+                    paths.push_back(path);
+            if (paths.empty())
+            {
+                std::printf("this processor does not run the SIMD path %s\n", wanted);
+                return 1;
+            }
+        }
 
     const juce::ScopedJuceInitialiser_GUI juceInit;
     // Presets and settings come from the home folder; a benchmark must not read the user's.
@@ -208,56 +237,58 @@ int main(int argc, char** argv)
     vf::platform::setEnvironmentVariable("HOME", home.getFullPathName());
     vf::platform::setEnvironmentVariable("XDG_RUNTIME_DIR", home.getFullPathName());
 
-    std::printf("VIREN FLUX real-time report, 48 kHz, %.2f s of audio per row, one thread\n\n", seconds);
-    if (only != nullptr)
+    std::printf("VIREN FLUX real-time report, 48 kHz, %.2f s of audio per row, one thread\n", seconds);
+    std::printf("filter section SIMD path: %s (%d lanes); the widest this processor runs: %s\n\n",
+                vf::dsp::simdPathName(paths.front()), vf::dsp::simdLanes(paths.front()),
+                vf::dsp::simdPathName(vf::dsp::bestSimdPath()));
+    if (!scenariosOnly)
     {
+        auto start = Clock::now();
+        auto first = std::make_unique<VirenFluxProcessor>();
+        const double firstConstruction = secondsSince(start);
+        start = Clock::now();
+        auto second = std::make_unique<VirenFluxProcessor>();
+        const double furtherConstruction = secondsSince(start);
+        start = Clock::now();
+        second->prepareToPlay(44100.0, 512); // a new rate: the tables are rebuilt for it
+        const double rateChange = secondsSince(start);
+        second.reset();
+        first.reset();
+
+        std::printf("  construction, first instance          %9.2f ms\n", firstConstruction * 1.0e3);
+        std::printf("  construction, further instance        %9.2f ms\n", furtherConstruction * 1.0e3);
+        std::printf("  prepare at a new rate (table rebuild) %9.2f ms\n", rateChange * 1.0e3);
+        std::printf("  mip table build, one table            %9.2f ms\n", vf::bench::measureMipTableBuild());
+        // The 48 kHz of construction, and a host's other rate (built at construction's 48 kHz first).
+        std::printf("  new instance after the last closed, prepared at 48 kHz    %9.2f ms\n",
+                    instanceAfterPrevious(48000.0) * 1.0e3);
+        std::printf("  new instance after the last closed, prepared at 44.1 kHz  %9.2f ms\n\n",
+                    instanceAfterPrevious(44100.0) * 1.0e3);
+        if (instancesOnly)
+        {
+            home.deleteRecursively();
+            return 0;
+        }
+
+        // Per unison copy and output sample, 16 copies, and as a multiple of the plain loop.
+        const auto copies = vf::bench::measureOscillatorCopies();
+        for (const auto& cost : copies)
+            std::printf("  %-36s %7.3f ns per copy-sample  %5.2fx the plain loop\n", cost.name, cost.nanoseconds,
+                        cost.nanoseconds / copies.front().nanoseconds);
+        std::printf("\n");
+    }
+
+    for (SimdPath path : paths)
+    {
+        vf::dsp::forceSimdPath(path);
+        std::printf("  %-42s %5s  %9s  %12s  %10s  %6s  %9s  %9s   SIMD path %s\n", "scenario", "block", "realtime",
+                    "worst block", "deadline", "share", "peak", "cpu time", vf::dsp::simdPathName(path));
         for (const auto& scenario : scenarios())
             if (std::strstr(scenario.name, only) != nullptr)
                 for (const int block : {64, 256, 1024})
                     runScenario(scenario, block, seconds);
-        home.deleteRecursively();
-        return 0;
+        std::printf("\n");
     }
-
-    auto start = Clock::now();
-    auto first = std::make_unique<VirenFluxProcessor>();
-    const double firstConstruction = secondsSince(start);
-    start = Clock::now();
-    auto second = std::make_unique<VirenFluxProcessor>();
-    const double furtherConstruction = secondsSince(start);
-    start = Clock::now();
-    second->prepareToPlay(44100.0, 512); // a new rate: the tables are rebuilt for it
-    const double rateChange = secondsSince(start);
-    second.reset();
-    first.reset();
-
-    std::printf("  construction, first instance          %9.2f ms\n", firstConstruction * 1.0e3);
-    std::printf("  construction, further instance        %9.2f ms\n", furtherConstruction * 1.0e3);
-    std::printf("  prepare at a new rate (table rebuild) %9.2f ms\n", rateChange * 1.0e3);
-    std::printf("  mip table build, one table            %9.2f ms\n", vf::bench::measureMipTableBuild());
-    // The 48 kHz of construction, and a host's other rate (built at construction's 48 kHz first).
-    std::printf("  new instance after the last closed, prepared at 48 kHz    %9.2f ms\n",
-                instanceAfterPrevious(48000.0) * 1.0e3);
-    std::printf("  new instance after the last closed, prepared at 44.1 kHz  %9.2f ms\n\n",
-                instanceAfterPrevious(44100.0) * 1.0e3);
-    if (instancesOnly)
-    {
-        home.deleteRecursively();
-        return 0;
-    }
-
-    // Per unison copy and output sample, 16 copies, and as a multiple of the plain loop.
-    const auto copies = vf::bench::measureOscillatorCopies();
-    for (const auto& cost : copies)
-        std::printf("  %-36s %7.3f ns per copy-sample  %5.2fx the plain loop\n", cost.name, cost.nanoseconds,
-                    cost.nanoseconds / copies.front().nanoseconds);
-    std::printf("\n");
-
-    std::printf("  %-42s %5s  %9s  %12s  %10s  %6s  %9s\n", "scenario", "block", "realtime", "worst block", "deadline",
-                "share", "peak");
-    for (const auto& scenario : scenarios())
-        for (const int block : {64, 256, 1024})
-            runScenario(scenario, block, seconds);
     home.deleteRecursively();
     return 0;
 }

@@ -12,6 +12,7 @@
 namespace
 {
 using namespace vf::synth;
+using namespace vf::dsp;
 using vf::test::impulseGain;
 using vf::test::toDb;
 using cplx = std::complex<double>;

@@ -1,5 +1,5 @@
-#include "synth/Decimator2x.h"
-#include "synth/HalfBandFilter.h"
+#include "dsp/Decimator2x.h"
+#include "dsp/HalfBandFilter.h"
 
 #include "FilterResponse.h"
 
@@ -10,7 +10,7 @@
 
 namespace
 {
-using namespace vf::synth;
+using namespace vf::dsp;
 using vf::test::toDb;
 using vf::test::toneAmplitude;
 using vf::test::toneAmplitudes;

@@ -11,6 +11,7 @@
 namespace
 {
 using namespace vf::synth;
+using namespace vf::dsp;
 using vf::test::toDb;
 using vf::test::twoPi;
 

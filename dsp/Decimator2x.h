@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace vf::synth
+namespace vf::dsp
 {
 /** The final halving from two times to the base rate: an 11th-order elliptic low-pass in six
     second-order sections (transposed direct form II), ripple within 0.01 dB up to 0.208 of its
@@ -20,6 +20,9 @@ struct Decimator2x
     /** One channel's block: the input holds 2n samples at the doubled rate, the output receives n. */
     void processBlock(const float* in, float* out, int n) noexcept;
 
+    /** The six sections' coefficients in order, b0, b1, b2, a1, a2 each (a0 is 1). */
+    static const double* sectionTable() noexcept;
+
     void reset() noexcept
     {
         s1.fill(0.0);
@@ -29,4 +32,4 @@ struct Decimator2x
     std::array<double, 6> s1{};
     std::array<double, 6> s2{};
 };
-} // namespace vf::synth
+} // namespace vf::dsp

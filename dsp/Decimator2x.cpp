@@ -1,18 +1,13 @@
-#include "synth/Decimator2x.h"
+#include "dsp/Decimator2x.h"
 
 #include <cstddef>
 
-namespace vf::synth
+namespace vf::dsp
 {
 namespace
 {
-struct Section
-{
-    double b0, b1, b2, a1, a2;
-};
-
-// The first section carries the overall gain; a0 is 1 throughout.
-constexpr Section sections[6] = {
+// b0, b1, b2, a1, a2 of each section; the first carries the overall gain; a0 is 1 throughout.
+constexpr double sections[6][5] = {
     {0.0024973515305885905, 0.0037474755397160753, 0.0024973515305885905, -0.47617144369350334, 0.0},
     {1.0, 0.7274140965328444, 1.0, -0.8825185932381342, 0.314751388414135},
     {1.0, 1.0, 0.0, -0.7295546654159333, 0.5101365430464266},
@@ -20,16 +15,22 @@ constexpr Section sections[6] = {
     {1.0, -0.011091322578686684, 1.0, -0.49272839939499197, 0.8478941952522561},
     {1.0, -0.11080658289648333, 1.0, -0.45714764219127574, 0.9531586941407768},
 };
+static_assert(sizeof(sections) == sizeof(double) * 5 * 6, "sections are read as a flat table");
 } // namespace
+
+const double* Decimator2x::sectionTable() noexcept
+{
+    return &sections[0][0];
+}
 
 double Decimator2x::processSample(double x) noexcept
 {
     for (std::size_t i = 0; i < 6; ++i)
     {
         const auto& s = sections[i];
-        const double y = s.b0 * x + s1[i];
-        s1[i] = s.b1 * x - s.a1 * y + s2[i];
-        s2[i] = s.b2 * x - s.a2 * y;
+        const double y = s[0] * x + s1[i];
+        s1[i] = s[1] * x - s[3] * y + s2[i];
+        s2[i] = s[2] * x - s[4] * y;
         x = y;
     }
     return x;
@@ -50,9 +51,9 @@ void Decimator2x::processBlock(const float* in, float* out, int n) noexcept
         for (std::size_t i = 0; i < 6; ++i)
         {
             const auto& s = sections[i];
-            const double y = s.b0 * x + a[i];
-            a[i] = s.b1 * x - s.a1 * y + b[i];
-            b[i] = s.b2 * x - s.a2 * y;
+            const double y = s[0] * x + a[i];
+            a[i] = s[1] * x - s[3] * y + b[i];
+            b[i] = s[2] * x - s[4] * y;
             x = y;
         }
         if ((k & 1) != 0)
@@ -88,9 +89,9 @@ void Decimator2x::processBlock(Decimator2x& left, Decimator2x& right, const floa
             const auto& s = sections[i];
             for (int c = 0; c < 2; ++c)
             {
-                const double y = s.b0 * x[c] + s1[i][c];
-                s1[i][c] = s.b1 * x[c] - s.a1 * y + s2[i][c];
-                s2[i][c] = s.b2 * x[c] - s.a2 * y;
+                const double y = s[0] * x[c] + s1[i][c];
+                s1[i][c] = s[1] * x[c] - s[3] * y + s2[i][c];
+                s2[i][c] = s[2] * x[c] - s[4] * y;
                 x[c] = y;
             }
         }
@@ -108,4 +109,4 @@ void Decimator2x::processBlock(Decimator2x& left, Decimator2x& right, const floa
         right.s2[i] = s2[i][1];
     }
 }
-} // namespace vf::synth
+} // namespace vf::dsp

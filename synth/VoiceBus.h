@@ -21,4 +21,22 @@ struct SidePan
 
     float leftOfA, rightOfA, leftOfB, rightOfB;
 };
+
+/** The last side pan computed and the spread it was computed for: a voice whose spread has not
+    moved reuses the sine and cosine. */
+struct SidePanCache
+{
+    const SidePan& of(float spread) noexcept
+    {
+        if (!(spread == lastSpread))
+        {
+            pan = SidePan(spread);
+            lastSpread = spread;
+        }
+        return pan;
+    }
+
+    SidePan pan{0.0f};
+    float lastSpread = 0.0f;
+};
 } // namespace vf::synth

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-namespace vf::synth
+namespace vf::dsp
 {
 /** Steep set: flat within 0.0001 dB up to 0.23 of the higher rate, 100 dB down from 0.28. */
 inline constexpr std::array<double, 8> halfBandCoefs8 = {0.039713510852647974, 0.1473824125271504, 0.2953528286893243,
@@ -137,4 +137,4 @@ void upsamplePair(HalfBandFilter<N>& left, HalfBandFilter<N>& right, const float
     samples, each output receives n. */
 void halfBandDecimate(HalfBandFilter<5>& left, HalfBandFilter<5>& right, const float* leftIn, const float* rightIn,
                       float* leftOut, float* rightOut, int n) noexcept;
-} // namespace vf::synth
+} // namespace vf::dsp

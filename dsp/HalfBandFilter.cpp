@@ -1,6 +1,6 @@
-#include "synth/HalfBandFilter.h"
+#include "dsp/HalfBandFilter.h"
 
-namespace vf::synth
+namespace vf::dsp
 {
 void halfBandDecimate(HalfBandFilter<5>& left, HalfBandFilter<5>& right, const float* leftIn, const float* rightIn,
                       float* leftOut, float* rightOut, int n) noexcept
@@ -19,4 +19,4 @@ void halfBandDecimate(HalfBandFilter<5>& left, HalfBandFilter<5>& right, const f
     }
     pair.store(left, right);
 }
-} // namespace vf::synth
+} // namespace vf::dsp

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace vf::synth
+namespace vf::dsp
 {
 namespace detail
 {
@@ -40,4 +40,4 @@ inline float driveInput(float x, float drive) noexcept
     const float pre = 9.0f * drive + 1.0f;
     return tanhPade(pre * x) / pre;
 }
-} // namespace vf::synth
+} // namespace vf::dsp

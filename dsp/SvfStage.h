@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace vf::synth
+namespace vf::dsp
 {
 /** tan(pi f / rate) with f held to 10 Hz .. 0.45 of the rate: the prewarped gain of the
     trapezoidal filters, exact at the cutoff. */
@@ -17,7 +17,7 @@ inline double warpedGain(double frequency, double sampleRate) noexcept
 
 /** One trapezoidal (zero-delay) state-variable stage with its coefficient cache, shared by the
     CLEAN stages and the FORMANT bands. The division is redone only when g or k move. */
-struct FilterSvfStage
+struct SvfStage
 {
     struct Out
     {
@@ -60,4 +60,4 @@ struct FilterSvfStage
     double a2 = 0.0;
     double a3 = 0.0;
 };
-} // namespace vf::synth
+} // namespace vf::dsp

@@ -1,0 +1,469 @@
+// The lane kernels' bodies, compiled once per path: the including file defines VF_LANES (1, 2
+// or 4) and includes this inside its own namespace (lanes1, lanes2, lanes4), with the matching
+// instruction set enabled for the whole file. Nothing here calls a function of another header,
+// so no out-of-line copy built for a wider instruction set can be shared with other code.
+// Each lane does the one-channel arithmetic in the same order; vector operations round every
+// lane as the scalar operation does, and contraction into fused multiply-adds is off.
+
+constexpr int W = VF_LANES;
+#if VF_LANES == 1
+using V = double;
+using Mask = bool;
+#else
+typedef double V __attribute__((vector_size(8 * VF_LANES)));
+typedef long long Mask __attribute__((vector_size(8 * VF_LANES)));
+#endif
+
+template <typename T> inline double get(const T& v, int lane) noexcept
+{
+    if constexpr (W == 1)
+        return v;
+    else
+        return v[lane];
+}
+
+template <typename T> inline void put(T& v, int lane, double x) noexcept
+{
+    if constexpr (W == 1)
+        v = x;
+    else
+        v[lane] = x;
+}
+
+inline V all(double x) noexcept
+{
+    V v;
+    for (int lane = 0; lane < W; ++lane)
+        put(v, lane, x);
+    return v;
+}
+
+inline V select(Mask m, V a, V b) noexcept
+{
+    return m ? a : b;
+}
+
+/** Loads lane l's p[l][i] as a double per lane. */
+template <typename Ptr> inline V gather(const Ptr* p, int i) noexcept
+{
+    V v;
+    for (int lane = 0; lane < W; ++lane)
+        put(v, lane, (double) p[lane][i]);
+    return v;
+}
+
+inline void scatter(float* const* p, int i, V v) noexcept
+{
+    for (int lane = 0; lane < W; ++lane)
+        p[lane][i] = static_cast<float>(get(v, lane));
+}
+
+/** N allpass sections' states of W channels side by side. */
+template <int N> struct HalfBandLanes
+{
+    V in[N], out[N];
+    const double* c;
+    double* const* ins;
+    double* const* outs;
+
+    HalfBandLanes(const double* coefs, double* const* inStates, double* const* outStates) noexcept :
+        c(coefs), ins(inStates), outs(outStates)
+    {
+        for (int i = 0; i < N; ++i)
+            for (int lane = 0; lane < W; ++lane)
+            {
+                put(in[i], lane, ins[lane][i]);
+                put(out[i], lane, outs[lane][i]);
+            }
+    }
+
+    void store() const noexcept
+    {
+        for (int i = 0; i < N; ++i)
+            for (int lane = 0; lane < W; ++lane)
+            {
+                ins[lane][i] = get(in[i], lane);
+                outs[lane][i] = get(out[i], lane);
+            }
+    }
+
+    /** x through the sections first, first + 2, ... in order. */
+    V chain(int first, V x) noexcept
+    {
+        for (int i = first; i < N; i += 2)
+        {
+            const V y = (x - out[i]) * c[i] + in[i];
+            in[i] = x;
+            out[i] = y;
+            x = y;
+        }
+        return x;
+    }
+};
+
+template <int N> void doubleRate(HalfBandLanes<N>& f, const float* const* source, float* const* destination, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const V x = gather(source, i);
+        const V y0 = f.chain(0, x);
+        const V y1 = f.chain(1, x);
+        for (int lane = 0; lane < W; ++lane)
+        {
+            destination[lane][2 * i] = static_cast<float>(get(y0, lane));
+            destination[lane][2 * i + 1] = static_cast<float>(get(y1, lane));
+        }
+    }
+}
+
+void upsample(const LaneTables& t, const UpsampleLane* lanes, int count, int factor) noexcept
+{
+    const float* source[W];
+    float* destination[W];
+    double *in8[W], *out8[W], *in5[W], *out5[W];
+    for (int lane = 0; lane < W; ++lane)
+    {
+        source[lane] = lanes[lane].source;
+        destination[lane] = lanes[lane].destination;
+        in8[lane] = lanes[lane].in8;
+        out8[lane] = lanes[lane].out8;
+        in5[lane] = lanes[lane].in5;
+        out5[lane] = lanes[lane].out5;
+    }
+    HalfBandLanes<8> first(t.halfBand8, in8, out8);
+    if (factor == 2)
+    {
+        doubleRate(first, source, destination, count);
+        first.store();
+        return;
+    }
+    // Factor 4: each stage over the whole chunk in turn, through float as the one-channel code.
+    float half[W][2 * maxLaneBaseSamples];
+    float* halfPtr[W];
+    for (int lane = 0; lane < W; ++lane)
+        halfPtr[lane] = half[lane];
+    count = count < maxLaneBaseSamples ? count : maxLaneBaseSamples;
+    doubleRate(first, source, halfPtr, count);
+    first.store();
+    HalfBandLanes<5> second(t.halfBand5, in5, out5);
+    doubleRate(second, halfPtr, destination, 2 * count);
+    second.store();
+}
+
+/** Decimator2x's six second-order sections, W channels side by side, over 2n samples into n. */
+void decimateHalf(const double* sections, double* const* s1s, double* const* s2s, const float* const* source,
+                  float* const* destination, int n) noexcept
+{
+    V s1[6], s2[6];
+    for (int i = 0; i < 6; ++i)
+        for (int lane = 0; lane < W; ++lane)
+        {
+            put(s1[i], lane, s1s[lane][i]);
+            put(s2[i], lane, s2s[lane][i]);
+        }
+    for (int k = 0; k < 2 * n; ++k)
+    {
+        V x = gather(source, k);
+        for (int i = 0; i < 6; ++i)
+        {
+            const double* s = sections + 5 * i;
+            const V y = s[0] * x + s1[i];
+            s1[i] = s[1] * x - s[3] * y + s2[i];
+            s2[i] = s[2] * x - s[4] * y;
+            x = y;
+        }
+        if ((k & 1) != 0)
+            scatter(destination, k / 2, x);
+    }
+    for (int i = 0; i < 6; ++i)
+        for (int lane = 0; lane < W; ++lane)
+        {
+            s1s[lane][i] = get(s1[i], lane);
+            s2s[lane][i] = get(s2[i], lane);
+        }
+}
+
+void decimate(const LaneTables& t, const DecimateLane* lanes, int count, int factor) noexcept
+{
+    float* source[W];
+    float* destination[W];
+    double *in5[W], *out5[W], *s1[W], *s2[W];
+    for (int lane = 0; lane < W; ++lane)
+    {
+        source[lane] = lanes[lane].source;
+        destination[lane] = lanes[lane].destination;
+        in5[lane] = lanes[lane].in5;
+        out5[lane] = lanes[lane].out5;
+        s1[lane] = lanes[lane].s1;
+        s2[lane] = lanes[lane].s2;
+    }
+    if (factor == 4)
+    {
+        // Each output is written after both of its inputs were read: in place.
+        HalfBandLanes<5> f(t.halfBand5, in5, out5);
+        for (int i = 0; i < 2 * count; ++i)
+        {
+            const V a = f.chain(0, gather(source, 2 * i + 1));
+            const V b = f.chain(1, gather(source, 2 * i));
+            scatter(source, i, (a + b) * 0.5);
+        }
+        f.store();
+    }
+    decimateHalf(t.decimator, s1, s2, source, destination, count);
+}
+
+/** One state-variable stage's states and coefficients. */
+struct SvfStageLanes
+{
+    V ic1, ic2;
+    double* const* ic1s;
+    double* const* ic2s;
+
+    SvfStageLanes(double* const* a, double* const* b) noexcept : ic1s(a), ic2s(b)
+    {
+        for (int lane = 0; lane < W; ++lane)
+        {
+            put(ic1, lane, ic1s[lane][0]);
+            put(ic2, lane, ic2s[lane][0]);
+        }
+    }
+
+    void store() const noexcept
+    {
+        for (int lane = 0; lane < W; ++lane)
+        {
+            ic1s[lane][0] = get(ic1, lane);
+            ic2s[lane][0] = get(ic2, lane);
+        }
+    }
+
+    struct Coefs
+    {
+        V a1, a2, a3;
+    };
+
+    static Coefs coefs(V g, V k) noexcept
+    {
+        Coefs c;
+        c.a1 = 1.0 / (1.0 + g * (g + k));
+        c.a2 = c.a1 * g;
+        c.a3 = c.a2 * g;
+        return c;
+    }
+
+    void tick(V x, const Coefs& c, V& band, V& low) noexcept
+    {
+        const V e = x - ic2;
+        band = c.a1 * ic1 + c.a2 * e;
+        low = ic2 + c.a2 * ic1 + c.a3 * e;
+        ic1 = 2.0 * band - ic1;
+        ic2 = 2.0 * low - ic2;
+    }
+};
+
+template <int Mode, bool Steady> void svfRun(const SvfLane* lanes, int n) noexcept
+{
+    constexpr bool twoStages = Mode == LaneMode::lp24 || Mode == LaneMode::hp24;
+    const double* in[W];
+    const double* g[W];
+    const double* k1[W];
+    const double* k2[W];
+    double *ic1[W], *ic2[W], *ic1b[W], *ic2b[W];
+    float* out[W];
+    for (int lane = 0; lane < W; ++lane)
+    {
+        in[lane] = lanes[lane].in;
+        g[lane] = lanes[lane].g;
+        k1[lane] = lanes[lane].k1;
+        k2[lane] = lanes[lane].k2;
+        ic1[lane] = lanes[lane].ic1;
+        ic2[lane] = lanes[lane].ic2;
+        ic1b[lane] = lanes[lane].ic1b;
+        ic2b[lane] = lanes[lane].ic2b;
+        out[lane] = lanes[lane].out;
+    }
+    SvfStageLanes one(ic1, ic2);
+    SvfStageLanes two(twoStages ? ic1b : ic1, twoStages ? ic2b : ic2);
+    V gNow = gather(g, 0), k1Now = gather(k1, 0), k2Now = gather(k2, 0);
+    SvfStageLanes::Coefs c1 = SvfStageLanes::coefs(gNow, k1Now);
+    SvfStageLanes::Coefs c2 = SvfStageLanes::coefs(gNow, k2Now);
+    for (int i = 0; i < n; ++i)
+    {
+        if constexpr (!Steady)
+        {
+            gNow = gather(g, i);
+            k1Now = gather(k1, i);
+            c1 = SvfStageLanes::coefs(gNow, k1Now);
+            if constexpr (twoStages)
+            {
+                k2Now = gather(k2, i);
+                c2 = SvfStageLanes::coefs(gNow, k2Now);
+            }
+        }
+        const V x = gather(in, i);
+        V band, low, y;
+        one.tick(x, c1, band, low);
+        if constexpr (Mode == LaneMode::lp24)
+        {
+            V band2;
+            two.tick(low, c2, band2, y);
+        }
+        else if constexpr (Mode == LaneMode::hp12)
+        {
+            y = x - k1Now * band - low;
+        }
+        else if constexpr (Mode == LaneMode::hp24)
+        {
+            const V high = x - k1Now * band - low;
+            V band2, low2;
+            two.tick(high, c2, band2, low2);
+            y = high - k2Now * band2 - low2;
+        }
+        else if constexpr (Mode == LaneMode::bp)
+        {
+            y = k1Now * band;
+        }
+        else if constexpr (Mode == LaneMode::notch)
+        {
+            y = x - k1Now * band;
+        }
+        else
+        {
+            y = low;
+        }
+        scatter(out, i, y);
+    }
+    one.store();
+    if constexpr (twoStages)
+        two.store();
+}
+
+template <bool Steady> void svfSteadiness(const SvfLane* lanes, const FilterRun& run) noexcept
+{
+    switch (run.mode)
+    {
+    case LaneMode::lp24:
+        return svfRun<LaneMode::lp24, Steady>(lanes, run.samples);
+    case LaneMode::hp12:
+        return svfRun<LaneMode::hp12, Steady>(lanes, run.samples);
+    case LaneMode::hp24:
+        return svfRun<LaneMode::hp24, Steady>(lanes, run.samples);
+    case LaneMode::bp:
+        return svfRun<LaneMode::bp, Steady>(lanes, run.samples);
+    case LaneMode::notch:
+        return svfRun<LaneMode::notch, Steady>(lanes, run.samples);
+    default:
+        return svfRun<LaneMode::lp12, Steady>(lanes, run.samples);
+    }
+}
+
+void svf(const SvfLane* lanes, const FilterRun& run) noexcept
+{
+    if (run.steady)
+        svfSteadiness<true>(lanes, run);
+    else
+        svfSteadiness<false>(lanes, run);
+}
+
+/** The instrument's saturator (a Padé tanh, exactly +-1 beyond +-4.97) on every lane. */
+inline V tanhPadeLanes(V x) noexcept
+{
+    const V one = all(1.0), minusOne = all(-1.0);
+    const V x2 = x * x;
+    const V x4 = x2 * x2;
+    const V x6 = x4 * x2;
+    const V y = x * (x6 + 378.0 * x4 + 17325.0 * x2 + 135135.0) / (28.0 * x6 + 3150.0 * x4 + 62370.0 * x2 + 135135.0);
+    const V clamped = select(y > one, one, select(y < minusOne, minusOne, y));
+    return select(x > all(4.97), one, select(x < all(-4.97), minusOne, clamped));
+}
+
+template <int Mode, bool Steady> void ladderRun(const LadderLane* lanes, int n, bool levelCompensation) noexcept
+{
+    const double* in[W];
+    const double* g[W];
+    const double* k[W];
+    float* out[W];
+    V s[4];
+    for (int lane = 0; lane < W; ++lane)
+    {
+        in[lane] = lanes[lane].in;
+        g[lane] = lanes[lane].g;
+        k[lane] = lanes[lane].k;
+        out[lane] = lanes[lane].out;
+        for (int i = 0; i < 4; ++i)
+            put(s[i], lane, lanes[lane].s[i]);
+    }
+    V gNow = gather(g, 0), kNow = gather(k, 0);
+    V G = gNow / (1.0 + gNow);
+    V feedbackNorm = 1.0 / (1.0 + kNow * G * G * G * G);
+    for (int i = 0; i < n; ++i)
+    {
+        if constexpr (!Steady)
+        {
+            gNow = gather(g, i);
+            kNow = gather(k, i);
+            G = gNow / (1.0 + gNow);
+            feedbackNorm = 1.0 / (1.0 + kNow * G * G * G * G);
+        }
+        const V x = gather(in, i);
+        const V oneMinusG = 1.0 - G;
+        const V S = G * G * G * oneMinusG * s[0] + G * G * oneMinusG * s[1] + G * oneMinusG * s[2] + oneMinusG * s[3];
+        const V u = x - kNow * (G * G * G * G * x + S) * feedbackNorm;
+        const V a = tanhPadeLanes(u);
+
+        V y[4];
+        V stageIn = a;
+        for (int j = 0; j < 4; ++j)
+        {
+            const V v = (stageIn - s[j]) * G;
+            y[j] = v + s[j];
+            s[j] = y[j] + v;
+            stageIn = y[j];
+        }
+
+        const V makeup = levelCompensation ? kNow + 1.0 : all(1.0);
+        V r;
+        if constexpr (Mode == LaneMode::lp12)
+            r = y[1] * makeup;
+        else if constexpr (Mode == LaneMode::hp12)
+            r = a - 2.0 * y[0] + y[1];
+        else if constexpr (Mode == LaneMode::hp24)
+            r = a - 4.0 * y[0] + 6.0 * y[1] - 4.0 * y[2] + y[3];
+        else if constexpr (Mode == LaneMode::bp || Mode == LaneMode::notch)
+            r = 2.0 * (y[0] - y[1]);
+        else
+            r = y[3] * makeup;
+        scatter(out, i, r);
+    }
+    for (int lane = 0; lane < W; ++lane)
+        for (int i = 0; i < 4; ++i)
+            lanes[lane].s[i] = get(s[i], lane);
+}
+
+template <bool Steady> void ladderSteadiness(const LadderLane* lanes, const FilterRun& run) noexcept
+{
+    const int n = run.samples;
+    const bool lc = run.levelCompensation;
+    switch (run.mode)
+    {
+    case LaneMode::lp12:
+        return ladderRun<LaneMode::lp12, Steady>(lanes, n, lc);
+    case LaneMode::hp12:
+        return ladderRun<LaneMode::hp12, Steady>(lanes, n, lc);
+    case LaneMode::hp24:
+        return ladderRun<LaneMode::hp24, Steady>(lanes, n, lc);
+    case LaneMode::bp:
+    case LaneMode::notch:
+        return ladderRun<LaneMode::bp, Steady>(lanes, n, lc);
+    default:
+        return ladderRun<LaneMode::lp24, Steady>(lanes, n, lc);
+    }
+}
+
+void ladder(const LadderLane* lanes, const FilterRun& run) noexcept
+{
+    if (run.steady)
+        ladderSteadiness<true>(lanes, run);
+    else
+        ladderSteadiness<false>(lanes, run);
+}

@@ -1,0 +1,1042 @@
+#include "synth/VoiceBus.h"
+
+#include "dsp/Lanes.h"
+
+#include "synth/NoiseSource.h"
+#include "synth/Oscillator.h"
+#include "synth/SubOscillator.h"
+#include "synth/SynthEngine.h"
+#include "synth/Warp.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace vf::synth
+{
+namespace
+{
+constexpr int chunk = SynthEngine::controlBlock;
+constexpr int maxFactor = 4;
+constexpr int allOscillators = 7;
+constexpr double sectionFadeSeconds = 0.005;
+
+constexpr bool isCrossWarp(int type) noexcept
+{
+    return type == warp::fm || type == warp::rm;
+}
+
+/** The working buffers of one voice chunk; they live on the render's stack. */
+struct VoiceScratch
+{
+    float base[numVoiceBuses][2][chunk];
+    float over[numVoiceBuses][2][chunk * maxFactor];
+    float placed[numVoiceBuses][2][chunk]; // the buses with the oscillators placed by their PAN
+    float placedOver[numVoiceBuses][2][chunk * maxFactor];
+    float source[chunk];
+};
+
+using Buses = float[numVoiceBuses][2][chunk];
+
+/** The states one run of the filter section works on: the voice's own, or the incoming set. */
+struct SectionRefs
+{
+    dsp::HalfBandFilter<8> (*up8)[2];
+    dsp::HalfBandFilter<5> (*up5)[2];
+    FilterState (*filters)[2];
+    dsp::HalfBandFilter<5>* halfBand;
+    dsp::Decimator2x* decimator;
+    bool* mono;
+};
+
+SectionRefs ownSection(Voice& v) noexcept
+{
+    return {v.filterUp8, v.filterUp5, v.filters, v.filterHalfBand, v.filterDecimator, &v.filterMono};
+}
+
+SectionRefs incomingSection(Voice& v) noexcept
+{
+    auto& in = v.incoming;
+    return {in.up8, in.up5, in.filters, in.halfBand, in.decimator, &in.mono};
+}
+
+/** Clears n samples of both channels of every used bus. */
+template <int Size> void clearUsed(float (&buses)[numVoiceBuses][2][Size], const bool* used, int n) noexcept
+{
+    for (int b = 0; b < numVoiceBuses; ++b)
+        if (used[b])
+        {
+            std::fill_n(buses[b][0], n, 0.0f);
+            std::fill_n(buses[b][1], n, 0.0f);
+        }
+}
+
+/** Each oscillator's pair of buses, after its ROUTE. */
+template <int Size> struct OscillatorBuses
+{
+    OscillatorBuses(float (&buses)[numVoiceBuses][2][Size], const EngineParams& p) noexcept
+    {
+        for (int k = 0; k < EngineParams::numOscillators; ++k)
+        {
+            left[k] = buses[p.osc[k].dest][0];
+            right[k] = buses[p.osc[k].dest][1];
+        }
+    }
+
+    float* left[EngineParams::numOscillators];
+    float* right[EngineParams::numOscillators];
+};
+
+void addInto(float* dst, const float* src, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        dst[i] += src[i];
+}
+
+/** A mono source sits in the middle of its bus: half into each channel. */
+void addCentred(float (&bus)[2][chunk], const float* source, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const float half = source[i] * 0.5f;
+        bus[0][i] += half;
+        bus[1][i] += half;
+    }
+}
+
+/** Gives every right-channel state of the filter section the value of its left twin. */
+void matchRightFilterChannel(const SectionRefs& st) noexcept
+{
+    for (int i = 0; i < 2; ++i)
+    {
+        st.up8[i][1] = st.up8[i][0];
+        st.up5[i][1] = st.up5[i][0];
+        st.filters[i][1].copyFrom(st.filters[i][0]);
+    }
+    st.halfBand[1] = st.halfBand[0];
+    st.decimator[1] = st.decimator[0];
+}
+
+/** Begins the crossfade to a new configuration: the incoming states start from the running ones
+    where they carry on alike, and from silence where the new configuration differs. */
+void startSectionFade(Voice& voice, const SectionConfig& next, int length) noexcept
+{
+    const SectionConfig& now = voice.section;
+    SectionStates& in = voice.incoming;
+    const bool alike = next.placed == now.placed && now.filtering();
+    for (int i = 0; i < 2; ++i)
+        for (int c = 0; c < 2; ++c)
+        {
+            if (alike)
+            {
+                in.up8[i][c] = voice.filterUp8[i][c];
+                in.up5[i][c] = voice.filterUp5[i][c];
+            }
+            else
+            {
+                in.up8[i][c].reset();
+                in.up5[i][c].reset();
+            }
+            const bool sameModel = alike && now.on[i] && next.on[i] && now.type[i] == next.type[i];
+            if (sameModel)
+                in.filters[i][c].copyFrom(voice.filters[i][c]);
+            else
+                in.filters[i][c].model = FilterModel::None;
+        }
+    for (int c = 0; c < 2; ++c)
+    {
+        if (alike)
+        {
+            in.halfBand[c] = voice.filterHalfBand[c];
+            in.decimator[c] = voice.filterDecimator[c];
+        }
+        else
+        {
+            in.halfBand[c].reset();
+            in.decimator[c].reset();
+        }
+    }
+    in.mono = alike ? voice.filterMono : true;
+    voice.incomingSection = next;
+    voice.sectionFade = length;
+}
+
+/** The end of a crossfade: the incoming states become the voice's own. */
+void finishSectionFade(Voice& voice) noexcept
+{
+    SectionStates& in = voice.incoming;
+    for (int i = 0; i < 2; ++i)
+        for (int c = 0; c < 2; ++c)
+        {
+            std::swap(voice.filterUp8[i][c], in.up8[i][c]);
+            std::swap(voice.filterUp5[i][c], in.up5[i][c]);
+            std::swap(voice.filters[i][c], in.filters[i][c]);
+        }
+    for (int c = 0; c < 2; ++c)
+    {
+        std::swap(voice.filterHalfBand[c], in.halfBand[c]);
+        std::swap(voice.filterDecimator[c], in.decimator[c]);
+    }
+    std::swap(voice.filterMono, in.mono);
+    voice.section = voice.incomingSection;
+    voice.sectionFade = 0;
+}
+
+/** A mono source (sub, noise) on placed buses: where the side pan puts a source in the middle. */
+void addCentredPlaced(float (&bus)[2][chunk], const float* source, const SidePan& pan, int n) noexcept
+{
+    const float toLeft = 0.5f * (pan.leftOfA + pan.leftOfB);
+    const float toRight = 0.5f * (pan.rightOfA + pan.rightOfB);
+    for (int i = 0; i < n; ++i)
+    {
+        bus[0][i] += source[i] * toLeft;
+        bus[1][i] += source[i] * toRight;
+    }
+}
+
+/** Decimates the oversampled buses that the oversampled oscillators fed into the base buses. */
+void decimateOscillatorBuses(float (&over)[numVoiceBuses][2][chunk * maxFactor], Buses& base,
+                             dsp::HalfBandFilter<5> (&halfBand)[numVoiceBuses][2],
+                             dsp::Decimator2x (&decimator)[numVoiceBuses][2], const bool* used, const bool* fed,
+                             bool all, int factor, int count) noexcept
+{
+    for (int b = 0; b < numVoiceBuses; ++b)
+    {
+        if (!used[b] || !(fed[b] || all))
+            continue;
+        float* l = over[b][0];
+        float* r = over[b][1];
+        if (factor == 4)
+            dsp::halfBandDecimate(halfBand[b][0], halfBand[b][1], l, r, l, r, 2 * count);
+        dsp::Decimator2x::processBlock(decimator[b][0], decimator[b][1], l, r, base[b][0], base[b][1], count);
+    }
+}
+
+/** The filters of one filter stage of a chunk, over every section run: CLEAN and LADDER go side
+    by side as SIMD lanes, grouped by what their kernel needs alike; the others run one by one. */
+struct FilterJob
+{
+    FilterState* state;
+    float* buffer;
+    int samples;
+};
+
+// Two section runs per voice (a crossfade), two channels, two filters in one stage (parallel).
+constexpr int maxSectionRuns = 2 * SynthEngine::numVoices;
+constexpr int maxFilterJobs = maxSectionRuns * 2 * 2;
+
+/** Per-sample input and settings of one lane of a filter kernel. */
+struct FilterLaneData
+{
+    double in[chunk * maxFactor];
+    double g[chunk * maxFactor];
+    double k1[chunk * maxFactor];
+    double k2[chunk * maxFactor];
+    bool steady; // the settings held still: only the first entry of g, k1, k2 is filled
+};
+
+/** The driven input of a model's samples, as its process gives it. */
+void drivenInput(LinearRamp& drive, const float* x, double* in, int n) noexcept
+{
+    if (drive.isGliding())
+    {
+        for (int i = 0; i < n; ++i)
+            in[i] = dsp::driveInput(x[i], drive.advance());
+        return;
+    }
+    const float d = drive.current;
+    for (int i = 0; i < n; ++i)
+        in[i] = dsp::driveInput(x[i], d);
+}
+
+/** A ramp's values over n samples, or only its current one when it holds still. */
+void rampValues(LinearRamp& ramp, double* out, int n, bool steady) noexcept
+{
+    if (steady)
+    {
+        out[0] = ramp.current;
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        out[i] = ramp.advance();
+}
+
+bool svfSteady(const SvfFilter& f) noexcept
+{
+    return !f.g.isGliding() && !f.k1.isGliding() && !f.k2.isGliding();
+}
+
+bool ladderSteady(const LadderFilter& f) noexcept
+{
+    return !f.g.isGliding() && !f.k.isGliding();
+}
+
+/** What must agree for two filters to share one kernel step; -1 for a model without lanes. */
+int laneKey(const FilterJob& job) noexcept
+{
+    const FilterState& st = *job.state;
+    int key;
+    if (st.model == FilterModel::Clean)
+        key = (st.clean.mode << 1) | (svfSteady(st.clean) ? 1 : 0);
+    else if (st.model == FilterModel::Ladder)
+        key = 64 + ((st.ladder.mode << 2) | (ladderSteady(st.ladder) ? 1 : 0) | (st.ladder.levelCompensation ? 2 : 0));
+    else
+        return -1;
+    return key | (job.samples << 8);
+}
+
+void svfLane(FilterJob& job, FilterLaneData& d, dsp::SvfLane& lane) noexcept
+{
+    SvfFilter& f = job.state->clean;
+    const int n = job.samples;
+    const bool steady = svfSteady(f);
+    d.steady = steady;
+    rampValues(f.g, d.g, n, steady);
+    rampValues(f.k1, d.k1, n, steady);
+    rampValues(f.k2, d.k2, n, steady);
+    drivenInput(f.drive, job.buffer, d.in, n);
+    lane = {d.in, d.g, d.k1, d.k2, &f.stage1.ic1eq, &f.stage1.ic2eq, &f.stage2.ic1eq, &f.stage2.ic2eq, job.buffer};
+}
+
+/** The coefficient caches as the one-channel process leaves them after its last sample. */
+void svfFinish(FilterJob& job, const FilterLaneData& d) noexcept
+{
+    SvfFilter& f = job.state->clean;
+    const int n = job.samples;
+    if (n <= 0)
+        return;
+    const int last = d.steady ? 0 : n - 1;
+    f.stage1.setCoefficients(d.g[last], d.k1[last]);
+    if (f.mode == FilterMode::Lp24 || f.mode == FilterMode::Hp24)
+        f.stage2.setCoefficients(d.g[last], d.k2[last]);
+}
+
+void ladderLane(FilterJob& job, FilterLaneData& d, dsp::LadderLane& lane) noexcept
+{
+    LadderFilter& f = job.state->ladder;
+    const int n = job.samples;
+    const bool steady = ladderSteady(f);
+    d.steady = steady;
+    rampValues(f.g, d.g, n, steady);
+    rampValues(f.k, d.k1, n, steady);
+    drivenInput(f.drive, job.buffer, d.in, n);
+    lane = {d.in, d.g, d.k1, f.s, job.buffer};
+}
+
+void ladderFinish(FilterJob& job, const FilterLaneData& d) noexcept
+{
+    LadderFilter& f = job.state->ladder;
+    const int n = job.samples;
+    if (n <= 0)
+        return;
+    const int last = d.steady ? 0 : n - 1;
+    const double gNow = d.g[last], kNow = d.k1[last];
+    if (gNow != f.cachedG || kNow != f.cachedK)
+    {
+        f.cachedG = gNow;
+        f.cachedK = kNow;
+        f.G = gNow / (1.0 + gNow);
+        f.feedbackNorm = 1.0 / (1.0 + kNow * f.G * f.G * f.G * f.G);
+    }
+}
+
+/** Runs every job: the lane models in groups of alike jobs, the others one by one. */
+void runFilterJobs(FilterJob* jobs, int n, dsp::SimdPath path, FilterLaneData* data) noexcept
+{
+    constexpr int maxLanes = 4;
+    const int width = dsp::simdLanes(path);
+    int keys[maxFilterJobs];
+    bool done[maxFilterJobs] = {};
+    for (int j = 0; j < n; ++j)
+    {
+        keys[j] = laneKey(jobs[j]);
+        if (keys[j] < 0)
+        {
+            jobs[j].state->processBlock(jobs[j].buffer, jobs[j].samples);
+            done[j] = true;
+        }
+    }
+    for (int j = 0; j < n; ++j)
+    {
+        if (done[j])
+            continue;
+        // The next group: this job and the following alike ones, up to the path's width.
+        int members[maxLanes];
+        int m = 0;
+        for (int o = j; o < n && m < width; ++o)
+            if (!done[o] && keys[o] == keys[j])
+            {
+                members[m++] = o;
+                done[o] = true;
+            }
+        const bool clean = jobs[j].state->model == FilterModel::Clean;
+        dsp::FilterRun run;
+        run.samples = jobs[j].samples;
+        if (clean)
+        {
+            const SvfFilter& f = jobs[j].state->clean;
+            run.mode = f.mode;
+            run.steady = (keys[j] & 1) != 0;
+            dsp::SvfLane lanes[maxLanes];
+            for (int l = 0; l < m; ++l)
+                svfLane(jobs[members[l]], data[l], lanes[l]);
+            dsp::runSvfLanes(path, lanes, m, run);
+            for (int l = 0; l < m; ++l)
+                svfFinish(jobs[members[l]], data[l]);
+        }
+        else
+        {
+            const LadderFilter& f = jobs[j].state->ladder;
+            run.mode = f.mode;
+            run.steady = (keys[j] & 1) != 0;
+            run.levelCompensation = f.levelCompensation;
+            dsp::LadderLane lanes[maxLanes];
+            for (int l = 0; l < m; ++l)
+                ladderLane(jobs[members[l]], data[l], lanes[l]);
+            dsp::runLadderLanes(path, lanes, m, run);
+            for (int l = 0; l < m; ++l)
+                ladderFinish(jobs[members[l]], data[l]);
+        }
+    }
+}
+
+/** One run of a voice's filter section over a chunk: the voice's own configuration, or the
+    incoming one during a crossfade. Prepared per voice, then each stage of the section runs over
+    all runs of the chunk together, then the run is finished per voice. */
+struct SectionRun
+{
+    const Voice* voice;
+    const EngineParams* params;
+    SectionRefs* refs;
+    SectionConfig config;
+    FilterParams filterParams[2];
+    bool filtering;
+    bool mono;
+    bool present[2];
+    bool hasDirect;
+    int factor;
+    int count;
+    float* outLeft;
+    float* outRight;
+    float inputSum[2][2][chunk];
+    float filterIn[2][2][chunk * maxFactor];
+    float direct[2][chunk];
+
+    int channels() const noexcept { return mono ? 1 : 2; }
+    int filterCount() const noexcept { return count * factor; }
+};
+
+/** What one voice of the group keeps between the stages. */
+struct VoiceItem
+{
+    Voice* voice;
+    EngineParams* params;
+    float* dryLeft;
+    float* dryRight;
+    float* sideA;
+    float* sideB;
+    SidePan pan{0.0f};
+    bool fading;
+    alignas(16) float left[chunk];
+    alignas(16) float right[chunk];
+    alignas(16) float incomingLeft[chunk];
+    alignas(16) float incomingRight[chunk];
+};
+} // namespace
+
+/** The storage of one chunk's voices and their section runs; allocated once per engine. */
+struct VoiceRenderScratch
+{
+    VoiceItem items[SynthEngine::numVoices];
+    SectionRun runs[maxSectionRuns];
+    SectionRefs refs[maxSectionRuns];
+    FilterJob jobs[maxFilterJobs];
+    dsp::UpsampleLane upsample[maxFilterJobs];
+    dsp::DecimateLane decimate[maxFilterJobs];
+    FilterLaneData laneData[4];
+    float dry[SynthEngine::numVoices][4][chunk]; // dry left, dry right, side A, side B of each voice
+    SidePanCache pan;
+    int runCount = 0;
+    int upsampleCount = 0;
+    int upsampleFactor[maxFilterJobs];
+    dsp::UpsampleLane sorted[maxFilterJobs];
+};
+
+/** Renders a group of voices in stages: each voice's sources and filter inputs, then each
+    stage of the filter section over all voices' runs at once (their recursions side by side as
+    SIMD lanes), then each voice's amplitude and pan. Every voice computes what it would alone. */
+struct VoiceRenderer
+{
+    /** Renders scratch.items[0 .. n). */
+    static void render(SynthEngine& engine, int n, int count, bool blockStart) noexcept;
+
+private:
+    /** Step 0 to 4 of a voice: the section configuration, the sources, the section runs' inputs. */
+    static void prepareVoice(SynthEngine& engine, VoiceItem& item, int count, bool blockStart) noexcept;
+    /** The amplitude envelope, the pan of the two sides and the crossfade between sections. */
+    static void finishVoice(const SynthEngine& engine, VoiceItem& item, int count) noexcept;
+};
+
+namespace
+{
+/** The section's filter parameters: the voice's, with the switch, type, mode and polarity the
+    configuration runs. */
+void configuredFilters(const EngineParams& p, const SectionConfig& config, FilterParams (&out)[2]) noexcept
+{
+    for (int f = 0; f < 2; ++f)
+    {
+        out[f] = p.filter[f];
+        out[f].on = config.on[f];
+        out[f].type = config.type[f];
+        out[f].mode = config.mode[f];
+        out[f].combPolarity = config.polarity[f];
+    }
+}
+
+/** The part of a section run before its filters: with both filters off the plain sum of the
+    buses goes out at once; otherwise the inputs are summed, the channels settled, and the
+    doubling into the filter rate is queued. */
+void prepareSection(SectionRun& run, const Buses& base, const bool* used, dsp::UpsampleLane* upsample,
+                    int& upsampleCount) noexcept
+{
+    const SectionConfig& config = run.config;
+    const EngineParams& p = *run.params;
+    const int count = run.count;
+    run.filtering = config.on[0] || config.on[1];
+    if (!run.filtering)
+    {
+        std::fill_n(run.outLeft, count, 0.0f);
+        std::fill_n(run.outRight, count, 0.0f);
+        for (int b = 0; b < numVoiceBuses; ++b)
+            if (used[b])
+            {
+                addInto(run.outLeft, base[b][0], count);
+                addInto(run.outRight, base[b][1], count);
+            }
+        return;
+    }
+    configuredFilters(p, config, run.filterParams);
+    const int q = run.voice->filterOversampling;
+    run.factor = q == 4 ? 4 : q == 2 ? 2 : 1;
+
+    // Input 1 is FILTER 1 plus BOTH; input 2 is FILTER 2, plus BOTH when the filters run side by side.
+    run.present[0] = used[busFilter1] || used[busBoth];
+    run.present[1] = used[busFilter2] || (p.parallel && used[busBoth]);
+    bool sidesEqual = true;
+    for (int input = 0; input < 2; ++input)
+    {
+        if (!run.present[input])
+            continue;
+        float* sumLeft = run.inputSum[input][0];
+        float* sumRight = run.inputSum[input][1];
+        std::fill_n(sumLeft, count, 0.0f);
+        std::fill_n(sumRight, count, 0.0f);
+        const int own = input == 0 ? busFilter1 : busFilter2;
+        if (used[own])
+        {
+            addInto(sumLeft, base[own][0], count);
+            addInto(sumRight, base[own][1], count);
+        }
+        if (used[busBoth] && (input == 0 || p.parallel))
+        {
+            addInto(sumLeft, base[busBoth][0], count);
+            addInto(sumRight, base[busBoth][1], count);
+        }
+        sidesEqual = sidesEqual && std::memcmp(sumLeft, sumRight, sizeof(float) * (size_t) count) == 0;
+    }
+
+    // While both channels have seen the same samples since the start their states are equal, and
+    // the right channel is the left's copy: only the left runs. The first chunk that feeds the
+    // sides differently hands the right channel the left's states, and both run from then on.
+    SectionRefs& st = *run.refs;
+    if (*st.mono && !sidesEqual)
+    {
+        matchRightFilterChannel(st);
+        *st.mono = false;
+    }
+    run.mono = *st.mono;
+
+    run.hasDirect = used[busDirect];
+    if (run.hasDirect)
+    {
+        std::copy_n(base[busDirect][0], count, run.direct[0]);
+        std::copy_n(base[busDirect][1], count, run.direct[1]);
+    }
+
+    for (int input = 0; input < 2; ++input)
+        for (int c = 0; c < run.channels(); ++c)
+        {
+            float* out = run.filterIn[input][c];
+            if (!run.present[input])
+                std::fill_n(out, run.filterCount(), 0.0f);
+            else if (run.factor == 1)
+                std::copy_n(run.inputSum[input][c], count, out);
+            else
+                upsample[upsampleCount++] = {st.up8[input][c].prevIn.data(), st.up8[input][c].prevOut.data(),
+                                             st.up5[input][c].prevIn.data(), st.up5[input][c].prevOut.data(),
+                                             run.inputSum[input][c],         out};
+        }
+}
+
+/** Sets filter `filter` of a run up for the chunk and queues its channels over `buffers`. */
+void queueFilter(SectionRun& run, int filter, float (&buffers)[2][chunk * maxFactor], bool blockStart,
+                 double sampleRate, FilterJob* jobs, int& jobCount) noexcept
+{
+    const VoiceFilterContext context{
+        *run.params,       (float) (run.voice->note - 60 + run.params->pitchOffset) / 12.0f,
+        run.refs->filters, sampleRate * run.factor,
+        blockStart,        run.factor,
+        run.count,         run.mono,
+        run.filterParams};
+    configureVoiceFilter(context, filter);
+    for (int c = 0; c < run.channels(); ++c)
+        jobs[jobCount++] = {&run.refs->filters[filter][c], buffers[c], run.filterCount()};
+}
+
+/** Queues the halving of a run's filtered input 1 back to the base rate. */
+void queueDecimation(SectionRun& run, dsp::DecimateLane* decimate, int& decimateCount) noexcept
+{
+    SectionRefs& st = *run.refs;
+    float* outs[2] = {run.outLeft, run.outRight};
+    for (int c = 0; c < run.channels(); ++c)
+    {
+        if (run.factor == 1)
+            std::copy_n(run.filterIn[0][c], run.count, outs[c]);
+        else
+            decimate[decimateCount++] = {st.halfBand[c].prevIn.data(), st.halfBand[c].prevOut.data(),
+                                         st.decimator[c].s1.data(),    st.decimator[c].s2.data(),
+                                         run.filterIn[0][c],           outs[c]};
+    }
+}
+
+/** The end of a run: the right channel of a mono run, and the DIRECT bus. */
+void finishSection(SectionRun& run) noexcept
+{
+    if (!run.filtering)
+        return;
+    if (run.mono)
+        std::copy_n(run.outLeft, run.count, run.outRight);
+    if (run.hasDirect)
+    {
+        addInto(run.outLeft, run.direct[0], run.count);
+        addInto(run.outRight, run.direct[1], run.count);
+    }
+}
+} // namespace
+
+SidePan::SidePan(float spread) noexcept
+{
+    const double quarterPi = juce::MathConstants<double>::pi / 4.0;
+    const double a = ((double) juce::jlimit(-1.0f, 1.0f, -spread) + 1.0) * quarterPi;
+    const double b = ((double) juce::jlimit(-1.0f, 1.0f, spread) + 1.0) * quarterPi;
+    leftOfA = (float) std::cos(a);
+    rightOfA = (float) std::sin(a);
+    leftOfB = (float) std::cos(b);
+    rightOfB = (float) std::sin(b);
+}
+
+bool SynthEngine::oscillatorsPlaced(const Voice& voice, const EngineParams& p) const noexcept
+{
+    // PAN places the oscillators only while VIREN is off; with VIREN on the sides go to its point.
+    if (p.virenOn)
+        return false;
+    for (int k = 0; k < EngineParams::numOscillators; ++k)
+    {
+        if (!p.osc[k].on)
+            continue;
+        // A modulated PAN keeps the placed buses even where it passes the middle.
+        const int dest = panDestinations[k];
+        if (p.osc[k].pan != 0.0f || (dest >= 0 && voice.destModulated[dest]))
+            return true;
+    }
+    return false;
+}
+
+void VoiceRenderer::prepareVoice(SynthEngine& engine, VoiceItem& item, int count, bool blockStart) noexcept
+{
+    VoiceRenderScratch& scratch = *engine.renderScratch;
+    SectionRun* const runs = scratch.runs;
+    int& runCount = scratch.runCount;
+    const double sampleRate = engine.sampleRate;
+    const auto& mipTables = engine.mipTables;
+    const int controlPos = engine.controlPos;
+    auto& noiseState = engine.noiseState;
+    Voice& voice = *item.voice;
+    EngineParams& p = *item.params;
+    VoiceScratch s;
+
+    // 0. The section configuration; a change under the sounding voice crossfades to it.
+    SectionConfig wanted;
+    for (int f = 0; f < 2; ++f)
+    {
+        wanted.on[f] = p.filter[f].on;
+        wanted.type[f] = p.filter[f].type;
+        wanted.mode[f] = p.filter[f].mode;
+        wanted.polarity[f] = p.filter[f].combPolarity;
+    }
+    wanted.placed = engine.oscillatorsPlaced(voice, p);
+    if (!voice.sectionTaken)
+    {
+        voice.section = wanted;
+        voice.sectionTaken = true;
+    }
+    else if (blockStart && voice.sectionFade == 0 && wanted != voice.section)
+    {
+        startSectionFade(voice, wanted, std::max(1, (int) std::lround(sectionFadeSeconds * sampleRate)));
+    }
+    const bool fading = voice.sectionFade > 0;
+    const bool needSides = !voice.section.placed || (fading && !voice.incomingSection.placed);
+    const bool needPlaced = voice.section.placed || (fading && voice.incomingSection.placed);
+
+    // 1. The buses that some source which is on routes to.
+    bool used[numVoiceBuses] = {};
+    for (const auto& osc : p.osc)
+        if (osc.on)
+            used[osc.dest] = true;
+    if (p.subOn)
+        used[p.subDest] = true;
+    if (p.noiseOn)
+        used[p.noiseDest] = true;
+    if (needSides)
+        clearUsed(s.base, used, count);
+    if (needPlaced)
+        clearUsed(s.placed, used, count);
+
+    // 2. Oscillators: the oversampled group first, decimated into the base buses, then the rest.
+    item.pan = scratch.pan.of(p.unisonSpread);
+    const SidePan& pan = item.pan;
+    PlacedOutput placedBase, placedOver;
+    float* placedLeft[EngineParams::numOscillators];
+    float* placedRight[EngineParams::numOscillators];
+    float* placedOverLeft[EngineParams::numOscillators];
+    float* placedOverRight[EngineParams::numOscillators];
+    if (needPlaced)
+    {
+        for (int k = 0; k < EngineParams::numOscillators; ++k)
+        {
+            placedBase.placement[k] = placeOscillator(p.osc[k].pan, p.unisonSpread);
+            placedOver.placement[k] = placedBase.placement[k];
+            placedLeft[k] = s.placed[p.osc[k].dest][0];
+            placedRight[k] = s.placed[p.osc[k].dest][1];
+            placedOverLeft[k] = s.placedOver[p.osc[k].dest][0];
+            placedOverRight[k] = s.placedOver[p.osc[k].dest][1];
+        }
+        placedBase.left = placedLeft;
+        placedBase.right = placedRight;
+        placedOver.left = placedOverLeft;
+        placedOver.right = placedOverRight;
+    }
+    const PlacedOutput* toPlacedBase = needPlaced ? &placedBase : nullptr;
+    const PlacedOutput* toPlacedOver = needPlaced ? &placedOver : nullptr;
+
+    const OscillatorBuses base(s.base, p);
+    float* const* baseLeft = needSides ? base.left : nullptr;
+    float* const* baseRight = needSides ? base.right : nullptr;
+    const OscillatorContext context{mipTables, sampleRate, controlPos};
+
+    const int factor = voice.oversampling == 4 ? 4 : voice.oversampling == 2 ? 2 : 1;
+    if (factor <= 1)
+    {
+        vf::synth::renderOscillators(context, voice, p, baseLeft, baseRight, toPlacedBase, count, sampleRate,
+                                     blockStart, allOscillators);
+    }
+    else
+    {
+        if (blockStart && voice.oversampledOscs != allOscillators)
+        {
+            // FM and RM read the other oscillators sample by sample: once one is heard, all three
+            // run at the same rate for the rest of the note.
+            for (int k = 0; k < EngineParams::numOscillators; ++k)
+                for (int w = 0; w < 2; ++w)
+                    if (p.osc[k].on && isCrossWarp(p.osc[k].warpType[w]) &&
+                        (p.osc[k].warpAmount[w] > 0.0f || voice.osc[k].curWarpAmount[w] > 0.0f))
+                        voice.oversampledOscs = allOscillators;
+        }
+        const int mask = voice.oversampledOscs;
+
+        bool fed[numVoiceBuses] = {};
+        for (int k = 0; k < EngineParams::numOscillators; ++k)
+            if ((mask & (1 << k)) != 0)
+                fed[p.osc[k].dest] = true;
+
+        const int overCount = count * factor;
+        if (needSides)
+            clearUsed(s.over, used, overCount);
+        if (needPlaced)
+            clearUsed(s.placedOver, used, overCount);
+        const OscillatorBuses over(s.over, p);
+        vf::synth::renderOscillators(context, voice, p, needSides ? over.left : nullptr,
+                                     needSides ? over.right : nullptr, toPlacedOver, overCount, sampleRate * factor,
+                                     blockStart, mask);
+
+        const bool all = mask == allOscillators;
+        if (needSides)
+            decimateOscillatorBuses(s.over, s.base, voice.oscHalfBand, voice.oscDecimator, used, fed, all, factor,
+                                    count);
+        if (needPlaced)
+            decimateOscillatorBuses(s.placedOver, s.placed, voice.oscHalfBandPlaced, voice.oscDecimatorPlaced, used,
+                                    fed, all, factor, count);
+
+        if (!all)
+            vf::synth::renderOscillators(context, voice, p, baseLeft, baseRight, toPlacedBase, count, sampleRate,
+                                         blockStart, allOscillators & ~mask);
+    }
+
+    // 3. Sub and noise at the base rate, half to each channel of their bus.
+    if (p.subOn)
+    {
+        const float inc = SubOscillator::increment(voice.note, p.pitchOffset, sampleRate);
+        SubOscillator::render(voice.subPhase, inc, p.subShape, p.subLevel, s.source, count);
+        if (needSides)
+            addCentred(s.base[p.subDest], s.source, count);
+        if (needPlaced)
+            addCentredPlaced(s.placed[p.subDest], s.source, pan, count);
+    }
+    if (p.noiseOn)
+    {
+        NoiseSource::render(noiseState, voice.pinkState, voice.coloredState, p.noiseType, p.noiseTone, p.noiseLevel,
+                            s.source, count);
+        if (needSides)
+            addCentred(s.base[p.noiseDest], s.source, count);
+        if (needPlaced)
+            addCentredPlaced(s.placed[p.noiseDest], s.source, pan, count);
+    }
+
+    // 4. The filter section's runs, up to its filters: the voice's own configuration and, during
+    // a crossfade, the incoming one beside it on its own states.
+    item.fading = fading;
+    auto addRun = [&](SectionRefs refs, const SectionConfig& config, const Buses& base, float* outLeft, float* outRight)
+    {
+        SectionRun& run = runs[runCount];
+        scratch.refs[runCount] = refs;
+        ++runCount;
+        run.voice = &voice;
+        run.params = &p;
+        run.refs = &scratch.refs[runCount - 1];
+        run.config = config;
+        run.count = count;
+        run.outLeft = outLeft;
+        run.outRight = outRight;
+        const int before = scratch.upsampleCount;
+        prepareSection(run, base, used, scratch.upsample, scratch.upsampleCount);
+        for (int u = before; u < scratch.upsampleCount; ++u)
+            scratch.upsampleFactor[u] = run.factor;
+    };
+    addRun(ownSection(voice), voice.section, voice.section.placed ? s.placed : s.base, item.left, item.right);
+    if (fading)
+        addRun(incomingSection(voice), voice.incomingSection, voice.incomingSection.placed ? s.placed : s.base,
+               item.incomingLeft, item.incomingRight);
+}
+
+void VoiceRenderer::finishVoice(const SynthEngine& engine, VoiceItem& item, int count) noexcept
+{
+    const double sampleRate = engine.sampleRate;
+    Voice& voice = *item.voice;
+    const SidePan& pan = item.pan;
+    const bool fading = item.fading;
+    VoiceItem& s = item;
+    float* const dryLeft = item.dryLeft;
+    float* const dryRight = item.dryRight;
+    float* const sideA = item.sideA;
+    float* const sideB = item.sideB;
+
+    // 5. Amplitude envelope, the pan of the two sides (placed buses are panned already), and the
+    // sides for the spatial renderer.
+    float envelope[chunk];
+    voice.ampEnv.render(envelope, count);
+    if (!fading && !voice.section.placed)
+    {
+        for (int n = 0; n < count; ++n)
+        {
+            const float e = envelope[n] * 0.5f;
+            const float l = s.left[n], r = s.right[n];
+            dryLeft[n] += (pan.leftOfA * l + pan.leftOfB * r) * e;
+            dryRight[n] += (pan.rightOfA * l + pan.rightOfB * r) * e;
+            sideA[n] = e * l;
+            sideB[n] = e * r;
+        }
+        return;
+    }
+
+    // Dry pair of one section's output: the side pan, or as it is when the buses were placed.
+    auto dryOf = [&pan](bool placed, float l, float r, float& outLeft, float& outRight) noexcept
+    {
+        if (placed)
+        {
+            outLeft = l;
+            outRight = r;
+        }
+        else
+        {
+            outLeft = pan.leftOfA * l + pan.leftOfB * r;
+            outRight = pan.rightOfA * l + pan.rightOfB * r;
+        }
+    };
+    const int length = std::max(1, (int) std::lround(sectionFadeSeconds * sampleRate));
+    for (int n = 0; n < count; ++n)
+    {
+        const float e = envelope[n] * 0.5f;
+        float l = s.left[n], r = s.right[n];
+        float dl, dr;
+        dryOf(voice.section.placed, l, r, dl, dr);
+        if (fading)
+        {
+            // Linear: the two configurations play the same notes, mostly in phase.
+            const float w = std::min(1.0f, (float) (length - voice.sectionFade + n + 1) / (float) length);
+            float il, ir;
+            dryOf(voice.incomingSection.placed, s.incomingLeft[n], s.incomingRight[n], il, ir);
+            dl += (il - dl) * w;
+            dr += (ir - dr) * w;
+            l += (s.incomingLeft[n] - l) * w;
+            r += (s.incomingRight[n] - r) * w;
+        }
+        dryLeft[n] += dl * e;
+        dryRight[n] += dr * e;
+        sideA[n] = e * l;
+        sideB[n] = e * r;
+    }
+    if (fading)
+    {
+        voice.sectionFade = std::max(0, voice.sectionFade - count);
+        if (voice.sectionFade == 0)
+            finishSectionFade(voice);
+    }
+}
+
+void VoiceRenderer::render(SynthEngine& engine, int n, int count, bool blockStart) noexcept
+{
+    VoiceRenderScratch& scratch = *engine.renderScratch;
+    const dsp::SimdPath path = dsp::activeSimdPath();
+    scratch.runCount = 0;
+    scratch.upsampleCount = 0;
+    for (int i = 0; i < n; ++i)
+        prepareVoice(engine, scratch.items[i], count, blockStart);
+    SectionRun* const runs = scratch.runs;
+    const int runCount = scratch.runCount;
+
+    // Into the filter rate, the runs of each factor together.
+    for (int factor : {2, 4})
+    {
+        int m = 0;
+        for (int u = 0; u < scratch.upsampleCount; ++u)
+            if (scratch.upsampleFactor[u] == factor)
+                scratch.sorted[m++] = scratch.upsample[u];
+        dsp::runUpsampleLanes(path, scratch.sorted, m, count, factor);
+    }
+
+    // The first filter stage: filter 1, and filter 2 beside it when they run in parallel; then
+    // the second stage of a serial section: filter 2 over filter 1's output plus input 2.
+    int jobCount = 0;
+    for (int r = 0; r < runCount; ++r)
+    {
+        SectionRun& run = runs[r];
+        if (!run.filtering)
+            continue;
+        if (run.config.on[0])
+            queueFilter(run, 0, run.filterIn[0], blockStart, engine.sampleRate, scratch.jobs, jobCount);
+        if (run.params->parallel && run.config.on[1])
+            queueFilter(run, 1, run.filterIn[1], blockStart, engine.sampleRate, scratch.jobs, jobCount);
+    }
+    runFilterJobs(scratch.jobs, jobCount, path, scratch.laneData);
+    jobCount = 0;
+    for (int r = 0; r < runCount; ++r)
+    {
+        SectionRun& run = runs[r];
+        if (!run.filtering)
+            continue;
+        if (run.params->parallel)
+        {
+            const float blend = run.params->filterBlend;
+            for (int c = 0; c < run.channels(); ++c)
+                for (int i = 0; i < run.filterCount(); ++i)
+                    run.filterIn[0][c][i] = (1.0f - blend) * run.filterIn[0][c][i] + blend * run.filterIn[1][c][i];
+            continue;
+        }
+        for (int c = 0; c < run.channels(); ++c)
+            addInto(run.filterIn[0][c], run.filterIn[1][c], run.filterCount());
+        if (run.config.on[1])
+            queueFilter(run, 1, run.filterIn[0], blockStart, engine.sampleRate, scratch.jobs, jobCount);
+    }
+    runFilterJobs(scratch.jobs, jobCount, path, scratch.laneData);
+
+    // Back to the base rate, the runs of each factor together.
+    for (int factor : {2, 4})
+    {
+        int m = 0;
+        for (int r = 0; r < runCount; ++r)
+            if (runs[r].filtering && runs[r].factor == factor)
+                queueDecimation(runs[r], scratch.decimate, m);
+        dsp::runDecimateLanes(path, scratch.decimate, m, count, factor);
+    }
+    for (int r = 0; r < runCount; ++r)
+    {
+        if (runs[r].filtering && runs[r].factor == 1)
+        {
+            int none = 0;
+            queueDecimation(runs[r], scratch.decimate, none);
+        }
+        finishSection(runs[r]);
+    }
+
+    for (int i = 0; i < n; ++i)
+        finishVoice(engine, scratch.items[i], count);
+}
+
+std::shared_ptr<VoiceRenderScratch> SynthEngine::makeVoiceRenderScratch()
+{
+    return std::make_shared<VoiceRenderScratch>();
+}
+
+void SynthEngine::renderVoice(Voice& voice, EngineParams& p, float* dryLeft, float* dryRight, float* sideA,
+                              float* sideB, int count, bool blockStart) noexcept
+{
+    VoiceItem& item = renderScratch->items[0];
+    item.voice = &voice;
+    item.params = &p;
+    item.dryLeft = dryLeft;
+    item.dryRight = dryRight;
+    item.sideA = sideA;
+    item.sideB = sideB;
+    VoiceRenderer::render(*this, 1, count, blockStart);
+}
+
+void SynthEngine::renderSoundingVoices(float* dryLeftSum, float* dryRightSum, float* sideASum, float* sideBSum,
+                                       int count, bool blockStart, bool dryNeeded, bool spatialNeeded) noexcept
+{
+    VoiceRenderScratch& scratch = *renderScratch;
+    int n = 0;
+    for (int v = 0; v < numVoices; ++v)
+    {
+        Voice& voice = voices[(size_t) v];
+        if (!voice.isSounding())
+            continue;
+        VoiceItem& item = scratch.items[n];
+        float(&out)[4][chunk] = scratch.dry[n];
+        ++n;
+        std::fill_n(out[0], chunk, 0.0f);
+        std::fill_n(out[1], chunk, 0.0f);
+        item.voice = &voice;
+        item.params = &(*voiceParams)[(size_t) v];
+        item.dryLeft = out[0];
+        item.dryRight = out[1];
+        item.sideA = out[2];
+        item.sideB = out[3];
+    }
+    VoiceRenderer::render(*this, n, count, blockStart);
+    // The sums in voice order, as each voice rendered alone would add them.
+    for (int i = 0; i < n; ++i)
+    {
+        const VoiceItem& item = scratch.items[i];
+        if (dryNeeded)
+        {
+            juce::FloatVectorOperations::add(dryLeftSum, item.dryLeft, count);
+            juce::FloatVectorOperations::add(dryRightSum, item.dryRight, count);
+        }
+        if (spatialNeeded)
+        {
+            juce::FloatVectorOperations::add(sideASum, item.sideA, count);
+            juce::FloatVectorOperations::add(sideBSum, item.sideB, count);
+        }
+    }
+}
+} // namespace vf::synth
