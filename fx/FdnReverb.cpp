@@ -1,5 +1,7 @@
 #include "fx/FdnReverb.h"
 
+#include "dsp/PowerOfTwo.h"
+
 #include <algorithm>
 #include <cmath>
 #include <random>
@@ -48,14 +50,6 @@ double clampTo(double v, double lo, double hi) noexcept
 {
     const double above = v < lo ? lo : v;
     return hi < above ? hi : above;
-}
-
-int32_t powerOfTwoAtLeast(double n) noexcept
-{
-    int32_t size = 16;
-    while (size < n)
-        size *= 2;
-    return size;
 }
 
 double onePoleCoefficient(double frequency, double rate) noexcept
@@ -137,7 +131,7 @@ void FdnReverb::prepare(double rate)
         lines.stepSin[c] = std::sin(lines.modStep[c]);
         // The longest size (factor 1.5) plus the modulation depth and the interpolation's margin.
         const int32_t size =
-            powerOfTwoAtLeast(std::ceil(0.01 * networkRate) + 32.0 + std::ceil(primes[c] * scale * 2.0));
+            powerOfTwoAtLeast(std::ceil(0.01 * networkRate) + 32.0 + std::ceil(primes[c] * scale * 2.0), 16);
         lines.offset[c] = total;
         lines.mask[c] = size - 1;
         lines.maxDelay[c] = static_cast<double>(size - 1 - 4);

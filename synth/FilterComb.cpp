@@ -1,5 +1,7 @@
 #include "synth/FilterComb.h"
 
+#include "dsp/PowerOfTwo.h"
+
 #include <algorithm>
 
 namespace vf::synth
@@ -9,10 +11,7 @@ void CombFilter::prepare(double newSampleRate)
     sampleRate = validFilterRate(newSampleRate);
     // Room for a 20 Hz period plus the interpolator's reach, as a power of two for masking.
     const double needed = std::max(sampleRate / 20.0 + 8.0, 16.0);
-    size_t length = 16;
-    while (static_cast<double>(length) < needed)
-        length *= 2;
-    line.assign(length, 0.0f);
+    line.assign(static_cast<size_t>(powerOfTwoAtLeast(needed, 16)), 0.0f);
     writeIndex = 0;
 }
 

@@ -1,5 +1,7 @@
 #include "synth/MipTable.h"
 
+#include "dsp/PowerOfTwo.h"
+
 #include "synth/WavetableBank.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -18,10 +20,7 @@ int32_t levelSize(int32_t harmonics)
     // 64 samples per harmonic keeps the linear read clean; never fewer than 256 nor more than 4096.
     if (64 * harmonics < 1)
         return 256;
-    int32_t size = 2;
-    while (size < 64 * harmonics)
-        size *= 2;
-    return juce::jlimit(256, 4096, size);
+    return juce::jlimit(256, 4096, powerOfTwoAtLeast(64 * harmonics, 2));
 }
 } // namespace
 
