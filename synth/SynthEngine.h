@@ -22,6 +22,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vf::synth
@@ -205,7 +206,7 @@ private:
 
     int noteStack[128] = {};
     int noteStackCount = 0;
-    int lastPlayMode = -1;
+    std::optional<PlayMode> lastPlayMode; // none before the first render
 
     // Global modulation results of the last control block.
     float lastSources[modSource::count] = {};

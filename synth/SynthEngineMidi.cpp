@@ -12,7 +12,7 @@ void SynthEngine::applyPlayModeChange(const EngineParams& p) noexcept
         return;
 
     noteStackCount = 0;
-    if (p.playMode != 0)
+    if (p.playMode != PlayMode::poly)
     {
         // Keys held under the old mode seed the mono stack, oldest at the bottom.
         std::pair<uint64_t, int> held[numVoices];
