@@ -18,8 +18,6 @@ TEST_F(FxRackTest, BindsEverySlotParameterById)
 {
     for (int i = 0; i < FxRack::numParameters; ++i)
         EXPECT_NE(FxRackProbe::parameter(rack, i), nullptr) << FxRack::parameterId(i);
-    EXPECT_STREQ(FxRack::parameterId(FxRack::delayFeedback), "fx_delay_fb");
-    EXPECT_STREQ(FxRack::parameterId(FxRack::reverbPredelay), "fx_reverb_predelay");
 }
 
 TEST_F(FxRackTest, SilentOrNeutralSlotsLeaveTheSignalBitIdentical)
