@@ -3,9 +3,12 @@
 #include "core/AudioBlockMidi.h"
 #include "core/ParameterLayout.h"
 #include "dsp/Truncation.h"
+#include "synth/MipTableSelection.h"
 #include "ui/editor/VirenFluxEditor.h"
 
 #include <cmath>
+#include <memory>
+#include <utility>
 
 namespace
 {
@@ -179,6 +182,40 @@ std::vector<CapturedNote> VirenFluxProcessor::getCapturedNotes() const
 std::atomic<float>* VirenFluxProcessor::findRawParameterValue(const juce::String& id) const
 {
     return parameters.getRawParameterValue(id);
+}
+
+// Selecting the oscillators' wavetables and swapping their mip tables in.
+
+void VirenFluxProcessor::updateWavetables(double sampleRate)
+{
+    // A rate that is not a positive number cannot size a table (nor key the cache): build for the
+    // default rate, as callers without a rate do.
+    const double rate = (std::isfinite(sampleRate) && sampleRate > 0.0) ? sampleRate : 48000.0;
+
+    // Built (or shared) here, outside the callback lock, so the audio thread never waits on a build.
+    auto tables = vf::synth::selectMipTables(extraState.oscTable, mipTables, tableRate, rate);
+    wavetableMissing.store(vf::synth::anyMipTableMissing(tables), std::memory_order_relaxed);
+
+    {
+        const juce::ScopedLock lock(getCallbackLock());
+        engine.setMipTables(tables[0].get(), tables[1].get(), tables[2].get());
+        std::swap(tables, mipTables);
+        tableRate = rate;
+    }
+    // tables now holds the previous set: a table no one else uses is freed here, after the lock.
+}
+
+// Compiling the extra state into the engine and the arpeggiator.
+
+void VirenFluxProcessor::compileModulation()
+{
+    // The curves are sampled before taking the lock, so editing a shape never holds up audio.
+    auto tables = std::make_unique<vf::synth::LfoTables>();
+    vf::synth::SynthEngine::computeLfoTables(extraState, *tables);
+
+    const juce::ScopedLock lock(getCallbackLock());
+    engine.loadModel(extraState, tables.get());
+    arp.steps = extraState.step;
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -158,7 +158,15 @@ public:
     /** Runs one unit of one row in place; the delay and the reverb are not run here. */
     void processUnit(int slot, int row, float* left, float* right, int n) noexcept;
 
-    // Audio thread only, after construction; public so the engine and the tests can look in.
+    /** The VIREN delay, whose MOVE figure the engine's point follows while it sounds. */
+    const VirenDelay& virenDelay() const noexcept { return delay; }
+    /** The slot's mix at the end of the current control block (0 while it is silent). */
+    float mixTargetOf(int slot) const noexcept { return mixTarget[slot]; }
+
+private:
+    friend struct FxRackProbe; // tests look at the order, the mixes, the bound values and the units
+
+    // Audio thread only, after construction.
     const std::atomic<float>* params[numParameters] = {};
     int32_t order[numSlots] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
     bool virenActive = true;
@@ -186,7 +194,6 @@ public:
     VirenDelay delay;
     FdnReverb reverb;
 
-private:
     enum ScratchArea
     {
         wetL,

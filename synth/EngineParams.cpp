@@ -261,7 +261,10 @@ void readEngineParams(const std::atomic<float>* const* slots, bool filterLevelFl
 
     // The rack reads the delay's type, sync, note and time and the reverb's on and mix itself.
     const SlotReader pl(slots, slotTable::play);
-    pl.integer<play("play_mode")>(p.playMode, 0, 2);
+    int playMode = -1;
+    pl.integer<play("play_mode")>(playMode, 0, 2);
+    if (playMode >= 0)
+        p.playMode = static_cast<PlayMode>(playMode);
     pl.plain<play("glide")>(p.glide);
     pl.plain<play("bend_range")>(p.bendRange);
     pl.flag<play("mpe")>(p.mpe);

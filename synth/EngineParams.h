@@ -66,6 +66,14 @@ struct RandomParams
     bool smooth = false;
 };
 
+/** The "play_mode" choices, in choice order. */
+enum class PlayMode
+{
+    poly,
+    mono,
+    legato
+};
+
 /** Every parameter the engine uses, converted to engine units. One lives on the render's stack,
     one per voice holds that voice's modulated values. */
 struct EngineParams
@@ -93,7 +101,7 @@ struct EngineParams
     RandomParams rnd[numRandomSources];
     float macro[numMacros] = {};
     float modAmount[numModRows] = {};
-    int playMode = 0; // 0 POLY, 1 MONO, 2 LEGATO
+    PlayMode playMode = PlayMode::poly;
     float glide = 0.0f;
     float bendRange = 2.0f;
     float mpeBend = 48.0f;

@@ -159,13 +159,6 @@ void SynthEngine::resetSpatial() noexcept
         side.reset();
 }
 
-void SynthEngine::setHostPosition(double tempo, double beats, bool playing)
-{
-    bpm = tempo > 0.0 ? tempo : 120.0;
-    hostBeats = beats;
-    hostPlaying = playing;
-}
-
 void SynthEngine::setMipTables(const MipTable* a, const MipTable* b, const MipTable* c)
 {
     mipTables[0] = a;
@@ -173,8 +166,17 @@ void SynthEngine::setMipTables(const MipTable* a, const MipTable* b, const MipTa
     mipTables[2] = c;
 }
 
-void SynthEngine::render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+void SynthEngine::render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const EngineBlockInput& input)
 {
+    blockInput = input;
+    bpm = input.tempo > 0.0 ? input.tempo : 120.0;
+    const bool arpActive = input.arpActive;
+    // The arpeggiator's lists count only while it plays; when it is off the point drops its offset.
+    arpXyEvents = arpActive ? input.xyEvents : nullptr;
+    arpXyEventCount = arpActive ? input.xyEventCount : 0;
+    if (!arpActive)
+        arpXy[0] = arpXy[1] = 0.0f;
+
     const int n = buffer.getNumSamples();
     buffer.clear();
     float* left = buffer.getNumChannels() > 0 ? buffer.getWritePointer(0) : nullptr;
@@ -184,8 +186,8 @@ void SynthEngine::render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
     readParameters(p);
     applyPlayModeChange(p);
 
-    nextHeldNoteEvent = heldNoteEvents;
-    heldNoteEventsEnd = heldNoteEvents != nullptr ? heldNoteEvents + heldNoteEventCount : nullptr;
+    nextHeldNoteEvent = arpActive ? input.heldNotes : nullptr;
+    heldNoteEventsEnd = nextHeldNoteEvent != nullptr ? nextHeldNoteEvent + input.heldNoteCount : nullptr;
     auto message = midi.cbegin();
     const auto messagesEnd = midi.cend();
 
@@ -209,7 +211,7 @@ void SynthEngine::render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
         controlPos = (controlPos + len) % controlBlock;
     }
 
-    if (!hostPlaying)
+    if (!input.playing)
         ownBeats += n / sampleRate * bpm / 60.0;
 
     if (left != nullptr)
@@ -230,7 +232,7 @@ void SynthEngine::controlUpdate(EngineParams& p, int blockOffset) noexcept
 {
     readParameters(p);
 
-    const double beatPos = hostPlaying ? hostBeats : ownBeats;
+    const double beatPos = blockInput.playing ? blockInput.beats : ownBeats;
     const double beatsPerSecond = bpm / 60.0;
     const double bars = (blockOffset / sampleRate * beatsPerSecond + beatPos) * 0.25;
     const double lfoBeats = (blockOffset + controlBlock) / sampleRate * beatsPerSecond + beatPos;
@@ -239,8 +241,8 @@ void SynthEngine::controlUpdate(EngineParams& p, int blockOffset) noexcept
     const VirenPointSettings pointSettings{p.virenOn,  p.virenX,   p.virenY,     p.moveMode, p.moveSpeed, p.moveRadius,
                                            p.moveSync, p.moveNote, p.motionMode, p.delayOn,  bpm};
     // While the VIREN delay sounds, the point follows the delay's own MOVE figure.
-    const MoveGenerator::Point delayMove{fx.delay.moveX, fx.delay.moveY};
-    const bool delaySounds = fx.mixTarget[FxRack::slotDelay] > 0.0f;
+    const MoveGenerator::Point delayMove{fx.virenDelay().moveX, fx.virenDelay().moveY};
+    const bool delaySounds = fx.mixTargetOf(FxRack::slotDelay) > 0.0f;
     VirenPoint point = virenPointWithMove(pointSettings, bars, move, delaySounds ? &delayMove : nullptr);
     addNoteMotion(point, pointSettings, noteMotion, sampleRate);
 
@@ -267,7 +269,7 @@ void SynthEngine::controlUpdate(EngineParams& p, int blockOffset) noexcept
     const bool virenActive = p.virenOn || virenLevel > 0.0f;
     fx.update(fxOrder, virenActive, (float) p.space, bpm, bars, modulatedEffects, modulatedEffectCount);
 
-    if (arpActive)
+    if (blockInput.arpActive)
     {
         consumeXyEvents(blockOffset);
         point.x += arpXy[0];

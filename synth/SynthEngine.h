@@ -4,6 +4,7 @@
 #include "core/ExtraState.h"
 #include "core/NoteRecords.h"
 #include "fx/FxRack.h"
+#include "synth/EngineBlockInput.h"
 #include "synth/EngineOutputStage.h"
 #include "synth/EngineParams.h"
 #include "synth/EngineUiSnapshot.h"
@@ -21,6 +22,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vf::synth
@@ -51,12 +53,9 @@ public:
     void prepare(double newSampleRate);
     /** Silences the engine and restarts its control clock. */
     void reset();
-    /** Fills the buffer (any length; channel 0 left, 1 right, others silent) from the MIDI. */
-    void render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
-
-    /** The engine's transport: tempo (120 when the host gives none or a value <= 0), position in
-        quarter notes, playing. Set before every render. */
-    void setHostPosition(double tempo, double beats, bool playing);
+    /** Fills the buffer (any length; channel 0 left, 1 right, others silent) from the MIDI, with
+        the block's transport and arpeggiator output. */
+    void render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const EngineBlockInput& input = {});
 
     /** The three oscillators' tables, swapped in by the processor under its callback lock. */
     void setMipTables(const MipTable* a, const MipTable* b, const MipTable* c);
@@ -83,17 +82,6 @@ public:
     void readParameters(EngineParams& p) const noexcept;
 
     double sampleRate = 48000.0;
-
-    // Transport and arpeggiator inputs, written by the audio block before every render.
-    double bpm = 120.0;
-    double hostBeats = 0.0;
-    bool hostPlaying = false;
-    bool arpActive = false;
-    float arpXy[2] = {0.0f, 0.0f};
-    const ArpXyEvent* arpXyEvents = nullptr;
-    int arpXyEventCount = 0;
-    const NoteEvent* heldNoteEvents = nullptr;
-    int heldNoteEventCount = 0;
 
 private:
     friend struct EngineProbe; // tests look at voices and run single steps
@@ -210,6 +198,13 @@ private:
     float channelPressures[17] = {};
     float channelSlide[17] = {};
 
+    // The block's input as render received it, and the tempo in force (120 for none).
+    EngineBlockInput blockInput;
+    double bpm = 120.0;
+    // The arpeggiator's latest XY offset: kept across blocks while it plays, 0 when it is off.
+    float arpXy[2] = {0.0f, 0.0f};
+    const ArpXyEvent* arpXyEvents = nullptr; // the block's XY events not yet taken
+    int arpXyEventCount = 0;
     double ownBeats = 0.0; // the engine's own beat clock while the host is stopped
     float lastPitch = -1.0f;
 
@@ -221,7 +216,7 @@ private:
 
     int noteStack[128] = {};
     int noteStackCount = 0;
-    int lastPlayMode = -1;
+    std::optional<PlayMode> lastPlayMode; // none before the first render
 
     // Global modulation results of the last control block.
     float lastSources[modSource::count] = {};

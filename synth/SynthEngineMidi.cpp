@@ -12,7 +12,7 @@ void SynthEngine::applyPlayModeChange(const EngineParams& p) noexcept
         return;
 
     noteStackCount = 0;
-    if (p.playMode != 0)
+    if (p.playMode != PlayMode::poly)
     {
         // Keys held under the old mode seed the mono stack, oldest at the bottom.
         std::pair<uint64_t, int> held[numVoices];
@@ -55,24 +55,24 @@ void SynthEngine::dispatchMidi(const juce::MidiMessageMetadata& message, const E
     case 0x90:
         if (d2 > 0)
         {
-            if (!arpActive)
+            if (!blockInput.arpActive)
                 noteMotion.noteOn(d1, (float) d2 / 127.0f);
             noteOn(channel, d1, (float) d2 / 127.0f, p);
             break;
         }
-        if (!arpActive)
+        if (!blockInput.arpActive)
             noteMotion.noteOff(d1);
         noteOff(channel, d1, 0.0f, p);
         break;
     case 0x80:
-        if (!arpActive)
+        if (!blockInput.arpActive)
             noteMotion.noteOff(d1);
         noteOff(channel, d1, (float) d2 / 127.0f, p);
         break;
     case 0xB0:
         if (d1 == 120 || d1 == 123)
         {
-            if (!arpActive)
+            if (!blockInput.arpActive)
                 noteMotion.clearHeld();
             allNotesOff();
         }

@@ -1,5 +1,6 @@
 // What a host may ask of any instrument besides audio: value texts and bus layouts.
 #include "ConformanceHost.h"
+#include "support/BusLayoutCases.h"
 
 #include <cmath>
 
@@ -52,25 +53,9 @@ TEST_F(ConformanceTest, OnlyAStereoOutputWithoutInputIsAccepted)
     plugin.releaseResources(); // a VST3 host negotiates buses only while the processor is inactive
 
     using Set = juce::AudioChannelSet;
-    struct Case
+    for (const auto& c : vf::test::busLayoutCases())
     {
-        Set input, output;
-        bool accepted;
-    };
-    const Case cases[] = {
-        {Set::disabled(), Set::stereo(), true},
-        {Set::disabled(), Set::mono(), false},
-        {Set::disabled(), Set::create5point1(), false},
-        {Set::stereo(), Set::stereo(), false},
-        {Set::mono(), Set::stereo(), false},
-    };
-    for (const auto& c : cases)
-    {
-        juce::AudioProcessor::BusesLayout layout;
-        if (!c.input.isDisabled())
-            layout.inputBuses.add(c.input);
-        layout.outputBuses.add(c.output);
-        EXPECT_EQ(plugin.checkBusesLayoutSupported(layout), c.accepted)
+        EXPECT_EQ(plugin.checkBusesLayoutSupported(vf::test::layoutOf(c)), c.accepted)
             << c.input.getDescription() << " -> " << c.output.getDescription();
     }
 

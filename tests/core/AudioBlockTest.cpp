@@ -2,6 +2,7 @@
 #include "core/VirenFluxProcessor.h"
 #include "support/AllocationCounter.h"
 #include "support/ProcessorFixture.h"
+#include "tests/synth/EngineProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -89,9 +90,10 @@ TEST_F(AudioBlockTest, TransportReachesEngineAndArpeggiator)
         processor.setPlayHead(c.hasHead ? &head : nullptr);
         processor.processBlock(buffer, midi);
 
-        EXPECT_EQ(processor.engine.bpm, c.engineBpm) << c.what;
-        EXPECT_EQ(processor.engine.hostBeats, c.beats) << c.what;
-        EXPECT_EQ(processor.engine.hostPlaying, c.hostPlaying) << c.what;
+        const auto& input = vf::synth::EngineProbe::blockInput(processor.engine);
+        EXPECT_EQ(vf::synth::EngineProbe::bpm(processor.engine), c.engineBpm) << c.what;
+        EXPECT_EQ(input.beats, c.beats) << c.what;
+        EXPECT_EQ(input.playing, c.hostPlaying) << c.what;
         EXPECT_EQ(processor.arp.tempo, c.arpTempo) << c.what;
         EXPECT_EQ(processor.arp.hostPosition, c.beats) << c.what;
         EXPECT_EQ(processor.arp.hostPlaying, c.hostPlaying) << c.what;
@@ -239,34 +241,32 @@ TEST_F(AudioBlockTest, WhatTheEngineReceivesWhileTheArpeggiatorIsOnAndOff)
         const char* what;
         float mode;
         bool arpActive;
-        int heldEvents;
         float xAfter, yAfter;
     };
     const Case cases[] = {
-        {"OFF", 0.0f, false, 0, 0.0f, 0.0f},
-        {"ARP", 1.0f, true, 3, 0.5f, -0.25f},
-        {"SEQ", 2.0f, true, 3, 0.5f, -0.25f},
+        {"OFF", 0.0f, false, 0.0f, 0.0f},
+        {"ARP", 1.0f, true, 0.5f, -0.25f},
+        {"SEQ", 2.0f, true, 0.5f, -0.25f},
     };
     for (const auto& c : cases)
     {
         setPlain("arp_mode", c.mode);
-        processor.engine.arpXy[0] = processor.engine.arpXy[1] = 0.75f;
+        float* arpXy = vf::synth::EngineProbe::arpXy(processor.engine);
+        arpXy[0] = arpXy[1] = 0.75f;
         midi.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8) 100), 0);
         midi.addEvent(juce::MidiMessage::controllerEvent(1, 1, 64), 0);
         midi.addEvent(juce::MidiMessage::noteOff(1, 60), 100);
         midi.addEvent(juce::MidiMessage::allNotesOff(1), 200);
         processor.processBlock(buffer, midi);
 
-        EXPECT_EQ(processor.engine.arpActive, c.arpActive) << c.what;
-        EXPECT_EQ(processor.engine.heldNoteEventCount, c.heldEvents) << c.what;
-        EXPECT_EQ(processor.engine.arpXyEventCount, 0) << c.what; // all consumed by the render
-        EXPECT_EQ(processor.engine.arpXy[0], c.xAfter) << c.what;
-        EXPECT_EQ(processor.engine.arpXy[1], c.yAfter) << c.what;
-        if (c.heldEvents > 0)
-        {
-            EXPECT_TRUE(processor.engine.heldNoteEvents[0].noteOn);
-            EXPECT_TRUE(processor.engine.heldNoteEvents[2].allNotesOff);
-        }
+        // The engine takes every incoming note event; they count only while the arpeggiator plays.
+        const auto& input = vf::synth::EngineProbe::blockInput(processor.engine);
+        EXPECT_EQ(input.arpActive, c.arpActive) << c.what;
+        ASSERT_EQ(input.heldNoteCount, 3) << c.what;
+        EXPECT_TRUE(input.heldNotes[0].noteOn);
+        EXPECT_TRUE(input.heldNotes[2].allNotesOff);
+        EXPECT_EQ(arpXy[0], c.xAfter) << c.what;
+        EXPECT_EQ(arpXy[1], c.yAfter) << c.what;
         EXPECT_TRUE(midi.isEmpty()) << c.what;
     }
 }

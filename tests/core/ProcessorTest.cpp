@@ -1,5 +1,6 @@
 #include "core/VirenFluxProcessor.h"
 #include "support/AllocationCounter.h"
+#include "support/BusLayoutCases.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -25,20 +26,9 @@ using Set = juce::AudioChannelSet;
 
 TEST_F(ProcessorTest, AcceptsOnlyStereoOutputWithoutInput)
 {
-    struct Case
+    for (const auto& c : vf::test::busLayoutCases())
     {
-        Set input, output;
-        bool accepted;
-    };
-    const Case cases[] = {
-        {Set::disabled(), Set::stereo(), true},
-        {Set::disabled(), Set::mono(), false},
-        {Set::disabled(), Set::create5point1(), false},
-        {Set::stereo(), Set::stereo(), false},
-        {Set::mono(), Set::stereo(), false},
-    };
-    for (const auto& c : cases)
-    {
+        // Offered with the input bus present, disabled or not.
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses.add(c.input);
         layout.outputBuses.add(c.output);

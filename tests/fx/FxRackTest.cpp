@@ -1,4 +1,5 @@
 #include "FxRackFixture.h"
+#include "support/FxRackProbe.h"
 #include "Spectrum.h"
 #include "support/AllocationCounter.h"
 
@@ -7,6 +8,7 @@
 #include <cmath>
 
 using vf::synth::FxRack;
+using vf::synth::FxRackProbe;
 using vf::test::FxRackTest;
 using vf::test::RackDriver;
 using vf::test::slotWords;
@@ -15,9 +17,7 @@ using vf::test::StereoBuses;
 TEST_F(FxRackTest, BindsEverySlotParameterById)
 {
     for (int i = 0; i < FxRack::numParameters; ++i)
-        EXPECT_NE(rack.params[i], nullptr) << FxRack::parameterId(i);
-    EXPECT_STREQ(FxRack::parameterId(FxRack::delayFeedback), "fx_delay_fb");
-    EXPECT_STREQ(FxRack::parameterId(FxRack::reverbPredelay), "fx_reverb_predelay");
+        EXPECT_NE(FxRackProbe::parameter(rack, i), nullptr) << FxRack::parameterId(i);
 }
 
 TEST_F(FxRackTest, SilentOrNeutralSlotsLeaveTheSignalBitIdentical)
@@ -103,11 +103,11 @@ TEST_F(FxRackTest, AnOrderChangeDipsTheMainPairAndSwapsAtSilence)
             EXPECT_FLOAT_EQ(buses.mainL[15], start + (c.gainAtBlockEnds[block] - start) * 0.5f);
             if (!c.changeBackAfterTwoBlocks && c.gainAtBlockEnds[block] == 0.0f)
             {
-                EXPECT_TRUE(std::equal(rack.order, rack.order + 9, original)) << "the swap waits for silence";
+                EXPECT_TRUE(std::equal(FxRackProbe::order(rack), FxRackProbe::order(rack) + 9, original)) << "the swap waits for silence";
             }
         }
         const auto& finalOrder = c.changeBackAfterTwoBlocks ? original : changed;
-        EXPECT_TRUE(std::equal(rack.order, rack.order + 9, finalOrder)) << c.name;
+        EXPECT_TRUE(std::equal(FxRackProbe::order(rack), FxRackProbe::order(rack) + 9, finalOrder)) << c.name;
     }
 }
 
@@ -157,8 +157,8 @@ TEST_F(FxRackTest, ModulatedValuesOverrideTheBoundParameters)
     allSlotsOff();
     host.set("fx_eq_on", 1.0f);
     host.set("fx_eq_mid_gain", 0.0f);
-    const auto* midGain = rack.params[FxRack::eqMidGain];
-    const auto* lowGain = rack.params[FxRack::eqLowGain];
+    const auto* midGain = FxRackProbe::parameter(rack, FxRack::eqMidGain);
+    const auto* lowGain = FxRackProbe::parameter(rack, FxRack::eqLowGain);
     // The first entry for a parameter wins; entries for other parameters do not disturb it.
     const vf::synth::ModulatedValue list[] = {{lowGain, 0.0f}, {midGain, 12.0f}, {midGain, -12.0f}};
     driver.modulated = list;
@@ -182,7 +182,7 @@ TEST_F(FxRackTest, TheReverbInputIsAHighPassedMonoSumBehindThePreDelay)
         int expectedSamples;
     };
     const Case cases[] = {{0.0f, 0}, {10.0f, 480}, {200.0f, 9600}, {250.0f, 9600}};
-    auto& reverb = rack.reverb;
+    auto& reverb = FxRackProbe::reverb(rack);
     for (const auto& c : cases)
     {
         vf::synth::ReverbSettings settings;

@@ -1,4 +1,5 @@
 #include "harness/PluginHarness.h"
+#include "support/BusLayoutCases.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -53,13 +54,11 @@ TEST_F(HostedPluginTest, OnlyStereoOutputIsAccepted)
     auto& plugin = host->instance();
     plugin.releaseResources(); // a VST3 host can only ask an inactive processor
 
-    using Set = juce::AudioChannelSet;
-    const std::pair<Set, bool> outputs[] = {{Set::stereo(), true}, {Set::mono(), false}, {Set::create5point1(), false}};
-    for (const auto& [set, accepted] : outputs)
+    for (const auto& c : vf::test::busLayoutCases())
     {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.outputBuses.add(set);
-        EXPECT_EQ(plugin.checkBusesLayoutSupported(layout), accepted) << set.getDescription();
+        if (!c.input.isDisabled()) // the output offers; the contract test offers inputs too
+            continue;
+        EXPECT_EQ(plugin.checkBusesLayoutSupported(vf::test::layoutOf(c)), c.accepted) << c.output.getDescription();
     }
 }
 

@@ -1,4 +1,5 @@
 #include "EngineProbe.h"
+#include "support/FxRackProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -189,36 +190,45 @@ TEST(EngineFrameTest, ChangingToMonoSeedsTheNoteStackOldestFirst)
 TEST(EngineFrameTest, OwnBeatClockRunsWhileTheHostIsStopped)
 {
     EngineRig rig;
-    rig.engine->setHostPosition(120.0, 10.0, false);
-    rig.render(480);
+    vf::synth::EngineBlockInput stopped;
+    stopped.tempo = 120.0;
+    stopped.beats = 10.0;
+    rig.render(480, {}, stopped);
     EXPECT_NEAR(EngineProbe::ownBeats(*rig.engine), 0.02, 1e-12);
 
-    rig.engine->setHostPosition(0.0, 10.0, true); // playing: the host's clock counts instead
-    rig.render(480);
+    vf::synth::EngineBlockInput playing; // playing: the host's clock counts instead
+    playing.tempo = 0.0;
+    playing.beats = 10.0;
+    playing.playing = true;
+    rig.render(480, {}, playing);
     EXPECT_NEAR(EngineProbe::ownBeats(*rig.engine), 0.02, 1e-12);
-    EXPECT_EQ(rig.engine->bpm, 120.0) << "a tempo of 0 counts as 120";
+    EXPECT_EQ(EngineProbe::bpm(*rig.engine), 120.0) << "a tempo of 0 counts as 120";
 }
 
 TEST(EngineFrameTest, XyEventsOfTheBlockEndWithTheLastOne)
 {
     EngineRig rig;
     const vf::synth::ArpXyEvent events[] = {{0, 0.1f, 0.2f}, {40, 0.3f, -0.4f}, {100, -0.5f, 0.6f}};
-    rig.engine->arpActive = true;
-    rig.engine->arpXyEvents = events;
-    rig.engine->arpXyEventCount = 3;
-    rig.render(128);
-    EXPECT_EQ(rig.engine->arpXy[0], -0.5f);
-    EXPECT_EQ(rig.engine->arpXy[1], 0.6f);
-    EXPECT_EQ(rig.engine->arpXyEvents, nullptr);
-    EXPECT_EQ(rig.engine->arpXyEventCount, 0);
+    vf::synth::EngineBlockInput input;
+    input.arpActive = true;
+    input.xyEvents = events;
+    input.xyEventCount = 3;
+    rig.render(128, {}, input);
+    EXPECT_EQ(EngineProbe::arpXy(*rig.engine)[0], -0.5f);
+    EXPECT_EQ(EngineProbe::arpXy(*rig.engine)[1], 0.6f);
 
     // A block of no samples still takes its events.
     const vf::synth::ArpXyEvent late[] = {{0, 0.7f, 0.8f}};
-    rig.engine->arpXyEvents = late;
-    rig.engine->arpXyEventCount = 1;
-    rig.render(0);
-    EXPECT_EQ(rig.engine->arpXy[0], 0.7f);
-    EXPECT_EQ(rig.engine->arpXyEventCount, 0);
+    input.xyEvents = late;
+    input.xyEventCount = 1;
+    rig.render(0, {}, input);
+    EXPECT_EQ(EngineProbe::arpXy(*rig.engine)[0], 0.7f);
+
+    // With the arpeggiator off the point drops the offset, and the events count for nothing.
+    input.arpActive = false;
+    rig.render(32, {}, input);
+    EXPECT_EQ(EngineProbe::arpXy(*rig.engine)[0], 0.0f);
+    EXPECT_EQ(EngineProbe::arpXy(*rig.engine)[1], 0.0f);
 }
 
 TEST(EngineFrameTest, VirenSwitchCrossfadesOver20Milliseconds)
@@ -290,10 +300,11 @@ TEST(EngineFrameTest, VirenPointTakesKnobsUnisonModulationAndArpeggiatorSteps)
     rig.extra.mod[0] = {"MACRO1", "viren_x", false, 0.0f, true};
     rig.compile();
     const vf::synth::ArpXyEvent step[] = {{0, -0.3f, 0.1f}};
-    rig.engine->arpActive = true;
-    rig.engine->arpXyEvents = step;
-    rig.engine->arpXyEventCount = 1;
-    rig.render(32 * 64); // long enough for the smoothing to settle
+    vf::synth::EngineBlockInput input;
+    input.arpActive = true;
+    input.xyEvents = step;
+    input.xyEventCount = 1;
+    rig.render(32 * 64, {}, input); // long enough for the smoothing to settle
 
     // x: knob 0.2, the row's tenth of the knob's -100..100 travel (+0.2), the step -0.3; the sides
     // sit 0.4 x spread either side. y: knob 0.6 plus the step 0.1.
@@ -341,20 +352,21 @@ TEST(EngineFrameTest, NoteMotionFollowsTheKeysHeldNotTheNotesPlayed)
     held[0].noteOn = true, held[0].note = 70, held[0].velocity = 0.5f;
     held[1].sampleOffset = 10, held[1].noteOn = true, held[1].note = 72, held[1].velocity = 0.25f;
     held[2].sampleOffset = 50, held[2].allNotesOff = true;
-    rig.engine->arpActive = true;
-    rig.engine->heldNoteEvents = held;
-    rig.engine->heldNoteEventCount = 2;
+    vf::synth::EngineBlockInput input;
+    input.arpActive = true;
+    input.heldNotes = held;
+    input.heldNoteCount = 2;
     juce::MidiBuffer played;
     played.addEvent(juce::MidiMessage::noteOn(1, 80, (juce::uint8) 127), 0);
-    rig.render(64, played);
+    rig.render(64, played, input);
     const auto& motion = EngineProbe::noteMotion(*rig.engine);
     EXPECT_EQ(motion.heldCount, 3);
     EXPECT_FALSE(motion.held[80]);
     EXPECT_EQ(motion.lastVelocity, 0.25f);
 
     // An all-notes-off after the block's last chunk start (32) still reaches the table.
-    rig.engine->heldNoteEventCount = 3;
-    rig.render(64);
+    input.heldNoteCount = 3;
+    rig.render(64, {}, input);
     EXPECT_EQ(EngineProbe::noteMotion(*rig.engine).heldCount, 0);
 }
 
@@ -372,15 +384,15 @@ TEST(EngineFrameTest, WhileTheDelaySoundsThePointFollowsItsMoveFigure)
     // The delay's figure, as its MOVE generator would leave it after each block; the sides glide
     // toward the point by 1 - exp(-32 / 24) of the way per control block.
     auto& rack = EngineProbe::fx(*rig.engine);
-    ASSERT_GT(rack.mixTarget[vf::synth::FxRack::slotDelay], 0.0f);
+    ASSERT_GT(rack.mixTargetOf(vf::synth::FxRack::slotDelay), 0.0f);
     const double keep = std::exp(-32.0 / 24.0);
     const auto& first = rig.engine->latestUiSnapshot();
     double x = first.sideX[0], y = first.sideY[0];
     for (int block = 0; block < 50; ++block)
     {
-        rack.delay.moveX = 0.3f * std::sin(0.2f * (float) block);
-        rack.delay.moveY = 0.3f * std::cos(0.2f * (float) block);
-        const double targetX = rack.delay.moveX, targetY = 0.5 + 0.5 * rack.delay.moveY;
+        vf::synth::FxRackProbe::delay(rack).moveX = 0.3f * std::sin(0.2f * (float) block);
+        vf::synth::FxRackProbe::delay(rack).moveY = 0.3f * std::cos(0.2f * (float) block);
+        const double targetX = vf::synth::FxRackProbe::delay(rack).moveX, targetY = 0.5 + 0.5 * vf::synth::FxRackProbe::delay(rack).moveY;
         rig.render(32);
         x = targetX + (x - targetX) * keep;
         y = targetY + (y - targetY) * keep;

@@ -76,7 +76,7 @@ TEST(EngineParamsTest, ConvertsParameterValuesIntoEngineUnits)
         {{{"rnd1_mode", 1.0f}}, [](auto& p) { return p.rnd[0].smooth; }, 1},
         {{{"mod64_amt", -25.0f}}, [](auto& p) { return p.modAmount[63]; }, -0.25},
         {{{"macro4", 75.0f}}, [](auto& p) { return p.macro[3]; }, 0.75},
-        {{{"play_mode", 2.0f}}, [](auto& p) { return p.playMode; }, 2},
+        {{{"play_mode", 2.0f}}, [](auto& p) { return (int) p.playMode; }, 2},
         {{{"mpe_bend", 24.0f}}, [](auto& p) { return p.mpeBend; }, 24.0},
     };
 
@@ -130,7 +130,7 @@ TEST(EngineParamsTest, ClampsOutOfRangeValuesAndSkipsUnboundSlots)
     EXPECT_DOUBLE_EQ(q.lfo[0].syncBeats, 32.0);
     EXPECT_EQ(q.moveMode, 0);
     EXPECT_EQ(q.motionMode, 0);
-    EXPECT_EQ(q.playMode, 0);
+    EXPECT_EQ(q.playMode, vf::synth::PlayMode::poly);
     EXPECT_EQ(q.filter[0].mode, 5);
     EXPECT_TRUE(q.filter[1].levelFlag);
 }

@@ -56,6 +56,10 @@ struct EngineProbe
             side.skipsSilence = false;
     }
     static const SpatialRenderer& spatial(const SynthEngine& e, int side) { return e.spatial[side]; }
+    /** The last block input as render received it, and the tempo it took from it. */
+    static const EngineBlockInput& blockInput(const SynthEngine& e) { return e.blockInput; }
+    static double bpm(const SynthEngine& e) { return e.bpm; }
+    static float* arpXy(SynthEngine& e) { return e.arpXy; }
 
     struct Controllers
     {
@@ -153,10 +157,10 @@ struct EngineRig
     /** Recompiles after an edit of the extra state. */
     void compile() { engine->loadModel(extra); }
 
-    void render(int samples, juce::MidiBuffer midi = {})
+    void render(int samples, juce::MidiBuffer midi = {}, const synth::EngineBlockInput& input = {})
     {
         juce::AudioBuffer<float> buffer(2, samples);
-        engine->render(buffer, midi);
+        engine->render(buffer, midi, input);
     }
 
     TreeOwner owner;

@@ -22,8 +22,10 @@ TEST(EngineSnapshotTest, LfoPositionsAreWhereEachLfoStandsInItsCycle)
     rig.set("lfo3_sync", 0.0f); // per voice, but no voice sounds: the frozen global instance
     rig.render(2400);
     // The next control block ends on beat 37.25.
-    rig.engine->setHostPosition(120.0, 37.25 - 32.0 / 24000.0, true);
-    rig.render(32);
+    vf::synth::EngineBlockInput playing;
+    playing.beats = 37.25 - 32.0 / 24000.0;
+    playing.playing = true;
+    rig.render(32, {}, playing);
 
     const auto& s = rig.engine->latestUiSnapshot();
     EXPECT_EQ(s.voiceCount, 0);

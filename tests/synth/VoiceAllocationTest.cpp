@@ -32,7 +32,7 @@ struct NoteRig : EngineRig
     }
     void mode(int playMode)
     {
-        p.playMode = playMode;
+        p.playMode = static_cast<vf::synth::PlayMode>(playMode);
         EngineProbe::applyPlayModeChange(*engine, p);
     }
     Voice& voice(int i) { return EngineProbe::voice(*engine, i); }

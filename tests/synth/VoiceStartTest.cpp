@@ -127,7 +127,7 @@ TEST(VoiceStartTest, OversamplingFollowsSyncAndCrossModulation)
 TEST(VoiceStartTest, MonoRetriggerKeepsPhasesAndFiltersUntilTheRatesChange)
 {
     StartRig rig;
-    rig.p.playMode = 1;
+    rig.p.playMode = vf::synth::PlayMode::mono;
     EngineProbe::applyPlayModeChange(*rig.engine, rig.p);
     for (auto& o : rig.p.osc)
     {

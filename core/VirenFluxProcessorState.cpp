@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-// Saving and restoring the host state blob: "VC2!", the text length, the XML text and a zero byte,
-// as the framework wraps an XML document.
+// Saving and restoring the host state blob ("VC2!", the text length, the XML text and a zero byte,
+// as the framework wraps an XML document), and the preset bank's three callbacks.
 
 namespace
 {
@@ -122,4 +122,32 @@ void VirenFluxProcessor::replaceExtraState(const juce::ValueTree& tree)
     extraState = readExtraState(tree);
     updateWavetables(tableRate > 0.0 ? tableRate : 48000.0);
     compileModulation();
+}
+
+// The preset bank's callbacks.
+
+void VirenFluxProcessor::applyPresetValues(const ParamValueMap& values, const juce::String& extraXml)
+{
+    // Plain values snap to the range and its steps; a missing id or a non-finite value takes the default.
+    setEveryParameter(
+        [&values](const juce::RangedAudioParameter& p) -> std::optional<float>
+        {
+            const auto found = values.find(p.getParameterID());
+            if (found == values.end() || !std::isfinite(found->second))
+                return std::nullopt;
+            return p.convertTo0to1(found->second);
+        });
+
+    const auto xml = parseBoundedXml(extraXml);
+    replaceExtraState(xml != nullptr ? treeFromXml(*xml) : juce::ValueTree());
+}
+
+juce::String VirenFluxProcessor::extraStateAsXml() const
+{
+    return writeExtraStateLine(extraState);
+}
+
+bool VirenFluxProcessor::wavetableMissingQuery() const
+{
+    return isWavetableMissing();
 }

@@ -13,7 +13,6 @@ void VirenFluxProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mi
 
     const auto transport = vf::core::readTransport(getPlayHead());
     lastHostTempo.store(transport.tempo, std::memory_order_relaxed);
-    engine.setHostPosition(transport.tempo, transport.position, transport.playing);
 
     const ArpSettings settings = readArpSettings();
     hostNotes.clear();
@@ -31,15 +30,16 @@ void VirenFluxProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mi
     if (rebuild)
         vf::core::buildEngineMidi(arpNotes, midi, arpActive, engineMidi, vf::core::engineMidiBytes);
 
-    engine.arpActive = arpActive;
-    engine.heldNoteEvents = hostNotes.data();
-    engine.heldNoteEventCount = arpActive ? (int) hostNotes.size() : 0;
-    engine.arpXyEvents = xyEvents.data();
-    engine.arpXyEventCount = arpActive ? (int) xyEvents.size() : 0;
-    if (!arpActive) // the VIREN point drops any offset the arpeggiator gave it
-        engine.arpXy[0] = engine.arpXy[1] = 0.0f;
-
-    engine.render(buffer, rebuild ? engineMidi : midi);
+    vf::synth::EngineBlockInput input;
+    input.tempo = transport.tempo;
+    input.beats = transport.position;
+    input.playing = transport.playing;
+    input.arpActive = arpActive;
+    input.xyEvents = xyEvents.data();
+    input.xyEventCount = (int) xyEvents.size();
+    input.heldNotes = hostNotes.data();
+    input.heldNoteCount = (int) hostNotes.size();
+    engine.render(buffer, rebuild ? engineMidi : midi, input);
 
     // The engine still ran, so voices, envelopes and the arpeggiator keep their time.
     if (isWavetableMissing() && !buffer.hasBeenCleared())

@@ -94,7 +94,7 @@ void SynthEngine::fadeOutStolen(int voiceIndex) noexcept
 
 void SynthEngine::noteOn(int channel, int note, float velocity, const EngineParams& p) noexcept
 {
-    if (p.playMode == 0)
+    if (p.playMode == PlayMode::poly)
     {
         const int v = findVoice(p);
         if (voices[(size_t) v].isSounding())
@@ -105,7 +105,7 @@ void SynthEngine::noteOn(int channel, int note, float velocity, const EnginePara
 
     removeFromNoteStack(note);
     Voice& voice = voices[0];
-    const bool legatoGlide = p.playMode == 2 && noteStackCount > 0 && voice.isSounding();
+    const bool legatoGlide = p.playMode == PlayMode::legato && noteStackCount > 0 && voice.isSounding();
     if (noteStackCount < (int) std::size(noteStack))
         noteStack[noteStackCount++] = note;
 
@@ -124,7 +124,7 @@ void SynthEngine::noteOn(int channel, int note, float velocity, const EnginePara
 
 void SynthEngine::noteOff(int channel, int note, float releaseVelocity, const EngineParams& p) noexcept
 {
-    if (p.playMode == 0)
+    if (p.playMode == PlayMode::poly)
     {
         // Every slot, not only the first `voices`: voices above a lowered count still end.
         for (auto& voice : voices)
@@ -149,7 +149,7 @@ void SynthEngine::noteOff(int channel, int note, float releaseVelocity, const En
         return;
     }
     const int top = noteStack[noteStackCount - 1];
-    if (p.playMode == 2)
+    if (p.playMode == PlayMode::legato)
     {
         glideMonoVoice(top, p);
         return;
