@@ -123,9 +123,6 @@ TEST(EditorState, AStateRestoredWhileTheEditorIsOpenShowsWithinATick)
         {{3, 0, 2}, false, inOrder, {}, noRings},
     };
 
-    // The knobs without rings, as the screen shows them before any restore.
-    const auto bare = host.screenImage();
-
     int round = 0;
     for (const auto& restore : restores)
     {
@@ -166,21 +163,26 @@ TEST(EditorState, AStateRestoredWhileTheEditorIsOpenShowsWithinATick)
             ++place;
         }
 
-        // The rings on the screen: what the window shows, not a fresh painting of it.
+        // The rings on the screen: what the window shows matches a fresh painting of the panel,
+        // with a ring where a row aims at the knob and none (no ring colour) where none does.
         const auto screen = host.screenImage();
+        const auto fresh = host.snapshot();
         for (const auto& ring : restore.rings)
         {
             const auto at = innermostRingPoint(host, ring, amount);
             const auto seen = host.colourAt(screen, at);
-            const auto without = host.colourAt(bare, at);
+            EXPECT_TRUE(near(seen, host.colourAt(fresh, at), 2)) << ring.knobId << ": " << seen.toDisplayString(false);
             if (ring.colour != 0)
             {
-                EXPECT_TRUE(near(seen, juce::Colour(ring.colour), 10))
-                    << ring.knobId << ": " << seen.toDisplayString(false);
-                EXPECT_FALSE(near(without, juce::Colour(ring.colour), 10)) << ring.knobId << ": the knob alone has it";
+                EXPECT_TRUE(near(seen, juce::Colour(ring.colour), 10)) << ring.knobId << ": " << seen.toDisplayString(false);
             }
-            else
-                EXPECT_TRUE(near(seen, without, 2)) << ring.knobId << ": " << seen.toDisplayString(false);
+            for (auto kind : {env, lfo, rnd, macro})
+            {
+                if (kind != ring.colour)
+                {
+                    EXPECT_FALSE(near(seen, juce::Colour(kind), 10)) << ring.knobId << ": " << seen.toDisplayString(false);
+                }
+            }
         }
     }
     host.savePng("editorconformance", "restored-state");
