@@ -326,7 +326,7 @@ TEST(ReverbTest, ASilentTailStopsComputingAndSoundReturnsExactlyAsIfItHadRunOn)
     }
     {
         ReverbOnlyRack skipping, computing;
-        computing.rack.reverb.skipSilence = false;
+        vf::synth::FxRackProbe::reverb(computing.rack).skipSilence = false;
         vf::test::StereoBuses a(input.size()), b(input.size());
         a.mainL = a.mainR = b.mainL = b.mainR = input;
         // A size change while resting: the lines glide to their new lengths all the same.
@@ -339,7 +339,7 @@ TEST(ReverbTest, ASilentTailStopsComputingAndSoundReturnsExactlyAsIfItHadRunOn)
         computing.driver.run(b, sizeChange, b.size() - sizeChange, 256);
         for (size_t i = restFrom; i < soundAgain; ++i)
             ASSERT_EQ(a.mainL[i], 0.0f) << i;
-        EXPECT_GE(skipping.rack.reverb.skippedSamples, static_cast<int64_t>(soundAgain - restFrom));
+        EXPECT_GE(vf::synth::FxRackProbe::reverb(skipping.rack).skippedSamples, static_cast<int64_t>(soundAgain - restFrom));
         EXPECT_EQ(a.mainL, b.mainL);
         EXPECT_EQ(a.mainR, b.mainR);
     }
