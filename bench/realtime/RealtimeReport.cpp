@@ -161,6 +161,8 @@ std::vector<Scenario> scenarios()
     return list;
 }
 
+constexpr double idlePreRollSeconds = 5.0;
+
 void runScenario(const Scenario& scenario, int blockSize, double seconds)
 {
     VirenFluxProcessor processor;
@@ -174,6 +176,13 @@ void runScenario(const Scenario& scenario, int blockSize, double seconds)
         midi.addEvent(juce::MidiMessage::noteOn(1, 36 + (n * 5) % 60, (juce::uint8) 100), 0);
 
     const int blocks = juce::jmax(1, (int) (seconds * sampleRate / blockSize));
+    // An idle instance is timed once its tails are over: a few seconds of silence first, untimed.
+    if (scenario.notes == 0)
+        for (int b = 0; b < (int) (idlePreRollSeconds * sampleRate / blockSize); ++b)
+        {
+            buffer.clear();
+            processor.processBlock(buffer, midi);
+        }
     double total = 0.0, worst = 0.0;
     // Processor time beside the wall clock: on a loaded machine it leaves out the time the
     // thread waited for a core.
