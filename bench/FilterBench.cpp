@@ -1,5 +1,5 @@
 #include "dsp/Decimator2x.h"
-#include "synth/FilterState.h"
+#include "dsp/FilterState.h"
 #include "dsp/HalfBandFilter.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/EngineSizes.h"
-#include "synth/FilterState.h"
+#include "dsp/FilterState.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 
 #include "fx/Biquad.h"
 #include "fx/VirenDelayRamp.h"
-#include "synth/MoveGenerator.h"
+#include "dsp/MoveGenerator.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,6 +1,6 @@
 #include "synth/NoiseSource.h"
 
-#include "synth/Random48.h"
+#include "dsp/Random48.h"
 
 namespace vf::synth
 {

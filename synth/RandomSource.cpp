@@ -1,6 +1,6 @@
 #include "synth/RandomSource.h"
 
-#include "synth/Random48.h"
+#include "dsp/Random48.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "synth/MoveGenerator.h"
+#include "dsp/MoveGenerator.h"
 #include "synth/NoteMotion.h"
 
 namespace vf::synth

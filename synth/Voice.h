@@ -3,7 +3,7 @@
 #include "dsp/EngineSizes.h"
 #include "dsp/Decimator2x.h"
 #include "synth/EnvelopeGenerator.h"
-#include "synth/FilterState.h"
+#include "dsp/FilterState.h"
 #include "dsp/HalfBandFilter.h"
 #include "synth/LfoPhase.h"
 #include "synth/ModulationDestinations.h"

@@ -3,7 +3,7 @@
 #include "dsp/Decimator2x.h"
 #include "dsp/HalfBandFilter.h"
 #include "synth/EngineParams.h"
-#include "synth/FilterState.h"
+#include "dsp/FilterState.h"
 
 namespace vf::synth
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ParameterLayout.h"
-#include "synth/Random48.h"
+#include "dsp/Random48.h"
 #include "synth/SynthEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,4 +1,4 @@
-#include "synth/FilterState.h"
+#include "dsp/FilterState.h"
 
 #include "FilterResponse.h"
 

@@ -1,5 +1,5 @@
 #include "synth/LfoPhase.h"
-#include "synth/Random48.h"
+#include "dsp/Random48.h"
 #include "synth/RandomSource.h"
 
 #include <gtest/gtest.h>

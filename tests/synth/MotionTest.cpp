@@ -1,4 +1,4 @@
-#include "synth/MoveGenerator.h"
+#include "dsp/MoveGenerator.h"
 #include "synth/NoteMotion.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "synth/Random48.h"
+#include "dsp/Random48.h"
 
 #include <gtest/gtest.h>
 

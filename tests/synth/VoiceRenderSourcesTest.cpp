@@ -1,5 +1,5 @@
 #include "synth/NoiseSource.h"
-#include "synth/Random48.h"
+#include "dsp/Random48.h"
 #include "synth/SubOscillator.h"
 
 #include "FilterResponse.h"

@@ -1,4 +1,4 @@
-#include "synth/FilterComb.h"
+#include "dsp/FilterComb.h"
 
 #include "dsp/PowerOfTwo.h"
 

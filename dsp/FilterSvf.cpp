@@ -1,4 +1,4 @@
-#include "synth/FilterSvf.h"
+#include "dsp/FilterSvf.h"
 
 #include <cmath>
 

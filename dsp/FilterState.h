@@ -1,9 +1,9 @@
 #pragma once
 
-#include "synth/FilterComb.h"
-#include "synth/FilterFormant.h"
-#include "synth/FilterLadder.h"
-#include "synth/FilterSvf.h"
+#include "dsp/FilterComb.h"
+#include "dsp/FilterFormant.h"
+#include "dsp/FilterLadder.h"
+#include "dsp/FilterSvf.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 
 #include "dsp/LinearRamp.h"
 #include "dsp/Saturator.h"
-#include "synth/FilterSettings.h"
+#include "dsp/FilterSettings.h"
 #include "dsp/SvfStage.h"
 
 #include <array>

@@ -1,4 +1,4 @@
-#include "synth/FilterFormant.h"
+#include "dsp/FilterFormant.h"
 
 #include <algorithm>
 #include <cmath>

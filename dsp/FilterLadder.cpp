@@ -1,4 +1,4 @@
-#include "synth/FilterLadder.h"
+#include "dsp/FilterLadder.h"
 
 #include "dsp/SvfStage.h"
 

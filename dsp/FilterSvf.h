@@ -3,7 +3,7 @@
 #include "dsp/LinearRamp.h"
 #include "dsp/Saturator.h"
 #include "dsp/SvfStage.h"
-#include "synth/FilterSettings.h"
+#include "dsp/FilterSettings.h"
 
 #include <cstdint>
 #include <limits>

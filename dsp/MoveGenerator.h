@@ -1,6 +1,6 @@
 #pragma once
 
-#include "synth/Random48.h"
+#include "dsp/Random48.h"
 
 #include <cstdint>
 
