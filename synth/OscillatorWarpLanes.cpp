@@ -6,7 +6,9 @@
 
 namespace vf::synth
 {
-#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+// GCC's vector extensions and function clones; clang rejects eight-lane helpers outside a function
+// compiled for AVX, so it (and MSVC) takes the plain loops at the end, which give the same bits.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
 #define VF_BEND_LANES 1
 // The helpers below take and return eight-lane vectors; they are always inlined into the two
 // clones of bendPhases, so no call passes a vector across the ABI that the warning is about.
