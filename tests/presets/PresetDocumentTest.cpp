@@ -123,8 +123,10 @@ TEST(PresetDocument, AcceptsOnlyDocumentsWhoseEveryRecordIsValid)
 
 TEST(PresetDocument, RefusesTextTheParserCannotReadSafely)
 {
-    // Raw bytes into the text, as the payload reader hands them over.
-    auto text = [](const std::string& bytes) { return juce::String::fromUTF8(bytes.data(), (int) bytes.size()); };
+    // Raw bytes into the text, as the payload reader hands them over (built without fromUTF8,
+    // which asserts on the invalid sequences these cases are about).
+    auto text = [](const std::string& bytes)
+    { return juce::String(juce::CharPointer_UTF8(bytes.data()), juce::CharPointer_UTF8(bytes.data() + bytes.size())); };
     const std::pair<std::string, bool> cases[] = {
         {"<VFPack><VFPreset name=\"Caf\xC3\xA9 \xE2\x86\x92\"/></VFPack>", true},
         {"<VFPack><VFPreset name=\"\x80\"/></VFPack>", false},

@@ -64,6 +64,7 @@ TEST(UiScaleSettings, StoredScaleOrDisplayFit)
 TEST(UiScaleSettings, SavesTheSnappedScaleWithTwoDecimals)
 {
     vf::test::ScopedTemporaryHome home;
+    const juce::ScopedJuceInitialiser_GUI juceInit; // loadScale asks the displays for their fit
     const auto file = settings.getSettingsFile();
     ASSERT_TRUE(file.isAChildOf(home.folder()));
 
