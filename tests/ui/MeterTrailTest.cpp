@@ -134,16 +134,18 @@ TEST_F(MeterTest, RepaintsOnChangesAndNaN)
     host.pump(300);
     vf::test::settle(host, paints);
     const auto step = [&](float v) { return vf::test::paintsFor(host, paints, [&] { meter->setValue(v); }); };
-    EXPECT_EQ(step(-20.0f), 1);
+    // Repaint requests coalesce, so a change shows as one paint or, where the window system
+    // delivers the region in two parts, more; what the meter decides is paint or no paint.
+    EXPECT_GE(step(-20.0f), 1);
     EXPECT_EQ(step(-20.0f), 0);
-    EXPECT_EQ(step(std::numeric_limits<float>::quiet_NaN()), 1);
-    EXPECT_EQ(step(std::numeric_limits<float>::quiet_NaN()), 1); // NaN never equals itself
-    EXPECT_EQ(step(minusInfinity), 1);
+    EXPECT_GE(step(std::numeric_limits<float>::quiet_NaN()), 1);
+    EXPECT_GE(step(std::numeric_limits<float>::quiet_NaN()), 1); // NaN never equals itself
+    EXPECT_GE(step(minusInfinity), 1);
     EXPECT_EQ(step(minusInfinity), 0);
 
     meter->setPeakHold(true, 1.5f, 12.0f);
-    EXPECT_EQ(step(-20.0f), 1);
-    EXPECT_EQ(step(-20.0f), 1); // a held peak repaints at the caller's rate, so its line can fall
+    EXPECT_GE(step(-20.0f), 1);
+    EXPECT_GE(step(-20.0f), 1); // a held peak repaints at the caller's rate, so its line can fall
 }
 
 TEST_F(MeterTest, GrowingDownwards)
