@@ -64,9 +64,14 @@ VirenFluxProcessor::VirenFluxProcessor() :
     updateWavetables(defaultSampleRate);
     compileModulation();
     engine.prepare(defaultSampleRate);
+    messageThreadHold.release();
 }
 
-VirenFluxProcessor::~VirenFluxProcessor() = default;
+VirenFluxProcessor::~VirenFluxProcessor()
+{
+    // Held until the members are gone; released when the hold itself, the first member, goes.
+    messageThreadHold.hold();
+}
 
 const juce::String VirenFluxProcessor::getName() const
 {
@@ -77,7 +82,10 @@ void VirenFluxProcessor::prepareToPlay(double sampleRate, int)
 {
     // Exact comparison on purpose: any change of rate, also to or from NaN, rebuilds the tables.
     if (!(sampleRate == tableRate))
+    {
+        const MessageThreadHold hold; // the tables are the message thread's
         updateWavetables(sampleRate);
+    }
     engine.prepare(sampleRate);
     arp.prepare(sampleRate);
 }

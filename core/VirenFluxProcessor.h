@@ -2,6 +2,7 @@
 
 #include "arp/ArpEngine.h"
 #include "core/ExtraState.h"
+#include "core/MessageThreadHold.h"
 #include "core/NoteRecords.h"
 #include "core/ParamValueMap.h"
 #include "presets/VfPresets.h"
@@ -25,6 +26,11 @@ struct MipTable;
     built in declaration order and torn down in reverse. */
 class VirenFluxProcessor : public juce::AudioProcessor
 {
+    // First member, so it is built first and torn down last: while an instance is built or torn
+    // down on a thread other than the message thread, the message thread stands still (the
+    // parameter tree's timer would otherwise run on a half-built or half-deleted tree).
+    MessageThreadHold messageThreadHold;
+
 public:
     VirenFluxProcessor();
     ~VirenFluxProcessor() override;

@@ -45,6 +45,10 @@ ParamValueMap readNormalisedValues(const juce::XmlElement* params)
 
 void VirenFluxProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
+    // Saving and restoring are the message thread's work: a host that calls from its own thread
+    // holds the message thread still meanwhile (the parameter tree's timer writes into the same
+    // tree and calls its listeners there).
+    const MessageThreadHold hold;
     juce::XmlElement root(ids::root);
     root.setAttribute(ids::version, "1");
 
@@ -73,6 +77,7 @@ void VirenFluxProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void VirenFluxProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
+    const MessageThreadHold hold;
     // A block that does not unwrap, parse and carry our root changes nothing.
     const auto root = readStateBlob(data, sizeInBytes);
     if (root == nullptr || !root->getTagName().equalsIgnoreCase(ids::root.toString()))
