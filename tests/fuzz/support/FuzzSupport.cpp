@@ -5,6 +5,7 @@
 #include <juce_events/juce_events.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace vf::fuzz
 {
@@ -12,10 +13,21 @@ void initialiseProcess()
 {
     static const bool done = []
     {
-        // Deliberately never destroyed (the fuzzer leaves through exit() from any thread), but
-        // kept reachable so the leak checker does not report it.
+        // Kept reachable, so the leak checker does not report it, and shut down when the fuzzer
+        // leaves through exit(): before JUCE's own static holders go, which would otherwise find
+        // their objects still alive. Only the message thread may shut JUCE down; an exit from
+        // another thread leaves it as it is.
         static auto* juceInit = new juce::ScopedJuceInitialiser_GUI();
-        (void) juceInit;
+        std::atexit(
+            []
+            {
+                const auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+                if (mm != nullptr && mm->isThisTheMessageThread())
+                {
+                    delete juceInit;
+                    juceInit = nullptr;
+                }
+            });
         const auto home = juce::File::createTempFile("vf-fuzz-home");
         home.createDirectory();
         vf::platform::setEnvironmentVariable("HOME", home.getFullPathName());
