@@ -47,6 +47,74 @@ bool nestsWithin(const juce::String& text, int limit)
     return true;
 }
 
+// XML's name characters: what may start a name, and what may follow.
+bool isXmlNameStart(juce::juce_wchar c) noexcept
+{
+    return c == ':' || c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= 0xc0 && c <= 0xd6) ||
+           (c >= 0xd8 && c <= 0xf6) || (c >= 0xf8 && c <= 0x2ff) || (c >= 0x370 && c <= 0x37d) ||
+           (c >= 0x37f && c <= 0x1fff) || (c >= 0x200c && c <= 0x200d) || (c >= 0x2070 && c <= 0x218f) ||
+           (c >= 0x2c00 && c <= 0x2fef) || (c >= 0x3001 && c <= 0xd7ff) || (c >= 0xf900 && c <= 0xfdcf) ||
+           (c >= 0xfdf0 && c <= 0xfffd) || (c >= 0x10000 && c <= 0xeffff);
+}
+
+bool isXmlNameChar(juce::juce_wchar c) noexcept
+{
+    return isXmlNameStart(c) || c == '-' || c == '.' || c == 0xb7 || (c >= '0' && c <= '9') ||
+           (c >= 0x300 && c <= 0x36f) || (c >= 0x203f && c <= 0x2040);
+}
+
+// Every element and attribute name is an XML name. The framework's parser takes any run of letters,
+// digits and "_-:." inside a tag as a name (a digit first, for one), which its element then
+// rejects only in a debug check; such a document is refused here instead. Declarations, comments
+// and instructions ("<!", "<?") are skipped to their ">".
+bool namesAreXmlNames(const juce::String& text)
+{
+    bool inTag = false, inMarkup = false, inName = false;
+    juce::juce_wchar quote = 0, previous = 0;
+    for (auto p = text.getCharPointer(); !p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        if (quote != 0)
+        {
+            if (c == quote)
+                quote = 0;
+        }
+        else if (c == '<')
+        {
+            inTag = true;
+            inMarkup = inName = false;
+        }
+        else if (c == '>')
+        {
+            inTag = inMarkup = inName = false;
+        }
+        else if (!inTag || inMarkup)
+        {
+        }
+        else if (previous == '<' && (c == '!' || c == '?'))
+        {
+            inMarkup = true;
+        }
+        else if (c == '"' || c == '\'')
+        {
+            quote = c;
+            inName = false;
+        }
+        else if (juce::CharacterFunctions::isLetterOrDigit(c) || c == '_' || c == '-' || c == ':' || c == '.')
+        {
+            if (!(inName ? isXmlNameChar(c) : isXmlNameStart(c)))
+                return false;
+            inName = true;
+        }
+        else
+        {
+            inName = false;
+        }
+        previous = c;
+    }
+    return true;
+}
+
 // No processing instruction but a leading XML declaration. The framework's parser never gets past
 // one that is followed by text inside an element, and our documents carry none.
 bool hasNoInstructions(const juce::String& text)
@@ -67,7 +135,8 @@ bool isValidUtf8(const char* text, int maxBytes = std::numeric_limits<int>::max(
 
 std::unique_ptr<juce::XmlElement> parseBoundedXml(const juce::String& text)
 {
-    if (!isValidUtf8(text.toRawUTF8()) || !nestsWithin(text, maxXmlNesting) || !hasNoInstructions(text))
+    if (!isValidUtf8(text.toRawUTF8()) || !nestsWithin(text, maxXmlNesting) || !hasNoInstructions(text) ||
+        !namesAreXmlNames(text))
         return {};
     return juce::parseXML(text);
 }

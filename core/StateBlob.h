@@ -13,7 +13,8 @@
 constexpr int maxXmlNesting = 64;
 
 /** The document of the text, or null when the text is not valid UTF-8, does not parse, nests
-    deeper than maxXmlNesting or holds a processing instruction other than a leading declaration. */
+    deeper than maxXmlNesting, holds a processing instruction other than a leading declaration or
+    names an element or attribute with a name XML does not allow. */
 std::unique_ptr<juce::XmlElement> parseBoundedXml(const juce::String& text);
 
 /** The document of a state blob: "VC2!", a signed 32-bit little-endian text length above 0, then

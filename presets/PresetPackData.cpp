@@ -4,6 +4,8 @@
 #include "presets/PackKey.h"
 #include "presets/PresetDocument.h"
 
+#include <algorithm>
+
 const char presetProductCode[4] = {'V', 'N', 'F', 'X'};
 
 namespace
@@ -24,12 +26,22 @@ std::vector<std::uint8_t> compressDocument(const juce::String& text)
     return {bytes, bytes + compressed.getDataSize()};
 }
 
-// The text up to the first NUL, or to the end; empty when the payload is not gzip.
+// The text up to the first NUL, or to the end; empty when the payload is not gzip or its text is
+// not whole UTF-8 sequences (the framework's string reader steps over a broken sequence as if it
+// were whole).
 juce::String decompressDocument(const std::vector<std::uint8_t>& payload)
 {
     juce::MemoryInputStream raw(payload.data(), payload.size(), false);
     juce::GZIPDecompressorInputStream gzip(&raw, false, juce::GZIPDecompressorInputStream::gzipFormat);
-    return gzip.readString();
+    juce::MemoryBlock bytes;
+    gzip.readIntoMemoryBlock(bytes);
+
+    const auto* text = static_cast<const char*>(bytes.getData());
+    const auto* end = text + bytes.getSize();
+    const auto length = (int) (std::find(text, end, '\0') - text);
+    if (length == 0 || !juce::CharPointer_UTF8::isValidString(text, length))
+        return {};
+    return juce::String::fromUTF8(text, length);
 }
 } // namespace
 

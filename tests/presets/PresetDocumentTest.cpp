@@ -139,6 +139,12 @@ TEST(PresetDocument, RefusesTextTheParserCannotReadSafely)
         {"<?xml version=\"1.0\"?>\r\n<VFPack><VFPreset name=\"a\"/></VFPack>", true},
         {"<VFPack><VFPreset name=\"a\"><?p?>x</VFPreset></VFPack>", false}, // the parser would loop forever
         {"<VFPack><VFPreset name=\"a\" description=\"<?\"/></VFPack>", false},
+        // Names: XML's rules, which the framework's parser does not apply (its element asserts).
+        {"<VFPack><VFPreset name=\"a\" x.y-z_1:b=\"<1 &gt;\"/></VFPack>", true},
+        {"<!-- 1 --><VFPack><VFPreset name=\"a\"/></VFPack>", true},
+        {"<VFPack><VFPreset name=\"a\" 1x=\"b\"/></VFPack>", false},
+        {"<VFPack><VFPreset name=\"a\" -x=\"b\"/></VFPack>", false},
+        {"<VFPack><VFPreset name=\"a\"><.x/></VFPreset></VFPack>", false},
     };
     for (const auto& [bytes, accepted] : cases)
     {

@@ -116,6 +116,9 @@ TEST(PresetPackData, ReadsWithTheContainerCodesAndRefusesBadPayloadsWithFour)
         {"not gzip", sealed(withNul(document)), presetRefused},
         {"empty payload", sealed({}), presetRefused},
         {"not XML", sealed(gzip(withNul("VFPack"))), presetRefused},
+        // A lead byte cut short by the closing quote: the name would swallow the quote.
+        {"broken UTF-8", sealed(gzip(withNul("<VFPack><VFPreset name=\"A\xE3\" category=\"PAD\"/></VFPack>"))),
+         presetRefused},
         {"other root", sealed(gzip(withNul("<Other><VFPreset name=\"A\"/></Other>"))), presetRefused},
         {"no preset", sealed(gzip(withNul("<VFPack/>"))), presetRefused},
         {"invalid preset", sealed(gzip(withNul("<VFPack><VFPreset name=\"A\"/><VFPreset/></VFPack>"))), presetRefused},

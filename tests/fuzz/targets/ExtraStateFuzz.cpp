@@ -8,8 +8,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     vf::fuzz::initialiseProcess();
-    // Both callers hand over an element that came through the bounded XML reader.
-    const auto xml = parseBoundedXml(juce::String::fromUTF8(reinterpret_cast<const char*>(data), (int) size));
+    // Both callers hand over an element that came through the bounded XML reader, from text
+    // checked to be whole UTF-8 sequences.
+    const auto* text = reinterpret_cast<const char*>(data);
+    if (!juce::CharPointer_UTF8::isValidString(text, (int) size))
+        return 0;
+    const auto xml = parseBoundedXml(juce::String::fromUTF8(text, (int) size));
     if (xml == nullptr)
         return 0;
 

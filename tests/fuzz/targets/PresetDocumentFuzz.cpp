@@ -7,8 +7,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     vf::fuzz::initialiseProcess();
-    // The bytes go in unchecked, as a payload's text does: the reader refuses what is not UTF-8.
+    // A payload's text reaches the reader only as whole UTF-8 sequences (the payload reader
+    // refuses the rest).
     const auto* text = reinterpret_cast<const char*>(data);
+    if (!juce::CharPointer_UTF8::isValidString(text, (int) size))
+        return 0;
     PresetPack pack;
     if (!parsePresetXml(juce::String::fromUTF8(text, (int) size), pack))
         return 0;
