@@ -6,47 +6,6 @@ namespace
 {
 constexpr uint32_t blobMagic = 0x21324356; // "VC2!" read little-endian
 
-// An upper bound of the element nesting: opening tags count up, closing and empty-element tags
-// down, quoted attribute values are skipped, so text can only look deeper than it parses.
-bool nestsWithin(const juce::String& text, int limit)
-{
-    int depth = 0;
-    bool inTag = false;
-    juce::juce_wchar quote = 0, previous = 0;
-    for (auto p = text.getCharPointer(); !p.isEmpty();)
-    {
-        const auto c = p.getAndAdvance();
-        if (quote != 0)
-        {
-            if (c == quote)
-                quote = 0;
-        }
-        else if (c == '<')
-        {
-            inTag = true;
-        }
-        else if (previous == '<')
-        {
-            if (c == '/')
-                --depth;
-            else if (c != '?' && c != '!' && ++depth > limit)
-                return false;
-        }
-        else if (inTag && (c == '"' || c == '\''))
-        {
-            quote = c;
-        }
-        else if (c == '>')
-        {
-            inTag = false;
-            if (previous == '/')
-                --depth;
-        }
-        previous = c;
-    }
-    return true;
-}
-
 // XML's name characters: what may start a name, and what may follow.
 bool isXmlNameStart(juce::juce_wchar c) noexcept
 {
@@ -63,14 +22,26 @@ bool isXmlNameChar(juce::juce_wchar c) noexcept
            (c >= 0x300 && c <= 0x36f) || (c >= 0x203f && c <= 0x2040);
 }
 
-// Every element and attribute name is an XML name. The framework's parser takes any run of letters,
-// digits and "_-:." inside a tag as a name (a digit first, for one), which its element then
-// rejects only in a debug check; such a document is refused here instead. Declarations, comments
-// and instructions ("<!", "<?") are skipped to their ">".
-bool namesAreXmlNames(const juce::String& text)
+// One pass over the tags, quoted attribute values skipped:
+// - an upper bound of the element nesting: opening tags count up, closing and empty-element tags
+//   down, so text can only look deeper than it parses;
+// - every element and attribute name is an XML name. The framework's parser takes any run of
+//   letters, digits and "_-:." inside a tag as a name (a digit first, for one), which its element
+//   rejects only in a debug check; such a document is refused here instead. Declarations,
+//   comments and instructions ("<!", "<?") are skipped to their ">".
+bool tagsAreSound(const juce::String& text, int nestingLimit)
 {
+    int depth = 0;
     bool inTag = false, inMarkup = false, inName = false;
     juce::juce_wchar quote = 0, previous = 0;
+    auto nameContinues = [&inName](juce::juce_wchar c)
+    {
+        const bool nameChar =
+            juce::CharacterFunctions::isLetterOrDigit(c) || c == '_' || c == '-' || c == ':' || c == '.';
+        const bool wasInName = inName;
+        inName = nameChar;
+        return !nameChar || (wasInName ? isXmlNameChar(c) : isXmlNameStart(c));
+    };
     for (auto p = text.getCharPointer(); !p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
@@ -84,31 +55,29 @@ bool namesAreXmlNames(const juce::String& text)
             inTag = true;
             inMarkup = inName = false;
         }
-        else if (c == '>')
+        else if (previous == '<')
         {
-            inTag = inMarkup = inName = false;
+            if (c == '?' || c == '!')
+                inMarkup = true;
+            else if (c == '/')
+                --depth;
+            else if (++depth > nestingLimit || !nameContinues(c))
+                return false;
         }
-        else if (!inTag || inMarkup)
-        {
-        }
-        else if (previous == '<' && (c == '!' || c == '?'))
-        {
-            inMarkup = true;
-        }
-        else if (c == '"' || c == '\'')
+        else if (inTag && (c == '"' || c == '\''))
         {
             quote = c;
             inName = false;
         }
-        else if (juce::CharacterFunctions::isLetterOrDigit(c) || c == '_' || c == '-' || c == ':' || c == '.')
+        else if (c == '>')
         {
-            if (!(inName ? isXmlNameChar(c) : isXmlNameStart(c)))
-                return false;
-            inName = true;
+            inTag = inMarkup = inName = false;
+            if (previous == '/')
+                --depth;
         }
-        else
+        else if (inTag && !inMarkup && !nameContinues(c))
         {
-            inName = false;
+            return false;
         }
         previous = c;
     }
@@ -135,8 +104,7 @@ bool isValidUtf8(const char* text, int maxBytes = std::numeric_limits<int>::max(
 
 std::unique_ptr<juce::XmlElement> parseBoundedXml(const juce::String& text)
 {
-    if (!isValidUtf8(text.toRawUTF8()) || !nestsWithin(text, maxXmlNesting) || !hasNoInstructions(text) ||
-        !namesAreXmlNames(text))
+    if (!isValidUtf8(text.toRawUTF8()) || !tagsAreSound(text, maxXmlNesting) || !hasNoInstructions(text))
         return {};
     return juce::parseXML(text);
 }
