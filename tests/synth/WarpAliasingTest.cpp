@@ -94,19 +94,19 @@ std::vector<float> renderSaw(const MipTable& table, const WarpCase& c, int note)
 
 TEST(WarpAliasing, EveryWarpKeepsWhatFoldsBackUnderTheHarmonics)
 {
-    // Each copy reads the level for its warp's top speed, and a warped oscillator runs at twice or
-    // four times the rate (by the note times that speed), where the partials of its corners and jumps
-    // fold back from far enough up for the decimator to take them. That holds every warp 60 dB under
-    // its harmonics, but for the cases below whose wave is not band-limited at any rate the voice
-    // runs: SYNC's jump at the restart (smoothed over two samples at 4x); PWM at 100 %, whose first
-    // half lasts 1 % of the cycle (shorter than a sample at 4x from note 84 up); FM from a saw,
-    // whose phase jumps with the saw's edge (up to 2 cycles at 100 %). Their bounds hold what they
-    // reach, so that it cannot grow unnoticed.
+    // Each copy reads the level for its warp's top speed, the jumps and corners of a lone shaping
+    // warp are smoothed, and a warped oscillator runs at twice or four times the rate (by the note
+    // times that speed), where what the smoothing leaves folds back from far enough up for the
+    // decimator to take it. That holds every warp 60 dB under its harmonics, but for two whose wave
+    // is not band-limited at any rate the voice runs: PWM at 100 %, whose first half lasts 1 % of
+    // the cycle (shorter than a sample at 4x from note 84 up), and FM from a saw, whose phase jumps
+    // with the saw's edge (by up to 2 cycles at 100 %). Their bounds hold what they reach, so that
+    // it cannot grow unnoticed.
     constexpr double req = -60.0;
     const WarpCase cases[] = {
         {"OFF", 0, 0.0f, {req, req, req}},     {"BEND", 1, 100.0f, {req, req, req}},
         {"BEND", 1, 40.0f, {req, req, req}},   {"BEND", 1, 5.0f, {req, req, req}},
-        {"SYNC", 2, 40.0f, {-58, -54, -55}},   {"SYNC", 2, 10.0f, {-56, -52, -48}},
+        {"SYNC", 2, 40.0f, {req, req, req}},   {"SYNC", 2, 10.0f, {req, req, req}},
         {"PWM", 3, 100.0f, {-37, -23, -19}},   {"PWM", 3, 50.0f, {req, req, req}},
         {"PWM", 3, 10.0f, {req, req, req}},    {"MIRROR", 4, 100.0f, {req, req, req}},
         {"MIRROR", 4, 50.0f, {req, req, req}}, {"MIRROR", 4, 10.0f, {req, req, req}},
