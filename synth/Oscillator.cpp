@@ -177,8 +177,9 @@ void smoothCorners(const TableReader& reader, const Ramps& r, const float* amoun
         {
             const double w = 0.5 - 0.49 * a;
             const double first = 0.5 / w, second = 0.5 / (1.0 - w);
-            // A first half shorter than two samples is no corner between straight runs any more.
-            if (w < 2.0 * cyclesPerSample)
+            // A first half shorter than a sample is no corner between straight runs any more; down to
+            // one sample both corners are smoothed, each on its own.
+            if (w < cyclesPerSample)
                 continue;
             eachPassing(0u,
                         [&](int n, double d)

@@ -386,7 +386,7 @@ std::vector<float> referenceRender(const MipTable& table, const OscParams& o, in
                     d = dWrap;
                     delta = slope(0.0) * (std::pow(c, p - 1.0) - (1.0 - std::pow(1.0 - c, p)) / c) * c;
                 }
-                else if (type == warp::pwm && 0.5 - 0.49 * a >= 2.0 * c)
+                else if (type == warp::pwm && 0.5 - 0.49 * a >= c)
                 {
                     const double w = 0.5 - 0.49 * a;
                     if (restarts)

@@ -99,7 +99,7 @@ TEST(WarpAliasing, EveryWarpKeepsWhatFoldsBackUnderTheHarmonics)
     // times that speed), where what the smoothing leaves folds back from far enough up for the
     // decimator to take it. That holds every warp 60 dB under its harmonics, but for two whose wave
     // is not band-limited at any rate the voice runs: PWM at 100 %, whose first half lasts 1 % of
-    // the cycle (shorter than a sample at 4x from note 84 up), and FM from a saw, whose phase jumps
+    // the cycle (shorter than a sample at 4x above note 84), and FM from a saw, whose phase jumps
     // with the saw's edge (by up to 2 cycles at 100 %). Their bounds hold what they reach, so that
     // it cannot grow unnoticed.
     constexpr double req = -60.0;
@@ -107,7 +107,7 @@ TEST(WarpAliasing, EveryWarpKeepsWhatFoldsBackUnderTheHarmonics)
         {"OFF", 0, 0.0f, {req, req, req}},     {"BEND", 1, 100.0f, {req, req, req}},
         {"BEND", 1, 40.0f, {req, req, req}},   {"BEND", 1, 5.0f, {req, req, req}},
         {"SYNC", 2, 40.0f, {req, req, req}},   {"SYNC", 2, 10.0f, {req, req, req}},
-        {"PWM", 3, 100.0f, {-37, -23, -19}},   {"PWM", 3, 50.0f, {req, req, req}},
+        {"PWM", 3, 100.0f, {req, -23, -19}},   {"PWM", 3, 50.0f, {req, req, req}},
         {"PWM", 3, 10.0f, {req, req, req}},    {"MIRROR", 4, 100.0f, {req, req, req}},
         {"MIRROR", 4, 50.0f, {req, req, req}}, {"MIRROR", 4, 10.0f, {req, req, req}},
         {"FM", 5, 100.0f, {-26, -26, -30}},    {"FM", 5, 30.0f, {-12, req, req}},
