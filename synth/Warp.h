@@ -77,13 +77,13 @@ inline double warpSpeedFactor(int type, double a) noexcept
 /** The oscillator rate factor (1, 2 or 4) one active warp asks for when its copies play up to
     topFrequency Hz at the base rate sampleRate. The block paths read each copy from the level for its
     top speed, but BEND, PWM and MIRROR turn corners (sudden changes of the phase's speed) whose
-    partials fall slowly and fold back from far above the Nyquist frequency; at the base rate their
-    smoothing leaves them 30 to 50 dB under the harmonics at any note, at twice the rate more than
-    60 dB until the note times the warp's top speed passes a tenth of the rate, at four times the rate
-    above it. MIRROR turns the phase's speed from 1 to 1 - 2a and jumps at the restart: it counts as
-    the speed 1 + 2a.
-    FM and RM read the other oscillators at twice the rate, FM at four times where its speed is high;
-    SYNC always runs at four times the rate. OFF asks for nothing. */
+    partials fall slowly and fold back from far above the Nyquist frequency. At the base rate what
+    their smoothing leaves lies only 25 to 50 dB under the harmonics, at any note; at twice the rate
+    it lies more than 60 dB under them while the note times the warp's top speed stays below a
+    tenth of the rate, and at four times the rate above that. MIRROR turns the phase's speed from 1
+    to 1 - 2a and jumps at the restart: it counts as the speed 1 + 2a. FM and RM read the other
+    oscillators at twice the rate, FM at four times where its speed is high; SYNC always runs at
+    four times the rate. OFF asks for nothing. */
 inline int warpOversampling(int type, double amount, double topFrequency, double sampleRate) noexcept
 {
     if (type == warp::off)
