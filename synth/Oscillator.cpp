@@ -108,7 +108,7 @@ inline double readSlope(const TableReader::Frames& fr, float t, uint32_t ph) noe
     return ((double) (fr.a[j + 1] - fr.a[j]) * (1.0 - t) + (double) (fr.b[j + 1] - fr.b[j]) * t) * size;
 }
 
-/** Where BEND, PWM or MIRROR alone (the other warp OFF) change the speed of the phase at once (a corner of the warped
+/** Where a shaping warp alone (the other warp OFF) changes the speed of the phase at once (a corner of the warped
     wave), the read turns a corner whose partials fall slowly and fold back. Each corner is
     smoothed like the restart's jump, one integration up: with delta the change of the output's
     slope per sample and d the fraction of the sample before the corner, the sample before it gains
@@ -177,8 +177,9 @@ void smoothCorners(const TableReader& reader, const Ramps& r, const float* amoun
         {
             const double w = 0.5 - 0.49 * a;
             const double first = 0.5 / w, second = 0.5 / (1.0 - w);
-            // A first half shorter than two samples is no corner between straight runs any more.
-            if (w < 2.0 * cyclesPerSample)
+            // A first half shorter than a sample is no corner between straight runs any more; down to
+            // one sample both corners are smoothed, each on its own.
+            if (w < cyclesPerSample)
                 continue;
             eachPassing(0u,
                         [&](int n, double d)
@@ -194,6 +195,22 @@ void smoothCorners(const TableReader& reader, const Ramps& r, const float* amoun
             else if (y < w && y + cyclesPerSample >= w)
                 add(s, (w - y) / cyclesPerSample,
                     readSlope(frames(s), r.t[s], 0x80000000u) * (second - first) * cyclesPerSample);
+        }
+        else if constexpr (W == warp::sync)
+        {
+            // At the master's restart the slave's read turns from its speed at p (modulo one cycle)
+            // back to its speed at 0: a corner beside the jump that the restart's correction smooths.
+            const double p = 1.0 + 7.0 * a;
+            eachPassing(0u,
+                        [&](int n, double d)
+                        {
+                            if (!inRange(n))
+                                return;
+                            const TableReader::Frames fr = frames(n);
+                            const double end = readSlope(
+                                fr, r.t[n], phaseFromCycles(std::min(p - std::floor(p), lastPhaseBeforeWrap)));
+                            add(n, d, (readSlope(fr, r.t[n], 0) - end) * p * cyclesPerSample);
+                        });
         }
         else if constexpr (W == warp::mirror)
         {
@@ -308,9 +325,9 @@ void renderCopy(const TableReader& reader, const Ramps& r, int count, uint32_t& 
         }
         else
             readAll([&reader, &r](int s, uint32_t ph) noexcept { return reader.read(r.f0[s], r.t[s], ph); });
-        if constexpr (W2 == warp::off && (W1 == warp::bend || W1 == warp::pwm || W1 == warp::mirror))
+        if constexpr (W2 == warp::off && warp::shapesPhase(W1))
             smoothCorners<W1>(reader, r, r.amount[0], count, phaseRef, inc, gain, pending, acc);
-        else if constexpr (W1 == warp::off && (W2 == warp::bend || W2 == warp::pwm || W2 == warp::mirror))
+        else if constexpr (W1 == warp::off && warp::shapesPhase(W2))
             smoothCorners<W2>(reader, r, r.amount[1], count, phaseRef, inc, gain, pending, acc);
         pendingRef = pending;
     }

@@ -1,5 +1,6 @@
 #include "dsp/Random48.h"
 #include "synth/SynthEngine.h"
+#include "synth/Warp.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,10 +12,7 @@ namespace vf::synth
 {
 namespace
 {
-constexpr int warpSync = 2;
 constexpr double stealFadeSeconds = 0.005;
-constexpr int warpFm = 5;
-constexpr int warpRm = 6;
 
 /** A phase in cycles as 32-bit fixed point: 1.0 goes through 64 bits so that it wraps to 0. */
 uint32_t phaseOf(double cycles) noexcept
@@ -22,10 +20,24 @@ uint32_t phaseOf(double cycles) noexcept
     return (uint32_t) (uint64_t) (cycles * 4294967296.0);
 }
 
-/** The oscillator rate factor and the oscillators it applies to. SYNC needs 4x for the synced
-    oscillator alone; FM and RM read the other oscillators' latest output, so all three must then
-    run at one rate. */
-void chooseOversampling(const EngineParams& p, int32_t& factor, int32_t& mask) noexcept
+/** The highest frequency one of the oscillator's copies plays at the note: its pitch plus the top
+    copy's detune and stack. */
+double topCopyFrequency(const OscParams& o, int note) noexcept
+{
+    double offset = o.pitch;
+    if (o.unison > 1)
+    {
+        offset += std::pow(std::max(0.0f, o.detune), 1.5f);
+        offset += o.stack == 2 ? 7.0 : o.stack != 0 ? 12.0 : 0.0;
+    }
+    return 440.0 * std::exp2(((double) note + offset - 69.0) / 12.0);
+}
+
+/** The oscillator rate factor and the oscillators it applies to. SYNC, BEND, PWM and MIRROR run
+    their own oscillator at the rate their warp asks for at the note (the others stay at the base
+    rate); FM and RM read the other oscillators' latest output, so all three must then run at one
+    rate. */
+void chooseOversampling(const EngineParams& p, int note, double sampleRate, int32_t& factor, int32_t& mask) noexcept
 {
     factor = 1;
     mask = 0;
@@ -37,18 +49,14 @@ void chooseOversampling(const EngineParams& p, int32_t& factor, int32_t& mask) n
             continue;
         for (int k = 0; k < 2; ++k)
         {
-            if (!(o.warpAmount[k] > 0.0f))
+            const float amount = o.warpAmount[k];
+            if (!(amount > 0.0f) || o.warpType[k] == warp::off)
                 continue;
-            if (o.warpType[k] == warpSync)
-            {
-                factor = 4;
-                mask |= 1 << i;
-            }
-            else if (o.warpType[k] == warpFm || o.warpType[k] == warpRm)
-            {
-                factor = std::max(factor, 2);
+            factor = std::max(factor, warpOversampling(o.warpType[k], amount, topCopyFrequency(o, note), sampleRate));
+            if (o.warpType[k] == warp::fm || o.warpType[k] == warp::rm)
                 crossSeen = true;
-            }
+            else
+                mask |= 1 << i;
         }
     }
     if (crossSeen || factor == 1)
@@ -225,7 +233,7 @@ void SynthEngine::startVoice(int voiceIndex, int note, float velocity, int chann
     voice.serial = ++voiceCounter;
     std::fill(std::begin(voice.modFlags), std::end(voice.modFlags), false);
 
-    chooseOversampling(p, voice.oversampling, voice.oversampledOscs);
+    chooseOversampling(p, note, sampleRate, voice.oversampling, voice.oversampledOscs);
     // A mono retrigger on unchanged rates continues the waveform and the filters without a click.
     const bool keep = retrigger && voice.oversampling == previousOversampling &&
                       voice.oversampledOscs == previousOscs && p.oversample == previousFilterOversampling;

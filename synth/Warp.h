@@ -74,6 +74,28 @@ inline double warpSpeedFactor(int type, double a) noexcept
     }
 }
 
+/** The oscillator rate factor (1, 2 or 4) one active warp asks for when its copies play up to
+    topFrequency Hz at the base rate sampleRate. The block paths read each copy from the level for its
+    top speed, but BEND, PWM and MIRROR turn corners (sudden changes of the phase's speed) whose
+    partials fall slowly and fold back from far above the Nyquist frequency. At the base rate what
+    their smoothing leaves lies only 25 to 50 dB under the harmonics, at any note; at twice the rate
+    it lies more than 60 dB under them while the note times the warp's top speed stays below a
+    tenth of the rate, and at four times the rate above that. MIRROR turns the phase's speed from 1
+    to 1 - 2a and jumps at the restart: it counts as the speed 1 + 2a. FM and RM read the other
+    oscillators at twice the rate, FM at four times where its speed is high; SYNC always runs at
+    four times the rate. OFF asks for nothing. */
+inline int warpOversampling(int type, double amount, double topFrequency, double sampleRate) noexcept
+{
+    if (type == warp::off)
+        return 1;
+    if (type == warp::rm)
+        return 2;
+    if (type == warp::sync)
+        return 4;
+    const double speed = type == warp::mirror ? 1.0 + 2.0 * amount : warpSpeedFactor(type, amount);
+    return topFrequency * speed > 0.1 * sampleRate ? 4 : 2;
+}
+
 /** y^p for y in 0..1 and p >= 1 without a library call: log2 and exp2 as short polynomials on the
     float's exponent and mantissa, within about 1e-6 of the power relative to 1 (a few thousandths
     of a table sample on the largest level). Straight-line code, so a loop over samples

@@ -358,14 +358,14 @@ std::vector<float> referenceRender(const MipTable& table, const OscParams& o, in
                 value += (1.0 - d) * (1.0 - d) * q;
                 owed[(size_t) i] = -d * d * q;
             }
-            // A lone BEND, PWM or MIRROR smooths the corners where the phase changes speed at once:
+            // A lone shaping warp smooths the corners where the phase changes speed at once:
             // delta (1 - d)^3 / 6 now and delta d^3 / 6 next, delta the change of slope per sample.
             const int lone = (o.warpType[1] == warp::off || o.warpAmount[1] <= 0.0f)   ? 0
                              : (o.warpType[0] == warp::off || o.warpAmount[0] <= 0.0f) ? 1
                                                                                        : -1;
             const double a = lone >= 0 ? o.warpAmount[lone] : 0.0;
             const int type = lone >= 0 ? o.warpType[lone] : warp::off;
-            if (a > 0.0 && (type == warp::bend || type == warp::pwm || type == warp::mirror))
+            if (a > 0.0 && warp::shapesPhase(type))
             {
                 auto slope = [&](double y)
                 {
@@ -386,13 +386,20 @@ std::vector<float> referenceRender(const MipTable& table, const OscParams& o, in
                     d = dWrap;
                     delta = slope(0.0) * (std::pow(c, p - 1.0) - (1.0 - std::pow(1.0 - c, p)) / c) * c;
                 }
-                else if (type == warp::pwm && 0.5 - 0.49 * a >= 2.0 * c)
+                else if (type == warp::pwm && 0.5 - 0.49 * a >= c)
                 {
                     const double w = 0.5 - 0.49 * a;
                     if (restarts)
                         d = dWrap, delta = slope(0.0) * (0.5 / w - 0.5 / (1.0 - w)) * c;
                     else if (y < w && y + c >= w)
                         d = (w - y) / c, delta = slope(0.5) * (0.5 / (1.0 - w) - 0.5 / w) * c;
+                }
+                else if (type == warp::sync && restarts)
+                {
+                    // The slave's read turns from its slope at p (modulo one cycle) back to that at 0.
+                    const double p = 1.0 + 7.0 * a;
+                    d = dWrap;
+                    delta = (slope(0.0) - slope(std::min(p - std::floor(p), 0.999999999))) * p * c;
                 }
                 else if (type == warp::mirror)
                 {

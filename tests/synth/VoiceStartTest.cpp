@@ -82,9 +82,9 @@ TEST(VoiceStartTest, FixedPhasesStartEveryCopyAtThePhaseKnob)
     }
 }
 
-TEST(VoiceStartTest, OversamplingFollowsSyncAndCrossModulation)
+TEST(VoiceStartTest, OversamplingFollowsTheWarpsAndTheNote)
 {
-    constexpr int off = 0, sync = 2, pwm = 3, fm = 5, rm = 6;
+    constexpr int off = 0, bend = 1, sync = 2, pwm = 3, mirror = 4, fm = 5, rm = 6;
     struct Warp
     {
         int osc, slot, type;
@@ -94,18 +94,30 @@ TEST(VoiceStartTest, OversamplingFollowsSyncAndCrossModulation)
     {
         std::vector<Warp> warps;
         bool oscBOn;
-        int factor, mask;
+        int note, factor, mask;
     };
+    // BEND, PWM and MIRROR run their own oscillator at 2x, at 4x once the note times the warp's top
+    // speed passes a tenth of the rate (4800 Hz); FM likewise for all three oscillators.
     const Case cases[] = {
-        {{}, true, 1, 7},
-        {{{0, 0, pwm, 0.5f}}, true, 1, 7},
-        {{{1, 1, sync, 0.5f}}, true, 4, 2},
-        {{{0, 0, sync, 0.5f}, {2, 0, sync, 0.1f}}, true, 4, 5},
-        {{{1, 0, sync, 0.0f}}, true, 1, 7},  // no amount, no warp
-        {{{1, 0, sync, 0.5f}}, false, 1, 7}, // an oscillator that is off does not count
-        {{{2, 0, fm, 0.3f}}, true, 2, 7},
-        {{{0, 1, rm, 0.3f}, {1, 0, sync, 1.0f}}, true, 4, 7},
-        {{{0, 0, off, 1.0f}}, true, 1, 7},
+        {{}, true, 60, 1, 7},
+        {{}, true, 108, 1, 7},
+        {{{0, 0, pwm, 0.5f}}, true, 60, 2, 1},
+        {{{0, 0, pwm, 1.0f}}, true, 60, 4, 1},     // 261.6 Hz x 50
+        {{{1, 1, bend, 0.4f}}, true, 84, 2, 2},    // 1046.5 Hz x 3.8
+        {{{1, 1, bend, 0.4f}}, true, 96, 4, 2},    // 2093 Hz x 3.8
+        {{{2, 0, mirror, 1.0f}}, true, 84, 2, 4},  // 1046.5 Hz x 3
+        {{{2, 0, mirror, 1.0f}}, true, 96, 4, 4},  // 2093 Hz x 3
+        {{{2, 0, mirror, 0.1f}}, true, 108, 4, 4}, // 4186 Hz x 1.2
+        {{{1, 1, sync, 0.5f}}, true, 60, 4, 2},
+        {{{0, 0, sync, 0.5f}, {2, 0, sync, 0.1f}}, true, 60, 4, 5},
+        {{{0, 0, bend, 0.5f}, {2, 1, mirror, 0.5f}}, true, 60, 2, 5},
+        {{{1, 0, sync, 0.0f}}, true, 60, 1, 7},  // no amount, no warp
+        {{{1, 0, sync, 0.5f}}, false, 60, 1, 7}, // an oscillator that is off does not count
+        {{{2, 0, fm, 0.3f}}, true, 60, 2, 7},
+        {{{2, 0, fm, 0.3f}}, true, 96, 4, 7}, // 2093 Hz x 4
+        {{{0, 0, pwm, 0.5f}, {1, 0, rm, 0.3f}}, true, 60, 2, 7},
+        {{{0, 1, rm, 0.3f}, {1, 0, sync, 1.0f}}, true, 60, 4, 7},
+        {{{0, 0, off, 1.0f}}, true, 60, 1, 7},
     };
     for (const Case& c : cases)
     {
@@ -118,9 +130,34 @@ TEST(VoiceStartTest, OversamplingFollowsSyncAndCrossModulation)
             rig.p.osc[w.osc].warpType[w.slot] = w.type;
             rig.p.osc[w.osc].warpAmount[w.slot] = w.amount;
         }
-        const Voice& v = rig.on(60);
+        const Voice& v = rig.on(c.note);
         EXPECT_EQ(v.oversampling, c.factor) << &c - cases;
         EXPECT_EQ(v.oversampledOscs, c.mask) << &c - cases;
+    }
+}
+
+TEST(VoiceStartTest, OversamplingCountsTheTopCopyOfTheUnison)
+{
+    // PWM at 0.5 (top speed 1.96) on note 96 plays 2093 Hz: 2x alone; a copy stacked an octave up
+    // or the oscillator's own octave up passes 4800 Hz.
+    struct Case
+    {
+        int unison, stack;
+        float pitch;
+        int factor;
+    };
+    for (const Case& c : {Case{1, 1, 0.0f, 2}, Case{4, 0, 0.0f, 2}, Case{4, 1, 0.0f, 4}, Case{1, 0, 12.0f, 4}})
+    {
+        StartRig rig;
+        auto& o = rig.p.osc[0];
+        o.on = true;
+        o.unison = c.unison;
+        o.stack = c.stack;
+        o.pitch = c.pitch;
+        o.detune = 0.0f;
+        o.warpType[0] = 3;
+        o.warpAmount[0] = 0.5f;
+        EXPECT_EQ(rig.on(96).oversampling, c.factor) << c.unison << " " << c.stack << " " << c.pitch;
     }
 }
 

@@ -94,20 +94,24 @@ std::vector<float> renderSaw(const MipTable& table, const WarpCase& c, int note)
 
 TEST(WarpAliasing, EveryWarpKeepsWhatFoldsBackUnderTheHarmonics)
 {
-    // The plain read and RM stay far below -60 dB. The warps that bend the phase with a corner (a
-    // sudden change of speed: BEND at the cycle start, PWM and MIRROR at their turns) or a jump
-    // (SYNC, MIRROR at the cycle start, FM from a saw) have partials that fall off slowly from
-    // there. Reading the level for the warp's top speed takes away what the speed-up adds, and the
-    // corners of a lone BEND, PWM or MIRROR are smoothed; the bounds below hold what remains, so
-    // that it cannot grow unnoticed. SYNC runs at four times the rate with its jump smoothed, FM and
-    // RM at twice.
+    // Each copy reads the level for its warp's top speed, the jumps and corners of a lone shaping
+    // warp are smoothed, and a warped oscillator runs at twice or four times the rate (by the note
+    // times that speed), where what the smoothing leaves folds back from far enough up for the
+    // decimator to take it. That holds every warp 60 dB under its harmonics, but for two whose wave
+    // is not band-limited at any rate the voice runs: PWM at 100 %, whose first half lasts 1 % of
+    // the cycle (shorter than a sample at 4x above note 84), and FM from a saw, whose phase jumps
+    // with the saw's edge (by up to 2 cycles at 100 %). Their bounds hold what they reach, so that
+    // it cannot grow unnoticed.
+    constexpr double req = -60.0;
     const WarpCase cases[] = {
-        {"OFF", 0, 0.0f, {-60, -60, -60}},      {"BEND", 1, 100.0f, {-29, -23, -9}},
-        {"BEND", 1, 40.0f, {-30, -30, -22}},    {"SYNC", 2, 40.0f, {-56, -53, -54}},
-        {"PWM", 3, 100.0f, {-12, -11, -10}},    {"PWM", 3, 50.0f, {-27, -28, -26}},
-        {"MIRROR", 4, 100.0f, {-22, -20, -19}}, {"MIRROR", 4, 50.0f, {-29, -27, -25}},
-        {"FM", 5, 100.0f, {-16, -13, -7}},      {"FM", 5, 30.0f, {-11, -11, -33}},
-        {"RM", 6, 100.0f, {-60, -60, -60}},     {"RM", 6, 50.0f, {-60, -60, -60}},
+        {"OFF", 0, 0.0f, {req, req, req}},     {"BEND", 1, 100.0f, {req, req, req}},
+        {"BEND", 1, 40.0f, {req, req, req}},   {"BEND", 1, 5.0f, {req, req, req}},
+        {"SYNC", 2, 40.0f, {req, req, req}},   {"SYNC", 2, 10.0f, {req, req, req}},
+        {"PWM", 3, 100.0f, {req, -23, -19}},   {"PWM", 3, 50.0f, {req, req, req}},
+        {"PWM", 3, 10.0f, {req, req, req}},    {"MIRROR", 4, 100.0f, {req, req, req}},
+        {"MIRROR", 4, 50.0f, {req, req, req}}, {"MIRROR", 4, 10.0f, {req, req, req}},
+        {"FM", 5, 100.0f, {-26, -26, -30}},    {"FM", 5, 30.0f, {-12, req, req}},
+        {"RM", 6, 100.0f, {req, req, req}},    {"RM", 6, 50.0f, {req, req, req}},
     };
     const auto table = sawTable();
     for (const WarpCase& c : cases)
