@@ -44,23 +44,21 @@ StageTimes renderTimed(const StageSound& sound, const SoundSetup& reduce, double
         midi.clear();
     }
 
-    // The whole render timed without the stage clock, then the same length again with it: the
-    // notes hold, so both halves render alike, and the clock's own cost stays out of the whole.
+    // Blocks in turn without and with the stage clock: the whole is timed on the blocks without
+    // it, so the clock's own cost stays out of it, and the stages on the others; the notes hold,
+    // so both halves render alike, and taking turns block by block lets both see the same load.
     const int blocks = std::max(1, (int) (seconds * sampleRate / blockSize));
     StageTimes t;
-    const auto start = std::chrono::steady_clock::now();
-    for (int b = 0; b < blocks; ++b)
-    {
-        buffer.clear();
-        processor.processBlock(buffer, midi);
-    }
-    t.total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     vf::synth::EngineStageClock clock;
-    processor.engine.stageClock = &clock;
-    for (int b = 0; b < blocks; ++b)
+    for (int b = 0; b < 2 * blocks; ++b)
     {
+        const bool staged = b % 2 == 1;
+        processor.engine.stageClock = staged ? &clock : nullptr;
         buffer.clear();
+        const auto start = std::chrono::steady_clock::now();
         processor.processBlock(buffer, midi);
+        if (!staged)
+            t.total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     processor.engine.stageClock = nullptr;
     for (int s = 0; s < numStages; ++s)

@@ -22,7 +22,7 @@ struct StageSound
     of a voice by rendering the sound again with its filters off, then with its sources off too;
     modulation, VIREN and effects timed through the engine's stage clock; the rest (parameters,
     MIDI, output stage, limiter, UI snapshot, the clock itself) as what the stages leave of the
-    whole (timed without the clock). Each figure is the best of `rounds` renders of `seconds` of
+    whole (timed on other blocks, without the clock). Each figure is the best of `rounds` renders of `seconds` of
     audio. */
 void printStageBreakdown(const std::vector<StageSound>& sounds, const SoundSetup& filtersOff,
                          const SoundSetup& sourcesOff, double seconds, int rounds);
