@@ -1,19 +1,12 @@
 #include "fx/FxRack.h"
 
 #include "dsp/PowerOfTwo.h"
-#include "dsp/Truncation.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace vf::synth
 {
-namespace
-{
-constexpr int phaserStageCounts[5] = {2, 4, 6, 8, 12};
-
-} // namespace
-
 float lookupModulatedValue(const ModulatedValue* list, int count, const std::atomic<float>* parameter) noexcept
 {
     if (parameter == nullptr)
@@ -40,6 +33,8 @@ void FxRack::prepare(double rate)
 {
     sampleRate = rate > 0.0 ? rate : 48000.0;
 
+    for (int slot = 0; slot < numUnitSlots; ++slot)
+        settleBeforeReset(slot);
     for (int row = 0; row < 2; ++row)
     {
         drive[row].prepare(sampleRate);
@@ -68,6 +63,8 @@ void FxRack::prepare(double rate)
 
 void FxRack::reset() noexcept
 {
+    for (int slot = 0; slot < numUnitSlots; ++slot)
+        settleBeforeReset(slot);
     for (int row = 0; row < 2; ++row)
     {
         drive[row].reset();
@@ -160,6 +157,8 @@ void FxRack::updateMixes(const ModulatedValue* modulated, int count) noexcept
 
 void FxRack::resetUnit(int slot) noexcept
 {
+    if (slot < numUnitSlots)
+        settleBeforeReset(slot);
     for (int row = 0; row < 2; ++row)
     {
         switch (slot)
@@ -195,78 +194,4 @@ void FxRack::resetUnit(int slot) noexcept
         reverb.reset();
 }
 
-void FxRack::updateUnits(double tempo, double bars, const ModulatedValue* modulated, int count) noexcept
-{
-    const auto value = [this, modulated, count](int index) { return read(index, modulated, count); };
-    const auto percent = [&value](int index) { return value(index) / 100.0f; };
-    const auto flag = [&value](int index) { return value(index) >= 0.5f; };
-
-    const int phaserChoice = truncateToInt(value(phaserStages), 0, 4);
-    EqSettings eqSettings;
-    eqSettings.lowGain = value(eqLowGain);
-    eqSettings.midGain = value(eqMidGain);
-    eqSettings.highGain = value(eqHighGain);
-    eqSettings.lowFreq = value(eqLowFreq);
-    eqSettings.midFreq = value(eqMidFreq);
-    eqSettings.highFreq = value(eqHighFreq);
-    eqSettings.midWidth = percent(eqMidWidth);
-    eqSettings.lowCut = value(eqLowCut);
-    eqSettings.highCut = value(eqHighCut);
-
-    CompSettings compSettings;
-    compSettings.multiBand = flag(compMode);
-    compSettings.down = percent(compDown);
-    compSettings.up = percent(compUp);
-    compSettings.attackMs = value(compAttack) * 1000.0f;
-    compSettings.releaseMs = value(compRelease) * 1000.0f;
-
-    for (int row = 0; row < 2; ++row)
-    {
-        drive[row].setParameters(truncateToInt(value(driveType)), percent(driveAmount), percent(driveTone));
-        chorus[row].setParameters(truncateToInt(value(chorusVoices)), value(chorusPeriod), percent(chorusDepth),
-                                  percent(chorusWidth));
-        flanger[row].setParameters(value(flangerPeriod), percent(flangerDepth), percent(flangerFeedback));
-        phaser[row].setParameters(phaserStageCounts[phaserChoice], value(phaserPeriod), percent(phaserDepth),
-                                  percent(phaserFeedback));
-        eq[row].setBands(eqSettings);
-        comp[row].setParameters(compSettings);
-    }
-
-    filterType = truncateToInt(value(filterTypeParam), 0, 3);
-    filterSettings.mode = truncateToInt(value(filterMode), 0, 5);
-    filterSettings.negativePolarity = flag(filterPolarity);
-    filterSettings.cutoff = value(filterCutoff);
-    filterSettings.resonance = percent(filterReso);
-    filterSettings.drive = percent(filterDrive);
-    for (auto& f : filter)
-        f.setParameters(filterType, filterSettings);
-
-    VirenDelaySettings d;
-    d.type = truncateToInt(value(delayType), 0, 2);
-    d.sync = flag(delaySync);
-    d.noteL = truncateToInt(value(delayNote));
-    d.timeLMs = value(delayTime) * 1000.0f;
-    d.link = flag(delayLink);
-    d.noteR = truncateToInt(value(delayNoteR));
-    d.timeRMs = value(delayTimeR) * 1000.0f;
-    d.level = 1.0f;
-    d.feedback = juce::jlimit(0.0f, 100.0f, value(delayFeedback)) * 0.95f / 100.0f;
-    // Motions 5 and up follow the notes; the engine serves those, not the delay.
-    const int move = truncateToInt(value(delayMove));
-    d.moveMode = virenActive && move < 5 ? move : 0;
-    d.moveSpeed = value(delayMoveSpeed);
-    d.moveRadius = value(delayMoveRadius);
-    d.moveSync = flag(delayMoveSync);
-    d.moveNote = truncateToInt(value(delayMoveNote));
-    d.barPosition = bars;
-    d.bpm = tempo;
-    delay.setParameters(d);
-
-    ReverbSettings r;
-    r.size = percent(reverbSize);
-    r.decay = value(reverbDecay);
-    r.damping = percent(reverbDamp);
-    r.preDelayMs = value(reverbPredelay) * 1000.0f;
-    reverb.setParameters(r);
-}
 } // namespace vf::synth

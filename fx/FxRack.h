@@ -158,6 +158,10 @@ public:
     /** Runs one unit of one row in place; the delay and the reverb are not run here. */
     void processUnit(int slot, int row, float* left, float* right, int n) noexcept;
 
+    /** Tests: every unit set at every control update, the plain way that the rack's skipping of
+        settings that change nothing must match sample for sample. */
+    bool setUnitsEveryBlock = false;
+
     /** The VIREN delay, whose MOVE figure the engine's point follows while it sounds. */
     const VirenDelay& virenDelay() const noexcept { return delay; }
     /** The slot's mix at the end of the current control block (0 while it is silent). */
@@ -204,6 +208,27 @@ private:
         delayInR,
         numAreas
     };
+
+    // The units of slots 0..6 are set only when that changes them: a unit of a sounding slot is
+    // set when its inputs (its table values) differ from those it was last set from, or while its
+    // settings still glide; a unit of a silent slot is not set at all, and the setting it is owed
+    // is paid before its next reset (all that a silent unit's settings can still change), so
+    // every unit holds what setting it every block would give it. Audio thread only.
+    static constexpr int numUnitSlots = slotDelay;
+    static constexpr int unitFirst[numUnitSlots + 1] = {driveType,   chorusVoices, flangerPeriod,   phaserStages,
+                                                        eqLowGain,   compMode,     filterTypeParam, delayType};
+    static constexpr int maxUnitInputs = 9;
+    static constexpr int unitWidth(int slot) { return unitFirst[slot + 1] - unitFirst[slot]; }
+    float unitInputs[numUnitSlots][maxUnitInputs] = {};         // as the last update read them
+    float appliedInputs[2][numUnitSlots][maxUnitInputs] = {};   // what each row's unit was last set from
+    bool unitApplied[2][numUnitSlots] = {};                     // set from those since its last reset
+    bool unitOwed[2][numUnitSlots] = {};                        // a skipped setting may change it
+    bool unitInputsRead = false;
+    void applyUnit(int slot, int row) noexcept;
+    bool unitSettled(int slot, int row) const noexcept;
+    bool sameAsApplied(int slot, int row) const noexcept;
+    /** Pays the settings owed to the slot's units (before a reset) and marks them unset. */
+    void settleBeforeReset(int slot) noexcept;
 
     bool isActive(int slot) const noexcept { return mix[slot] > 0.0f || mixTarget[slot] > 0.0f; }
     float read(int index, const ModulatedValue* modulated, int count) const noexcept;

@@ -3,6 +3,8 @@
 #include "dsp/Truncation.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace vf::synth
@@ -285,5 +287,49 @@ void readEngineParams(const std::atomic<float>* const* slots, bool filterLevelFl
     pl.plain<play("fx_delay_move_radius")>(p.moveRadius);
     pl.flag<play("fx_delay_move_sync")>(p.moveSync);
     pl.integer<play("fx_delay_move_note")>(p.moveNote);
+}
+
+void EngineParamsReader::bind(const std::atomic<float>* const* boundSlots) noexcept
+{
+    slots = boundSlots;
+    for (int i = 0; i < paramSlot::count; ++i)
+        valueSlots[(size_t) i] = slots != nullptr && slots[i] != nullptr ? &values[(size_t) i] : nullptr;
+    valid = false;
+}
+
+void EngineParamsReader::read(bool filterLevelFlag, EngineParams& p) noexcept
+{
+    if (slots == nullptr)
+    {
+        p = EngineParams{};
+        readEngineParams(valueSlots.data(), filterLevelFlag, p); // every slot unbound: the defaults
+        return;
+    }
+    // Bits, not values: -0 after 0 or a NaN read again count as what they are.
+    const auto bits = [](float v)
+    {
+        uint32_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    bool changed = !valid || filterLevelFlag != convertedLevelFlag;
+    for (size_t i = 0; i < values.size(); ++i)
+        if (const auto* s = slots[i])
+        {
+            const float v = s->load(std::memory_order_relaxed);
+            if (bits(v) != bits(values[i].load(std::memory_order_relaxed)))
+            {
+                values[i].store(v, std::memory_order_relaxed);
+                changed = true;
+            }
+        }
+    if (changed)
+    {
+        converted = EngineParams{};
+        readEngineParams(valueSlots.data(), filterLevelFlag, converted);
+        convertedLevelFlag = filterLevelFlag;
+        valid = true;
+    }
+    p = converted;
 }
 } // namespace vf::synth

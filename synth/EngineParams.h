@@ -6,6 +6,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <atomic>
 
 namespace vf::synth
@@ -149,4 +150,29 @@ double noteValueBeats(int choiceIndex) noexcept;
 
 /** Converts the bound values into the record. A null slot leaves its field as it is. */
 void readEngineParams(const std::atomic<float>* const* slots, bool filterLevelFlag, EngineParams& p) noexcept;
+
+/** The engine's reading of its value slots, once per control block: every value is loaded once
+    and compared with the one of the last read, and only when one of them (or the filter-level
+    flag) changed is the record converted again. A block without a change costs the loads, the
+    compares and a copy of the record. The record is the one readEngineParams makes from a
+    default record and the values loaded, so the result does not depend on what changed.
+    Audio thread (or whoever renders), after bind; no allocation, no lock. */
+class EngineParamsReader
+{
+public:
+    /** The slots to read (null entries stay unbound); the array must outlive the reader. */
+    void bind(const std::atomic<float>* const* boundSlots) noexcept;
+    /** p = the record converted from the values the slots hold now. */
+    void read(bool filterLevelFlag, EngineParams& p) noexcept;
+
+private:
+    const std::atomic<float>* const* slots = nullptr;
+    // The values of the last read: plain copies, in atomics only so that readEngineParams reads
+    // them through the same slot pointers; touched by the reading thread alone.
+    std::array<std::atomic<float>, paramSlot::count> values{};
+    std::array<const std::atomic<float>*, paramSlot::count> valueSlots{};
+    EngineParams converted;
+    bool convertedLevelFlag = false;
+    bool valid = false;
+};
 } // namespace vf::synth

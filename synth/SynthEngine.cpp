@@ -41,6 +41,7 @@ SynthEngine::SynthEngine(juce::AudioProcessorValueTreeState& parameters) :
     const auto& ids = engineParameterIds();
     for (int i = 0; i < paramSlot::count; ++i)
         binding->slots[(size_t) i] = parameterValue(ids[i]);
+    binding->reader.bind(binding->slots.data());
 
     binding->destinations.reserve(maxModDestinations);
     forEachModDestination([this](const juce::String& id, ModDestinationKind kind, int unit, int sub)
@@ -89,7 +90,7 @@ int SynthEngine::destinationCount() const noexcept
 
 void SynthEngine::readParameters(EngineParams& p) const noexcept
 {
-    readEngineParams(binding->slots.data(), filterLevelFlag, p);
+    binding->reader.read(filterLevelFlag, p);
 }
 
 void SynthEngine::prepare(double newSampleRate)
@@ -248,7 +249,10 @@ void SynthEngine::controlUpdate(EngineParams& p, int blockOffset) noexcept
 
     // The modulation adds its offsets to the point after the margins were applied.
     const double knobX = p.virenX, knobY = p.virenY;
-    updateLfos(p, lfoBeats);
+    {
+        const StageSection section(stageClock, EngineStage::modulation);
+        updateLfos(p, lfoBeats);
+    }
     point.x += p.virenX - knobX;
     point.y += p.virenY - knobY;
 
@@ -267,7 +271,10 @@ void SynthEngine::controlUpdate(EngineParams& p, int blockOffset) noexcept
     lastVirenOn = p.virenOn;
 
     const bool virenActive = p.virenOn || virenLevel > 0.0f;
-    fx.update(fxOrder, virenActive, (float) p.space, bpm, bars, modulatedEffects, modulatedEffectCount);
+    {
+        const StageSection section(stageClock, EngineStage::effects);
+        fx.update(fxOrder, virenActive, (float) p.space, bpm, bars, modulatedEffects, modulatedEffectCount);
+    }
 
     if (blockInput.arpActive)
     {
@@ -278,6 +285,7 @@ void SynthEngine::controlUpdate(EngineParams& p, int blockOffset) noexcept
 
     if (virenActive)
     {
+        const StageSection section(stageClock, EngineStage::spatial);
         bool unison = false;
         for (const auto& osc : p.osc)
             unison = unison || (osc.on && osc.unison > 1);
@@ -308,16 +316,25 @@ void SynthEngine::renderChunk(const EngineParams& p, float* left, float* right, 
     const bool dryNeeded = !(p.virenOn && virenLevel >= 1.0f);
     const bool blockStart = controlPos == 0;
 
-    renderSoundingVoices(bus(dryLeft), bus(dryRight), bus(sideASum), bus(sideBSum), len, blockStart, dryNeeded,
-                         spatialNeeded);
-    renderTails(bus(dryLeft), bus(dryRight), bus(sideASum), bus(sideBSum), len, blockStart, dryNeeded, spatialNeeded);
-    if (spatialNeeded)
-        for (int side = 0; side < 2; ++side)
-            spatial[side].process(bus(side == 0 ? sideASum : sideBSum), len, controlPos, bus(mainLeft), bus(mainRight),
-                                  bus(sendLeft), bus(sendRight));
-
-    crossfadeViren(p, len);
-    fx.process(bus(mainLeft), bus(mainRight), bus(sendLeft), bus(sendRight), len, controlPos);
+    {
+        const StageSection section(stageClock, EngineStage::voices);
+        renderSoundingVoices(bus(dryLeft), bus(dryRight), bus(sideASum), bus(sideBSum), len, blockStart, dryNeeded,
+                             spatialNeeded);
+        renderTails(bus(dryLeft), bus(dryRight), bus(sideASum), bus(sideBSum), len, blockStart, dryNeeded,
+                    spatialNeeded);
+    }
+    {
+        const StageSection section(stageClock, EngineStage::spatial);
+        if (spatialNeeded)
+            for (int side = 0; side < 2; ++side)
+                spatial[side].process(bus(side == 0 ? sideASum : sideBSum), len, controlPos, bus(mainLeft),
+                                      bus(mainRight), bus(sendLeft), bus(sendRight));
+        crossfadeViren(p, len);
+    }
+    {
+        const StageSection section(stageClock, EngineStage::effects);
+        fx.process(bus(mainLeft), bus(mainRight), bus(sendLeft), bus(sendRight), len, controlPos);
+    }
 
     if (blockStart)
         output.setGainTarget(p.outGain, gainModulated);

@@ -7,6 +7,7 @@
 #include "synth/EngineBlockInput.h"
 #include "synth/EngineOutputStage.h"
 #include "synth/EngineParams.h"
+#include "synth/EngineStageClock.h"
 #include "synth/EngineUiSnapshot.h"
 #include "synth/LfoCurve.h"
 #include "dsp/ModulatedValue.h"
@@ -82,6 +83,8 @@ public:
     void readParameters(EngineParams& p) const noexcept;
 
     double sampleRate = 48000.0;
+    /** Benchmarks only (null otherwise): the render adds the time of its stages into it. */
+    EngineStageClock* stageClock = nullptr;
 
 private:
     friend struct EngineProbe; // tests look at voices and run single steps
@@ -90,6 +93,7 @@ private:
     struct Binding
     {
         std::array<const std::atomic<float>*, paramSlot::count> slots{};
+        EngineParamsReader reader; // converts the slots' values again only when one changed
         std::vector<ModDestination> destinations;
         juce::StringArray ids;
     };

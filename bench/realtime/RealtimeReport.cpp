@@ -3,8 +3,10 @@
 // deadline; before them instance construction, the table rebuild on a change of rate, one mip
 // table's build, and the oscillator's cost per unison copy and sample beside a plain two-frame
 // linear-read loop, the practical limit of a copy.
-// Usage: vf_bench_realtime [--seconds S] [--instances] [--scenarios] [--only TEXT] [--simd PATH]
+// Usage: vf_bench_realtime [--seconds S] [--instances] [--scenarios] [--only TEXT] [--simd PATH] [--stages]
 //   --seconds S   audio rendered per scenario and block size (default 2)
+//   --stages      only the stage breakdown: ns per voice-sample of oscillators, filter section,
+//                 modulation, VIREN and effects for the default sound and a heavy one
 //   --instances   only the building and loading figures, no scenarios
 //   --scenarios   only the scenarios
 //   --only TEXT   only the scenarios whose name contains TEXT
@@ -13,6 +15,7 @@
 //   --simd PATH   the filter section's SIMD path: scalar, sse2, avx2 (where the processor has it),
 //                 or all (the scenarios once per path this processor runs); default: the widest
 #include "bench/realtime/OscillatorCost.h"
+#include "bench/realtime/StageCost.h"
 #include "core/VirenFluxProcessor.h"
 #include "dsp/SimdPath.h"
 #include "platform/Environment.h"
@@ -75,10 +78,77 @@ void allOscillatorsWithUnison(VirenFluxProcessor& p)
     }
 }
 
-void allEffectsOff(VirenFluxProcessor& p)
+/** Every effect slot's on switch to "on" or "off". */
+void allEffects(VirenFluxProcessor& p, const char* state)
 {
     for (const char* fx : {"drive", "chorus", "flanger", "phaser", "eq", "comp", "filter", "delay", "reverb"})
-        set(p, ("fx_" + juce::String(fx) + "_on").toRawUTF8(), "off");
+        set(p, ("fx_" + juce::String(fx) + "_on").toRawUTF8(), state);
+}
+
+void allEffectsOff(VirenFluxProcessor& p)
+{
+    allEffects(p, "off");
+}
+
+void allEffectsOn(VirenFluxProcessor& p)
+{
+    allEffects(p, "on");
+}
+
+void bothFiltersLadder(VirenFluxProcessor& p)
+{
+    for (const char* f : {"flt1", "flt2"})
+    {
+        set(p, (juce::String(f) + "_on").toRawUTF8(), "on");
+        set(p, (juce::String(f) + "_type").toRawUTF8(), "LADDER");
+    }
+}
+
+/** The first `rows` modulation rows on, each source to one of eight destinations at 30. */
+void modulationRows(VirenFluxProcessor& p, int rows)
+{
+    const auto sources = vf::synth::modSourceNames();
+    const char* targets[] = {"osca_pos", "osca_fine", "flt1_cutoff", "flt1_reso",
+                             "osca_pan", "osca_level", "viren_x",    "viren_y"};
+    for (int row = 0; row < rows; ++row)
+    {
+        auto& mod = p.extraState.mod[(size_t) row];
+        mod.src = sources[row % sources.size()];
+        mod.dst = targets[row % 8];
+        mod.on = true;
+        set(p, juce::String::formatted("mod%02d_amt", row + 1).toRawUTF8(), "30");
+    }
+    p.compileModulation();
+}
+
+/** The heavy sound of the stage breakdown: three oscillators of 16 copies, both filters LADDER,
+    VIREN on, eight modulation rows and all nine effects. */
+void heavySound(VirenFluxProcessor& p)
+{
+    allOscillatorsWithUnison(p);
+    bothFiltersLadder(p);
+    set(p, "viren_on", "on");
+    modulationRows(p, 8);
+    allEffectsOn(p);
+}
+
+void printStages(double seconds)
+{
+    const vf::bench::SoundSetup filtersOff = [](VirenFluxProcessor& p)
+    {
+        set(p, "flt1_on", "off");
+        set(p, "flt2_on", "off");
+    };
+    const vf::bench::SoundSetup sourcesOff = [](VirenFluxProcessor& p)
+    {
+        for (const char* id : {"osca_on", "oscb_on", "oscc_on", "sub_on", "noise_on"})
+            set(p, id, "off");
+    };
+    vf::bench::printStageBreakdown({{"default sound", 1, [](VirenFluxProcessor&) {}},
+                                    {"default sound", 32, [](VirenFluxProcessor&) {}},
+                                    {"heavy sound (3 x 16 copies, LADDER x 2, VIREN, 8 rows, 9 effects)", 32,
+                                     heavySound}},
+                                   filtersOff, sourcesOff, seconds, 3);
 }
 
 struct Scenario
@@ -123,41 +193,16 @@ std::vector<Scenario> scenarios()
                         [quality](VirenFluxProcessor& p)
                         {
                             set(p, "quality", quality);
-                            for (const char* f : {"flt1", "flt2"})
-                            {
-                                set(p, (juce::String(f) + "_on").toRawUTF8(), "on");
-                                set(p, (juce::String(f) + "_type").toRawUTF8(), "LADDER");
-                            }
+                            bothFiltersLadder(p);
                         }});
-    list.push_back({"32 voices, 32 modulation rows", 32,
-                    [](VirenFluxProcessor& p)
-                    {
-                        const auto sources = vf::synth::modSourceNames();
-                        const char* targets[] = {"osca_pos", "osca_fine",  "flt1_cutoff", "flt1_reso",
-                                                 "osca_pan", "osca_level", "viren_x",     "viren_y"};
-                        for (int row = 0; row < 32; ++row)
-                        {
-                            auto& mod = p.extraState.mod[(size_t) row];
-                            mod.src = sources[row % sources.size()];
-                            mod.dst = targets[row % 8];
-                            mod.on = true;
-                            set(p, juce::String::formatted("mod%02d_amt", row + 1).toRawUTF8(), "30");
-                        }
-                        p.compileModulation();
-                    }});
+    list.push_back({"32 voices, 32 modulation rows", 32, [](VirenFluxProcessor& p) { modulationRows(p, 32); }});
     list.push_back({"32 voices, VIREN on with MOVE", 32,
                     [](VirenFluxProcessor& p)
                     {
                         set(p, "viren_on", "on");
                         set(p, "fx_delay_move", "ORBIT");
                     }});
-    list.push_back(
-        {"32 voices, all nine effects on", 32,
-         [](VirenFluxProcessor& p)
-         {
-             for (const char* fx : {"drive", "chorus", "flanger", "phaser", "eq", "comp", "filter", "delay", "reverb"})
-                 set(p, ("fx_" + juce::String(fx) + "_on").toRawUTF8(), "on");
-         }});
+    list.push_back({"32 voices, all nine effects on", 32, allEffectsOn});
     return list;
 }
 
@@ -212,7 +257,7 @@ int main(int argc, char** argv)
 {
     using vf::dsp::SimdPath;
     double seconds = 2.0;
-    bool instancesOnly = false, scenariosOnly = false;
+    bool instancesOnly = false, scenariosOnly = false, stagesOnly = false;
     const char* only = "";
     std::vector<SimdPath> paths{vf::dsp::activeSimdPath()};
     for (int i = 1; i < argc; ++i)
@@ -222,6 +267,8 @@ int main(int argc, char** argv)
             instancesOnly = true;
         else if (std::strcmp(argv[i], "--scenarios") == 0)
             scenariosOnly = true;
+        else if (std::strcmp(argv[i], "--stages") == 0)
+            stagesOnly = true;
         else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc)
             only = argv[++i];
         else if (std::strcmp(argv[i], "--simd") == 0 && i + 1 < argc)
@@ -250,6 +297,17 @@ int main(int argc, char** argv)
     std::printf("filter section SIMD path: %s (%d lanes); the widest this processor runs: %s\n\n",
                 vf::dsp::simdPathName(paths.front()), vf::dsp::simdLanes(paths.front()),
                 vf::dsp::simdPathName(vf::dsp::bestSimdPath()));
+    if (stagesOnly)
+    {
+        for (SimdPath path : paths)
+        {
+            vf::dsp::forceSimdPath(path);
+            std::printf("  SIMD path %s\n", vf::dsp::simdPathName(path));
+            printStages(seconds);
+        }
+        home.deleteRecursively();
+        return 0;
+    }
     if (!scenariosOnly)
     {
         auto start = Clock::now();
