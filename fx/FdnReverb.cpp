@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 
 // The per-sample work over the 16 lines is written as plain loops with selects (flushes, clamps);
@@ -101,6 +102,15 @@ void advanceAnchors(FdnLines& lines) noexcept
     }
 }
 
+constexpr uint64_t signBit = uint64_t{1} << 63;
+
+VF_REVERB_INLINE uint64_t bitsOf(double v) noexcept
+{
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
 /** Butterflies at distances 1, 2, 4 and 8, then the scale. */
 VF_REVERB_INLINE void hadamardInPlace(double (&v)[16]) noexcept
 {
@@ -166,9 +176,6 @@ VF_REVERB_INLINE NetworkSample networkSample(FdnLines& lines, uint32_t writeCoun
     }
 
     alignas(64) double v[numLines];
-    // Values below the flush level are exact zeros, so "any non-zero" is the whole test of
-    // activity; an integer or keeps the loop free of a sequential sum.
-    int64_t nonZero = 0;
     for (int j = 0; j < numLines; ++j)
     {
         const double y = weight[0][j] * tap[0][j] + weight[1][j] * tap[1][j] - weight[2][j] * tap[2][j] +
@@ -180,9 +187,14 @@ VF_REVERB_INLINE NetworkSample networkSample(FdnLines& lines, uint32_t writeCoun
         const double high = y - upper;
         const double mid = y - low - high;
         v[j] = flushTiny(low * lines.gainLow[j] + mid * lines.gainMid[j] + high * lines.gainHigh[j]);
-        nonZero |= static_cast<int64_t>(v[j] != 0.0) | static_cast<int64_t>(low != 0.0) |
-                   static_cast<int64_t>(upper != 0.0);
     }
+
+    // Values below the flush level are exact zeros, so "any line output or band state other than
+    // +-0" is the whole test of activity: an or of their bits without the sign, which runs as
+    // vector code where a sum of magnitudes would run one value after the other.
+    uint64_t nonZero = 0;
+    for (int j = 0; j < numLines; ++j)
+        nonZero |= (bitsOf(v[j]) | bitsOf(lines.lowState[j]) | bitsOf(lines.highState[j])) & ~signBit;
 
     NetworkSample result;
     result.active = nonZero != 0;
