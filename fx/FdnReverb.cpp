@@ -80,7 +80,7 @@ double bandGain(double t60, int32_t length, double rate) noexcept
 }
 
 /** One complex rotation step of every phasor. */
-void rotatePhasors(FdnLines& lines) noexcept
+VF_REVERB_INLINE void rotatePhasors(FdnLines& lines) noexcept
 {
     for (int j = 0; j < numLines; ++j)
     {
@@ -138,8 +138,14 @@ struct NetworkSample
 /** One sample through the 16 lines (the modulation already turned), written at writeCount. Built
     twice: for the baseline and, where the processor has it, for AVX2 without fused
     multiply-adds, which rounds every operation as the baseline does. */
-VF_REVERB_INLINE NetworkSample networkSample(FdnLines& lines, uint32_t writeCount, double depth, double x) noexcept
+VF_REVERB_INLINE NetworkSample networkSample(FdnLines& lines, uint32_t writeCount, double depth, double x,
+                                             bool rotate) noexcept
 {
+    // The phasors' step is taken here, in the same build as the reads of the phasors that follow
+    // (a wide read of values just stored narrower would wait for the stores).
+    if (rotate)
+        rotatePhasors(lines);
+
     // Delay, fractional position and interpolation weights of every line.
     alignas(64) double weight[4][numLines];
     alignas(64) int32_t whole[numLines];
@@ -213,16 +219,16 @@ VF_REVERB_INLINE NetworkSample networkSample(FdnLines& lines, uint32_t writeCoun
     return result;
 }
 
-NetworkSample networkSampleBaseline(FdnLines& lines, uint32_t writeCount, double depth, double x) noexcept
+NetworkSample networkSampleBaseline(FdnLines& lines, uint32_t writeCount, double depth, double x, bool rotate) noexcept
 {
-    return networkSample(lines, writeCount, depth, x);
+    return networkSample(lines, writeCount, depth, x, rotate);
 }
 
 #if VF_REVERB_AVX2
 __attribute__((target("avx2"))) NetworkSample networkSampleAvx2(FdnLines& lines, uint32_t writeCount, double depth,
-                                                                double x) noexcept
+                                                                double x, bool rotate) noexcept
 {
-    return networkSample(lines, writeCount, depth, x);
+    return networkSample(lines, writeCount, depth, x, rotate);
 }
 #endif
 } // namespace
@@ -345,7 +351,7 @@ void FdnReverb::setPhasorsFromAnchor() noexcept
     }
 }
 
-void FdnReverb::advanceModulation() noexcept
+bool FdnReverb::advanceModulation() noexcept
 {
     if (phasorsStale)
     {
@@ -360,11 +366,9 @@ void FdnReverb::advanceModulation() noexcept
         modCount = 0;
         advanceAnchors(lines);
         setPhasorsFromAnchor();
+        return false;
     }
-    else
-    {
-        rotatePhasors(lines);
-    }
+    return true; // the caller turns the phasors one step
 }
 
 void FdnReverb::rest(int n) noexcept
@@ -398,14 +402,14 @@ StereoSample FdnReverb::processSample(double x) noexcept
         return {};
     }
 
-    advanceModulation();
+    const bool rotate = advanceModulation();
     const double depth = modDepthSamples();
 #if VF_REVERB_AVX2
     const NetworkSample result = dsp::activeSimdPath() == dsp::SimdPath::avx2
-                                     ? networkSampleAvx2(lines, writeCount, depth, x)
-                                     : networkSampleBaseline(lines, writeCount, depth, x);
+                                     ? networkSampleAvx2(lines, writeCount, depth, x, rotate)
+                                     : networkSampleBaseline(lines, writeCount, depth, x, rotate);
 #else
-    const NetworkSample result = networkSampleBaseline(lines, writeCount, depth, x);
+    const NetworkSample result = networkSampleBaseline(lines, writeCount, depth, x, rotate);
 #endif
     ++writeCount;
 
