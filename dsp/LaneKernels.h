@@ -150,6 +150,61 @@ void upsample(const LaneTables& t, const UpsampleLane* lanes, int count, int fac
     second.store();
 }
 
+/** One second-order section (transposed direct form II) on W channels. A coefficient known to be
+    exactly 1 (One) skips its multiplication: 1 x v is v, bit for bit. */
+template <bool B0One, bool B1One, bool B2One>
+inline V decimatorSection(const double* s, V x, V& s1, V& s2) noexcept
+{
+    V y;
+    if constexpr (B0One)
+        y = x + s1;
+    else
+        y = s[0] * x + s1;
+    if constexpr (B1One)
+        s1 = x - s[3] * y + s2;
+    else
+        s1 = s[1] * x - s[3] * y + s2;
+    if constexpr (B2One)
+        s2 = x - s[4] * y;
+    else
+        s2 = s[2] * x - s[4] * y;
+    return y;
+}
+
+/** True when the table has its exact ones where the decimator's design puts them: the first
+    numerator coefficient of sections 2 to 6, the last of sections 2, 5 and 6, the middle of 3. */
+inline bool decimatorHasUnitCoefficients(const double* s) noexcept
+{
+    return s[5] == 1.0 && s[7] == 1.0 && s[10] == 1.0 && s[11] == 1.0 && s[15] == 1.0 && s[20] == 1.0 &&
+           s[22] == 1.0 && s[25] == 1.0 && s[27] == 1.0;
+}
+
+template <bool Units>
+void decimateHalfRun(const double* sections, V (&s1)[6], V (&s2)[6], const float* const* source,
+                     float* const* destination, int n) noexcept
+{
+    for (int k = 0; k < 2 * n; ++k)
+    {
+        V x = gather(source, k);
+        if constexpr (Units)
+        {
+            x = decimatorSection<false, false, false>(sections, x, s1[0], s2[0]);
+            x = decimatorSection<true, false, true>(sections + 5, x, s1[1], s2[1]);
+            x = decimatorSection<true, true, false>(sections + 10, x, s1[2], s2[2]);
+            x = decimatorSection<true, false, false>(sections + 15, x, s1[3], s2[3]);
+            x = decimatorSection<true, false, true>(sections + 20, x, s1[4], s2[4]);
+            x = decimatorSection<true, false, true>(sections + 25, x, s1[5], s2[5]);
+        }
+        else
+        {
+            for (int i = 0; i < 6; ++i)
+                x = decimatorSection<false, false, false>(sections + 5 * i, x, s1[i], s2[i]);
+        }
+        if ((k & 1) != 0)
+            scatter(destination, k / 2, x);
+    }
+}
+
 /** Decimator2x's six second-order sections, W channels side by side, over 2n samples into n. */
 void decimateHalf(const double* sections, double* const* s1s, double* const* s2s, const float* const* source,
                   float* const* destination, int n) noexcept
@@ -161,20 +216,10 @@ void decimateHalf(const double* sections, double* const* s1s, double* const* s2s
             put(s1[i], lane, s1s[lane][i]);
             put(s2[i], lane, s2s[lane][i]);
         }
-    for (int k = 0; k < 2 * n; ++k)
-    {
-        V x = gather(source, k);
-        for (int i = 0; i < 6; ++i)
-        {
-            const double* s = sections + 5 * i;
-            const V y = s[0] * x + s1[i];
-            s1[i] = s[1] * x - s[3] * y + s2[i];
-            s2[i] = s[2] * x - s[4] * y;
-            x = y;
-        }
-        if ((k & 1) != 0)
-            scatter(destination, k / 2, x);
-    }
+    if (decimatorHasUnitCoefficients(sections))
+        decimateHalfRun<true>(sections, s1, s2, source, destination, n);
+    else
+        decimateHalfRun<false>(sections, s1, s2, source, destination, n);
     for (int i = 0; i < 6; ++i)
         for (int lane = 0; lane < W; ++lane)
         {

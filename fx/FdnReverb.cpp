@@ -1,9 +1,11 @@
 #include "fx/FdnReverb.h"
 
 #include "dsp/PowerOfTwo.h"
+#include "dsp/SimdPath.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 
 // The per-sample work over the 16 lines is written as plain loops with selects (flushes, clamps);
@@ -11,6 +13,16 @@
 // without trapping floating-point exceptions, which nothing here uses. Results are unchanged.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC optimize("no-trapping-math")
+#endif
+
+// The network's per-sample step is also built for AVX2 (GCC on x86-64), chosen at run time by the
+// SIMD path that the filter lanes use; without fused multiply-adds both builds give the same bits.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define VF_REVERB_AVX2 1
+#define VF_REVERB_INLINE inline __attribute__((always_inline))
+#else
+#define VF_REVERB_AVX2 0
+#define VF_REVERB_INLINE inline
 #endif
 
 namespace vf::synth
@@ -31,7 +43,7 @@ constexpr double feedbackSign[16] = {1, -1, 1, 1, -1, 1, -1, -1, 1, -1, 1, -1, -
 
 // Local forms of abs, min and max: the library's are compiled without the option above and would
 // not be inlined into the loops that need them.
-double magnitude(double v) noexcept
+VF_REVERB_INLINE double magnitude(double v) noexcept
 {
 #if defined(__GNUC__)
     return __builtin_fabs(v);
@@ -40,13 +52,13 @@ double magnitude(double v) noexcept
 #endif
 }
 
-double flushTiny(double v) noexcept
+VF_REVERB_INLINE double flushTiny(double v) noexcept
 {
     return magnitude(v) < tiny ? 0.0 : v;
 }
 
 /** std::clamp for lo <= hi, as a max then a min so that it vectorises. */
-double clampTo(double v, double lo, double hi) noexcept
+VF_REVERB_INLINE double clampTo(double v, double lo, double hi) noexcept
 {
     const double above = v < lo ? lo : v;
     return hi < above ? hi : above;
@@ -68,7 +80,7 @@ double bandGain(double t60, int32_t length, double rate) noexcept
 }
 
 /** One complex rotation step of every phasor. */
-void rotatePhasors(FdnLines& lines) noexcept
+VF_REVERB_INLINE void rotatePhasors(FdnLines& lines) noexcept
 {
     for (int j = 0; j < numLines; ++j)
     {
@@ -89,9 +101,18 @@ void advanceAnchors(FdnLines& lines) noexcept
             lines.modPhase[j] -= twoPi;
     }
 }
-} // namespace
 
-void hadamard16(double (&v)[16]) noexcept
+constexpr uint64_t signBit = uint64_t{1} << 63;
+
+VF_REVERB_INLINE uint64_t bitsOf(double v) noexcept
+{
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+/** Butterflies at distances 1, 2, 4 and 8, then the scale. */
+VF_REVERB_INLINE void hadamardInPlace(double (&v)[16]) noexcept
 {
     for (int span = 1; span < 16; span *= 2)
         for (int start = 0; start < 16; start += 2 * span)
@@ -104,6 +125,117 @@ void hadamard16(double (&v)[16]) noexcept
             }
     for (double& x : v)
         x *= 0.25;
+}
+
+/** What one sample of the network gives: the output pair, and whether any line output or band
+    state is non-zero. */
+struct NetworkSample
+{
+    StereoSample out;
+    bool active = false;
+};
+
+/** One sample through the 16 lines (the modulation already turned), written at writeCount. Built
+    twice: for the baseline and, where the processor has it, for AVX2 without fused
+    multiply-adds, which rounds every operation as the baseline does. */
+VF_REVERB_INLINE NetworkSample networkSample(FdnLines& lines, uint32_t writeCount, double depth, double x,
+                                             bool rotate) noexcept
+{
+    // The phasors' step is taken here, in the same build as the reads of the phasors that follow
+    // (a wide read of values just stored narrower would wait for the stores).
+    if (rotate)
+        rotatePhasors(lines);
+
+    // Delay, fractional position and interpolation weights of every line.
+    alignas(64) double weight[4][numLines];
+    alignas(64) int32_t whole[numLines];
+    for (int j = 0; j < numLines; ++j)
+    {
+        // Size changes glide by at most 0.05 samples a sample: a short pitch glide, no click.
+        const double target = lines.length[j];
+        const double smoothed = lines.smoothedLength[j];
+        const double moved = smoothed + clampTo(target - smoothed, -0.05, 0.05);
+        const double glided = smoothed > 0.0 ? moved : target;
+        lines.smoothedLength[j] = glided;
+
+        const double p = clampTo(glided + lines.modSin[j] * depth, 4.0, lines.maxDelay[j]);
+        const int32_t g = static_cast<int32_t>(p); // p >= 4: truncation is the floor
+        const double t = p - g;
+        whole[j] = g;
+        // Four-point Lagrange weights of the samples written g - 1, g, g + 1 and g + 2 ago.
+        weight[0][j] = -t * (t - 1.0) * (t - 2.0) * sixth;
+        weight[1][j] = (t + 1.0) * (t - 1.0) * (t - 2.0) * 0.5;
+        weight[2][j] = (t + 1.0) * t * (t - 2.0) * 0.5;
+        weight[3][j] = t * (t + 1.0) * (t - 1.0) * sixth;
+    }
+
+    alignas(64) double tap[4][numLines];
+    for (int j = 0; j < numLines; ++j)
+    {
+        const double* b = lines.buffer(j);
+        const uint32_t mask = static_cast<uint32_t>(lines.mask[j]);
+        const uint32_t k = writeCount - static_cast<uint32_t>(whole[j]); // written g samples ago
+        tap[0][j] = b[(k + 1) & mask];
+        tap[1][j] = b[k & mask];
+        tap[2][j] = b[(k - 1) & mask];
+        tap[3][j] = b[(k - 2) & mask];
+    }
+
+    alignas(64) double v[numLines];
+    for (int j = 0; j < numLines; ++j)
+    {
+        const double y = weight[0][j] * tap[0][j] + weight[1][j] * tap[1][j] - weight[2][j] * tap[2][j] +
+                         weight[3][j] * tap[3][j];
+        const double low = flushTiny(lines.lowState[j] + (y - lines.lowState[j]) * lines.lowCoef[j]);
+        const double upper = flushTiny(lines.highState[j] + (y - lines.highState[j]) * lines.highCoef[j]);
+        lines.lowState[j] = low;
+        lines.highState[j] = upper;
+        const double high = y - upper;
+        const double mid = y - low - high;
+        v[j] = flushTiny(low * lines.gainLow[j] + mid * lines.gainMid[j] + high * lines.gainHigh[j]);
+    }
+
+    // Values below the flush level are exact zeros, so "any line output or band state other than
+    // +-0" is the whole test of activity: an or of their bits without the sign, which runs as
+    // vector code where a sum of magnitudes would run one value after the other.
+    uint64_t nonZero = 0;
+    for (int j = 0; j < numLines; ++j)
+        nonZero |= (bitsOf(v[j]) | bitsOf(lines.lowState[j]) | bitsOf(lines.highState[j])) & ~signBit;
+
+    NetworkSample result;
+    result.active = nonZero != 0;
+    result.out.left = (v[0] - v[2] + v[4] + v[6] - v[8] + v[10] - v[12] - v[14]) * outputScale;
+    result.out.right = (v[1] + v[3] - v[5] + v[7] - v[9] - v[11] + v[13] - v[15]) * outputScale;
+
+    hadamardInPlace(v);
+    // The input enters every line at a quarter level with alternating sign.
+    const double quarter = 0.25 * x;
+    for (int j = 0; j < numLines; ++j)
+    {
+        const double u = flushTiny(feedbackSign[j] * v[feedbackPermutation[j]]);
+        lines.buffer(j)[writeCount & static_cast<uint32_t>(lines.mask[j])] =
+            (j % 2 == 0) ? u + quarter - antiDenormal : u - quarter + antiDenormal;
+    }
+    return result;
+}
+
+NetworkSample networkSampleBaseline(FdnLines& lines, uint32_t writeCount, double depth, double x, bool rotate) noexcept
+{
+    return networkSample(lines, writeCount, depth, x, rotate);
+}
+
+#if VF_REVERB_AVX2
+__attribute__((target("avx2"))) NetworkSample networkSampleAvx2(FdnLines& lines, uint32_t writeCount, double depth,
+                                                                double x, bool rotate) noexcept
+{
+    return networkSample(lines, writeCount, depth, x, rotate);
+}
+#endif
+} // namespace
+
+void hadamard16(double (&v)[16]) noexcept
+{
+    hadamardInPlace(v);
 }
 
 void FdnReverb::prepare(double rate)
@@ -219,7 +351,7 @@ void FdnReverb::setPhasorsFromAnchor() noexcept
     }
 }
 
-void FdnReverb::advanceModulation() noexcept
+bool FdnReverb::advanceModulation() noexcept
 {
     if (phasorsStale)
     {
@@ -234,11 +366,9 @@ void FdnReverb::advanceModulation() noexcept
         modCount = 0;
         advanceAnchors(lines);
         setPhasorsFromAnchor();
+        return false;
     }
-    else
-    {
-        rotatePhasors(lines);
-    }
+    return true; // the caller turns the phasors one step
 }
 
 void FdnReverb::rest(int n) noexcept
@@ -272,82 +402,24 @@ StereoSample FdnReverb::processSample(double x) noexcept
         return {};
     }
 
-    advanceModulation();
+    const bool rotate = advanceModulation();
     const double depth = modDepthSamples();
-
-    // Delay, fractional position and interpolation weights of every line.
-    alignas(64) double weight[4][numLines];
-    alignas(64) int32_t whole[numLines];
-    for (int j = 0; j < numLines; ++j)
-    {
-        // Size changes glide by at most 0.05 samples a sample: a short pitch glide, no click.
-        const double target = lines.length[j];
-        const double smoothed = lines.smoothedLength[j];
-        const double moved = smoothed + clampTo(target - smoothed, -0.05, 0.05);
-        const double glided = smoothed > 0.0 ? moved : target;
-        lines.smoothedLength[j] = glided;
-
-        const double p = clampTo(glided + lines.modSin[j] * depth, 4.0, lines.maxDelay[j]);
-        const int32_t g = static_cast<int32_t>(p); // p >= 4: truncation is the floor
-        const double t = p - g;
-        whole[j] = g;
-        // Four-point Lagrange weights of the samples written g - 1, g, g + 1 and g + 2 ago.
-        weight[0][j] = -t * (t - 1.0) * (t - 2.0) * sixth;
-        weight[1][j] = (t + 1.0) * (t - 1.0) * (t - 2.0) * 0.5;
-        weight[2][j] = (t + 1.0) * t * (t - 2.0) * 0.5;
-        weight[3][j] = t * (t + 1.0) * (t - 1.0) * sixth;
-    }
-
-    alignas(64) double tap[4][numLines];
-    for (int j = 0; j < numLines; ++j)
-    {
-        const double* b = lines.buffer(j);
-        const uint32_t mask = static_cast<uint32_t>(lines.mask[j]);
-        const uint32_t k = writeCount - static_cast<uint32_t>(whole[j]); // written g samples ago
-        tap[0][j] = b[(k + 1) & mask];
-        tap[1][j] = b[k & mask];
-        tap[2][j] = b[(k - 1) & mask];
-        tap[3][j] = b[(k - 2) & mask];
-    }
-
-    alignas(64) double v[numLines];
-    double activity = 0.0;
-    for (int j = 0; j < numLines; ++j)
-    {
-        const double y = weight[0][j] * tap[0][j] + weight[1][j] * tap[1][j] - weight[2][j] * tap[2][j] +
-                         weight[3][j] * tap[3][j];
-        const double low = flushTiny(lines.lowState[j] + (y - lines.lowState[j]) * lines.lowCoef[j]);
-        const double upper = flushTiny(lines.highState[j] + (y - lines.highState[j]) * lines.highCoef[j]);
-        lines.lowState[j] = low;
-        lines.highState[j] = upper;
-        const double high = y - upper;
-        const double mid = y - low - high;
-        v[j] = flushTiny(low * lines.gainLow[j] + mid * lines.gainMid[j] + high * lines.gainHigh[j]);
-        activity += magnitude(v[j]) + magnitude(low) + magnitude(upper);
-    }
-
-    StereoSample out;
-    out.left = (v[0] - v[2] + v[4] + v[6] - v[8] + v[10] - v[12] - v[14]) * outputScale;
-    out.right = (v[1] + v[3] - v[5] + v[7] - v[9] - v[11] + v[13] - v[15]) * outputScale;
-
-    hadamard16(v);
-    // The input enters every line at a quarter level with alternating sign.
-    const double quarter = 0.25 * x;
-    for (int j = 0; j < numLines; ++j)
-    {
-        const double u = flushTiny(feedbackSign[j] * v[feedbackPermutation[j]]);
-        lines.buffer(j)[writeCount & static_cast<uint32_t>(lines.mask[j])] =
-            (j % 2 == 0) ? u + quarter - antiDenormal : u - quarter + antiDenormal;
-    }
+#if VF_REVERB_AVX2
+    const NetworkSample result = dsp::activeSimdPath() == dsp::SimdPath::avx2
+                                     ? networkSampleAvx2(lines, writeCount, depth, x, rotate)
+                                     : networkSampleBaseline(lines, writeCount, depth, x, rotate);
+#else
+    const NetworkSample result = networkSampleBaseline(lines, writeCount, depth, x, rotate);
+#endif
     ++writeCount;
 
     // Silent input, line outputs and band states: every ring takes its constant offset this
     // sample. Once the longest ring is through, the network rests.
-    if (x == 0.0 && activity == 0.0)
+    if (x == 0.0 && !result.active)
         quietRun = quietRun < restAfter ? quietRun + 1 : restAfter;
     else
         quietRun = 0;
-    return out;
+    return result.out;
 }
 
 bool FdnReverb::skipSilentBlock(const float* left, const float* right, int n) noexcept

@@ -141,8 +141,9 @@ public:
 private:
     /** Moves positions, glides and modulation past n samples of rest. */
     void rest(int n) noexcept;
-    /** Turns every phasor one step, or sets it from its anchor when an interval is complete. */
-    void advanceModulation() noexcept;
+    /** Sets every phasor from its anchor when an interval is complete (returns false), or
+        returns true: the phasors are then due one rotation step, which the network takes. */
+    bool advanceModulation() noexcept;
     void setPhasorsFromAnchor() noexcept;
     double modDepthSamples() const noexcept;
 

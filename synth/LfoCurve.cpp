@@ -98,11 +98,4 @@ void fillDefaultLfoTables(LfoTables& tables)
     for (auto& table : tables)
         fillLfoTable({}, table);
 }
-
-float readLfoTable(const LfoTable& table, double position) noexcept
-{
-    const double x = (position - std::floor(position)) * lfoTableSize;
-    const int i = juce::jlimit(0, lfoTableSize - 1, (int) std::floor(x));
-    return table[(size_t) i] + (table[(size_t) i + 1] - table[(size_t) i]) * (float) (x - i);
-}
 } // namespace vf::synth

@@ -4,6 +4,7 @@
 #include "synth/LfoPoint.h"
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 namespace vf::synth
@@ -27,6 +28,13 @@ void fillLfoTable(const std::vector<LfoPoint>& points, LfoTable& table);
 /** Every table becomes the default curve. */
 void fillDefaultLfoTables(LfoTables& tables);
 
-/** Linear interpolation of a table at a position in cycles; the read wraps. */
-float readLfoTable(const LfoTable& table, double position) noexcept;
+/** Linear interpolation of a table at a position in cycles; the read wraps. Inline: every
+    sounding voice reads eight tables per control block. */
+inline float readLfoTable(const LfoTable& table, double position) noexcept
+{
+    const double x = (position - std::floor(position)) * lfoTableSize;
+    const int f = (int) std::floor(x);
+    const int i = f < 0 ? 0 : (f > lfoTableSize - 1 ? lfoTableSize - 1 : f);
+    return table[(size_t) i] + (table[(size_t) i + 1] - table[(size_t) i]) * (float) (x - i);
+}
 } // namespace vf::synth

@@ -1,10 +1,64 @@
 #include "synth/SynthEngine.h"
 
+#include "dsp/SimdPath.h"
+
 // The per-control-block step of the LFOs, random sources, modulation envelopes and glide, and
 // the modulation's part of a voice start.
 
+// The voices' LFO step is also built for AVX2 (GCC on x86-64), where its floors are single
+// instructions; chosen at run time by the SIMD path of the filter lanes. Both builds round every
+// operation alike (no fused multiply-adds), so they give the same bits.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define VF_LFO_AVX2 1
+#define VF_LFO_INLINE inline __attribute__((always_inline))
+#else
+#define VF_LFO_AVX2 0
+#define VF_LFO_INLINE inline
+#endif
+
 namespace vf::synth
 {
+namespace
+{
+/** What a voice's LFOs read in one control block. */
+struct VoiceLfoBlock
+{
+    const EngineParams& plain; // the block's settings
+    const EngineParams& own;   // the voice's record from its last modulation pass
+    const LfoTables& tables;
+    const double* plainStep; // per LFO, the step under the plain settings
+    const float* globalValue;
+    double s, b, q;
+};
+
+VF_LFO_INLINE void advanceVoiceLfos(Voice& voice, const VoiceLfoBlock& block) noexcept
+{
+    for (int k = 0; k < Voice::numLfos; ++k)
+    {
+        const LfoParams& plain = block.plain.lfo[k];
+        const LfoTable& table = block.tables[(size_t) k];
+        if (plain.global)
+            voice.lfoValue[k] = block.globalValue[k];
+        else if (voice.modFlags[Voice::lfoRateModulated + k])
+            voice.lfoValue[k] = voice.lfo[k].advance(block.own.lfo[k], table, block.s, block.b, block.q);
+        else
+            voice.lfoValue[k] = voice.lfo[k].advanceBy(plain, block.plainStep[k], table, block.s, block.q);
+    }
+}
+
+void advanceVoiceLfosBaseline(Voice& voice, const VoiceLfoBlock& block) noexcept
+{
+    advanceVoiceLfos(voice, block);
+}
+
+#if VF_LFO_AVX2
+__attribute__((target("avx2"))) void advanceVoiceLfosAvx2(Voice& voice, const VoiceLfoBlock& block) noexcept
+{
+    advanceVoiceLfos(voice, block);
+}
+#endif
+} // namespace
+
 void SynthEngine::updateLfos(EngineParams& p, double beatPos) noexcept
 {
     const double s = controlBlock / sampleRate;
@@ -29,6 +83,14 @@ void SynthEngine::updateLfos(EngineParams& p, double beatPos) noexcept
     for (int k = 0; k < numRandomSources; ++k)
         rndRead[k] = fullModulationPath || sourceInUse[modSource::rnd1 + k];
     double newestRndStep[numRandomSources] = {};
+
+#if VF_LFO_AVX2
+    const bool lfoAvx2 = dsp::activeSimdPath() == dsp::SimdPath::avx2;
+#endif
+    // Every voice that runs an LFO on the block's plain settings moves it by the same step.
+    double lfoStep[numLfos];
+    for (int k = 0; k < numLfos; ++k)
+        lfoStep[k] = LfoPhase::increment(p.lfo[k], s, b);
 
     Voice* newest = nullptr;
     for (int v = 0; v < numVoices; ++v)
@@ -58,11 +120,13 @@ void SynthEngine::updateLfos(EngineParams& p, double beatPos) noexcept
             voice.modEnv[e].stepBlock();
         }
 
-        for (int k = 0; k < numLfos; ++k)
-            voice.lfoValue[k] = p.lfo[k].global
-                                    ? globalLfoValue[k]
-                                    : voice.lfo[k].advance(flags[Voice::lfoRateModulated + k] ? own.lfo[k] : p.lfo[k],
-                                                           lfoTables[(size_t) k], s, b, beatPos);
+        const VoiceLfoBlock block{p, own, lfoTables, lfoStep, globalLfoValue, s, b, beatPos};
+#if VF_LFO_AVX2
+        if (lfoAvx2)
+            advanceVoiceLfosAvx2(voice, block);
+        else
+#endif
+            advanceVoiceLfosBaseline(voice, block);
         double rndStep[numRandomSources] = {};
         for (int k = 0; k < numRandomSources; ++k)
         {

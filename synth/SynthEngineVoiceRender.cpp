@@ -828,6 +828,27 @@ void VoiceRenderer::prepareVoice(SynthEngine& engine, VoiceItem& item, int count
                item.incomingLeft, item.incomingRight);
 }
 
+namespace
+{
+/** A voice's sides under its envelope: added into the dry pair through the side pan, and as they
+    are for the spatial renderer. The buffers are distinct and the pan is a copy, so the loop runs
+    as vector code (the same operations per sample). */
+void panSides(SidePan pan, const float* __restrict envelope, const float* __restrict left,
+              const float* __restrict right, float* __restrict dryLeft, float* __restrict dryRight,
+              float* __restrict sideA, float* __restrict sideB, int count) noexcept
+{
+    for (int n = 0; n < count; ++n)
+    {
+        const float e = envelope[n] * 0.5f;
+        const float l = left[n], r = right[n];
+        dryLeft[n] += (pan.leftOfA * l + pan.leftOfB * r) * e;
+        dryRight[n] += (pan.rightOfA * l + pan.rightOfB * r) * e;
+        sideA[n] = e * l;
+        sideB[n] = e * r;
+    }
+}
+} // namespace
+
 void VoiceRenderer::finishVoice(const SynthEngine& engine, VoiceItem& item, int count) noexcept
 {
     const double sampleRate = engine.sampleRate;
@@ -846,15 +867,7 @@ void VoiceRenderer::finishVoice(const SynthEngine& engine, VoiceItem& item, int 
     voice.ampEnv.render(envelope, count);
     if (!fading && !voice.section.placed)
     {
-        for (int n = 0; n < count; ++n)
-        {
-            const float e = envelope[n] * 0.5f;
-            const float l = s.left[n], r = s.right[n];
-            dryLeft[n] += (pan.leftOfA * l + pan.leftOfB * r) * e;
-            dryRight[n] += (pan.rightOfA * l + pan.rightOfB * r) * e;
-            sideA[n] = e * l;
-            sideB[n] = e * r;
-        }
+        panSides(pan, envelope, s.left, s.right, dryLeft, dryRight, sideA, sideB, count);
         return;
     }
 
