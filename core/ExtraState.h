@@ -33,7 +33,7 @@ struct ArpStep
 struct ExtraState
 {
     static constexpr int numOscillators = 3;
-    static constexpr int numLfos = vf::synth::sizes::numLfos;
+    static constexpr int numLfos = vf::dsp::sizes::numLfos;
     static constexpr int numModRows = 64;
     static constexpr int numFxSlots = 9;
     static constexpr int numMacros = 4;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace vf::synth
+namespace vf::dsp
 {
 /** A value that glides linearly to its target over a given number of samples, one equal step a
     sample, and lands on the target exactly with the last one. Restarting a glide starts from the
@@ -60,4 +60,4 @@ struct LinearRampOf
 
 /** The filters' and the effect units' ramped parameter. */
 using LinearRamp = LinearRampOf<float>;
-} // namespace vf::synth
+} // namespace vf::dsp

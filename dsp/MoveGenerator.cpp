@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vf::synth
+namespace vf::dsp
 {
 namespace
 {
@@ -126,4 +126,4 @@ MoveGenerator::Point MoveGenerator::advance(float x, float y) noexcept
     return {static_cast<float>(std::clamp(fx * radius, -1.0, 1.0)),
             static_cast<float>(std::clamp(fy * radius, -1.0, 1.0))};
 }
-} // namespace vf::synth
+} // namespace vf::dsp

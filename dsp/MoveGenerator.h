@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace vf::synth
+namespace vf::dsp
 {
 /** Cycles per bar of the synced MOVE choices "8 BARS", "4 BARS", "2 BARS", "1/1", "1/2". */
 inline constexpr float moveCycleTable[5] = {0.125f, 0.25f, 0.5f, 1.0f, 2.0f};
@@ -59,4 +59,4 @@ struct MoveGenerator
     float targetY = 0.0f;
     bool jumpPending = true;
 };
-} // namespace vf::synth
+} // namespace vf::dsp

@@ -14,7 +14,7 @@ constexpr int phaserStageCounts[5] = {2, 4, 6, 8, 12};
 
 } // namespace
 
-float lookupModulatedValue(const ModulatedValue* list, int count, const std::atomic<float>* parameter) noexcept
+float lookupModulatedValue(const dsp::ModulatedValue* list, int count, const std::atomic<float>* parameter) noexcept
 {
     if (parameter == nullptr)
         return 0.0f;
@@ -56,7 +56,7 @@ void FxRack::prepare(double rate)
     reverb.sampleRate = sampleRate;
     designHighPass150(reverb.inputHighPass, sampleRate);
     // Room for the longest pre-delay (200 ms) with a margin.
-    const int ringSize = powerOfTwoAtLeast(0.21 * sampleRate + 4.0);
+    const int ringSize = dsp::powerOfTwoAtLeast(0.21 * sampleRate + 4.0);
     reverb.preDelayRing.assign(static_cast<size_t>(ringSize), 0.0f);
     reverb.preDelayMask = ringSize - 1;
     reverb.setParameters(ReverbSettings{});
@@ -84,13 +84,13 @@ void FxRack::reset() noexcept
     std::fill(std::begin(fade), std::end(fade), -1);
 }
 
-float FxRack::read(int index, const ModulatedValue* modulated, int count) const noexcept
+float FxRack::read(int index, const dsp::ModulatedValue* modulated, int count) const noexcept
 {
     return lookupModulatedValue(modulated, count, params[index]);
 }
 
 void FxRack::update(const int32_t (&newOrder)[numSlots], bool viren, float space, double tempo, double bars,
-                    const ModulatedValue* modulated, int modulatedCount) noexcept
+                    const dsp::ModulatedValue* modulated, int modulatedCount) noexcept
 {
     virenActive = viren;
     updateOrder(newOrder);
@@ -129,7 +129,7 @@ void FxRack::updateOrder(const int32_t (&newOrder)[numSlots]) noexcept
         orderGainTarget = std::min(1.0f, orderGain + 0.125f);
 }
 
-void FxRack::updateMixes(const ModulatedValue* modulated, int count) noexcept
+void FxRack::updateMixes(const dsp::ModulatedValue* modulated, int count) noexcept
 {
     // A mix crosses its whole range in 10 ms at most.
     const auto step = static_cast<float>(blockSize / (0.01 * sampleRate));
@@ -195,13 +195,13 @@ void FxRack::resetUnit(int slot) noexcept
         reverb.reset();
 }
 
-void FxRack::updateUnits(double tempo, double bars, const ModulatedValue* modulated, int count) noexcept
+void FxRack::updateUnits(double tempo, double bars, const dsp::ModulatedValue* modulated, int count) noexcept
 {
     const auto value = [this, modulated, count](int index) { return read(index, modulated, count); };
     const auto percent = [&value](int index) { return value(index) / 100.0f; };
     const auto flag = [&value](int index) { return value(index) >= 0.5f; };
 
-    const int phaserChoice = truncateToInt(value(phaserStages), 0, 4);
+    const int phaserChoice = dsp::truncateToInt(value(phaserStages), 0, 4);
     EqSettings eqSettings;
     eqSettings.lowGain = value(eqLowGain);
     eqSettings.midGain = value(eqMidGain);
@@ -222,8 +222,8 @@ void FxRack::updateUnits(double tempo, double bars, const ModulatedValue* modula
 
     for (int row = 0; row < 2; ++row)
     {
-        drive[row].setParameters(truncateToInt(value(driveType)), percent(driveAmount), percent(driveTone));
-        chorus[row].setParameters(truncateToInt(value(chorusVoices)), value(chorusPeriod), percent(chorusDepth),
+        drive[row].setParameters(dsp::truncateToInt(value(driveType)), percent(driveAmount), percent(driveTone));
+        chorus[row].setParameters(dsp::truncateToInt(value(chorusVoices)), value(chorusPeriod), percent(chorusDepth),
                                   percent(chorusWidth));
         flanger[row].setParameters(value(flangerPeriod), percent(flangerDepth), percent(flangerFeedback));
         phaser[row].setParameters(phaserStageCounts[phaserChoice], value(phaserPeriod), percent(phaserDepth),
@@ -232,8 +232,8 @@ void FxRack::updateUnits(double tempo, double bars, const ModulatedValue* modula
         comp[row].setParameters(compSettings);
     }
 
-    filterType = truncateToInt(value(filterTypeParam), 0, 3);
-    filterSettings.mode = truncateToInt(value(filterMode), 0, 5);
+    filterType = dsp::truncateToInt(value(filterTypeParam), 0, 3);
+    filterSettings.mode = dsp::truncateToInt(value(filterMode), 0, 5);
     filterSettings.negativePolarity = flag(filterPolarity);
     filterSettings.cutoff = value(filterCutoff);
     filterSettings.resonance = percent(filterReso);
@@ -242,22 +242,22 @@ void FxRack::updateUnits(double tempo, double bars, const ModulatedValue* modula
         f.setParameters(filterType, filterSettings);
 
     VirenDelaySettings d;
-    d.type = truncateToInt(value(delayType), 0, 2);
+    d.type = dsp::truncateToInt(value(delayType), 0, 2);
     d.sync = flag(delaySync);
-    d.noteL = truncateToInt(value(delayNote));
+    d.noteL = dsp::truncateToInt(value(delayNote));
     d.timeLMs = value(delayTime) * 1000.0f;
     d.link = flag(delayLink);
-    d.noteR = truncateToInt(value(delayNoteR));
+    d.noteR = dsp::truncateToInt(value(delayNoteR));
     d.timeRMs = value(delayTimeR) * 1000.0f;
     d.level = 1.0f;
     d.feedback = juce::jlimit(0.0f, 100.0f, value(delayFeedback)) * 0.95f / 100.0f;
     // Motions 5 and up follow the notes; the engine serves those, not the delay.
-    const int move = truncateToInt(value(delayMove));
+    const int move = dsp::truncateToInt(value(delayMove));
     d.moveMode = virenActive && move < 5 ? move : 0;
     d.moveSpeed = value(delayMoveSpeed);
     d.moveRadius = value(delayMoveRadius);
     d.moveSync = flag(delayMoveSync);
-    d.moveNote = truncateToInt(value(delayMoveNote));
+    d.moveNote = dsp::truncateToInt(value(delayMoveNote));
     d.barPosition = bars;
     d.bpm = tempo;
     delay.setParameters(d);

@@ -142,7 +142,7 @@ void VirenDelay::setParameters(const VirenDelaySettings& newSettings) noexcept
     firstUpdate = false;
 
     move.setMode(settings.moveMode);
-    move.speed = moveSpeed(settings.moveSync, settings.moveNote, settings.moveSpeed);
+    move.speed = dsp::moveSpeed(settings.moveSync, settings.moveNote, settings.moveSpeed);
     move.radius = std::clamp(settings.moveRadius, 0.0f, 100.0f) / 100.0f;
     move.bpm = std::max(settings.bpm, 1.0);
     if (settings.moveSync && settings.moveMode != 0 && settings.barPosition >= 0.0)

@@ -80,7 +80,7 @@ public:
 
     /** The MOVE figure's position after the last sample, which the engine's point follows while
         the slot sounds. */
-    MoveGenerator::Point movePosition() const noexcept { return {moveX, moveY}; }
+    dsp::MoveGenerator::Point movePosition() const noexcept { return {moveX, moveY}; }
 
     /** True while both lines hold only zeros and every filter state is 0: a silent input then
         gives exact zeros out. */
@@ -107,7 +107,7 @@ public:
     float tapeL = 0.0f, tapeR = 0.0f;
     float tapeCoef = 0.0f;
 
-    MoveGenerator move;
+    dsp::MoveGenerator move;
     // The MOVE output of the last sample; written and read on the audio thread.
     float moveX = 0.0f;
     float moveY = 0.0f;

@@ -78,13 +78,13 @@ public:
                  int hi = std::numeric_limits<int>::max()) const noexcept
     {
         if (auto* s = take<Slot>())
-            field = truncateToInt(load(s), lo, hi);
+            field = dsp::truncateToInt(load(s), lo, hi);
     }
     template <int Slot>
     void syncBeats(double& field) const noexcept
     {
         if (auto* s = take<Slot>())
-            field = noteValueBeats(truncateToInt(load(s)));
+            field = noteValueBeats(dsp::truncateToInt(load(s)));
     }
 
     static float load(const std::atomic<float>* s) noexcept { return s->load(std::memory_order_relaxed); }
@@ -277,7 +277,7 @@ void readEngineParams(const std::atomic<float>* const* slots, bool filterLevelFl
     if (auto* s = pl.take<play("fx_delay_move")>())
     {
         // One choice list drives two things: the MOVE figures 1..4 and the note motions 5..9.
-        const int move = truncateToInt(SlotReader::load(s));
+        const int move = dsp::truncateToInt(SlotReader::load(s));
         p.moveMode = move >= 0 && move <= 4 ? move : 0;
         p.motionMode = move >= 5 && move <= 9 ? move - 4 : 0;
     }

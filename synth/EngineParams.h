@@ -81,7 +81,7 @@ struct EngineParams
     static constexpr int numOscillators = 3;
     static constexpr int numFilters = 2;
     static constexpr int numModEnvelopes = 5;
-    static constexpr int numLfos = sizes::numLfos;
+    static constexpr int numLfos = dsp::sizes::numLfos;
     static constexpr int numRandomSources = 2;
     static constexpr int numMacros = 4;
     static constexpr int numModRows = 64;

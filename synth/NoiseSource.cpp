@@ -7,7 +7,7 @@ namespace vf::synth
 void NoiseSource::render(uint64_t& generatorState, float* pinkState, float& coloredState, int type, float tone,
                          float level, float* out, int count) noexcept
 {
-    Random48 rng{generatorState};
+    dsp::Random48 rng{generatorState};
     const float gain = level * scale;
     const float k = coloredCoefficient(tone);
     float b0 = pinkState[0], b1 = pinkState[1], b2 = pinkState[2];

@@ -58,7 +58,7 @@ struct NoteMotion
     float phaseA, phaseB, phaseC; // start phases of the DRIFT sines, radians
     float orbitOffset;            // start angle of the orbits, radians
     int32_t orbitSign;            // direction of ORBIT: +1 or -1
-    Random48 rng;
+    dsp::Random48 rng;
     bool skipDraw;
     double angle;   // motion angle since the last restart
     double elapsed; // seconds since the last mode change or restart

@@ -223,7 +223,7 @@ private:
     double lastSourceAge = 0.0;
     float globalDestValue[maxModDestinations] = {};
     bool globalDestModulated[maxModDestinations] = {};
-    ModulatedValue modulatedEffects[maxModDestinations];
+    dsp::ModulatedValue modulatedEffects[maxModDestinations];
     int modulatedEffectCount = 0;
     LfoParams globalLfoParams[numLfos];
     bool globalLfoModulated[numLfos] = {};

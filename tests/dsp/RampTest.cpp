@@ -7,7 +7,7 @@
 
 namespace
 {
-using vf::synth::LinearRampOf;
+using vf::dsp::LinearRampOf;
 
 template <typename T>
 class LinearRampTest : public ::testing::Test
@@ -64,14 +64,14 @@ TYPED_TEST(LinearRampTest, ANewTargetGlidesFromWhereTheRampStands)
 
 TEST(BlockRamp, SubChunksOfAnySplitGiveTheSameBlock)
 {
-    constexpr int block = vf::synth::sizes::controlBlock;
+    constexpr int block = vf::dsp::sizes::controlBlock;
     const float from = 0.3f, to = -1.7f;
     std::vector<float> whole(block), split(block);
-    vf::synth::fillBlockRamp(whole.data(), from, to, block, 0);
+    vf::dsp::fillBlockRamp(whole.data(), from, to, block, 0);
     int offset = 0;
     for (const int n : {5, 11, 1, 15})
     {
-        vf::synth::fillBlockRamp(split.data() + offset, from, to, n, offset);
+        vf::dsp::fillBlockRamp(split.data() + offset, from, to, n, offset);
         offset += n;
     }
     ASSERT_EQ(offset, block);

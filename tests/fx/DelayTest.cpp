@@ -312,7 +312,7 @@ TEST(DelayTest, MoveSwingsTheEchoesAcrossAndAwayAlongItsFigure)
         rig->settings.sync = false;
         rig->settings.timeLMs = 10.0f;
     }
-    moving.settings.moveMode = vf::synth::MoveGenerator::Circle;
+    moving.settings.moveMode = vf::dsp::MoveGenerator::Circle;
     moving.settings.moveSync = true;
     moving.settings.moveNote = 3; // 1/1
     moving.settings.moveRadius = 100.0f;
@@ -382,7 +382,7 @@ TEST(DelayTest, StaysBoundedAtFullFeedbackRepeatsExactlyAndNeverAllocates)
             rig->settings.sync = false;
             rig->settings.timeLMs = 37.0f;
             rig->settings.feedback = 1.0f;
-            rig->settings.moveMode = vf::synth::MoveGenerator::Random;
+            rig->settings.moveMode = vf::dsp::MoveGenerator::Random;
             rig->outL.resize(msToSamples(7000.0));
             rig->outR.resize(msToSamples(7000.0));
         }

@@ -7,10 +7,10 @@
 
 namespace
 {
-using vf::synth::MoveGenerator;
-using vf::synth::moveSpeed;
+using vf::dsp::MoveGenerator;
+using vf::dsp::moveSpeed;
 using vf::synth::NoteMotion;
-using vf::synth::Random48;
+using vf::dsp::Random48;
 
 constexpr double pi = 3.141592653589793;
 

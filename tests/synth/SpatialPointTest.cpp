@@ -8,6 +8,7 @@
 namespace
 {
 using namespace vf::synth;
+using namespace vf::dsp;
 
 VirenPointSettings pointSettings(int moveMode, int motionMode, float radius, double x, double y)
 {

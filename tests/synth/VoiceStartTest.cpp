@@ -9,7 +9,7 @@ namespace
 {
 using vf::synth::EngineParams;
 using vf::synth::EngineProbe;
-using vf::synth::Random48;
+using vf::dsp::Random48;
 using vf::synth::Voice;
 using vf::test::EngineRig;
 
