@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fx/Biquad.h"
-#include "fx/VirenDelayRamp.h"
+#include "dsp/LinearRamp.h"
 #include "dsp/MoveGenerator.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -93,7 +93,11 @@ public:
     int32_t lineLength = 0;
     int32_t writeIndex = 0; // shared by both lines
 
-    VirenDelayRamp timeL, timeR; // read distances in samples, 80 ms glides
+    // Glides keep their rate when a target is set again (glideTo): 80 ms for the times, 20 ms
+    // for the MOVE pans, the level and the feedback; in samples, set when prepared.
+    int32_t timeGlideSteps = 0;
+    int32_t gainGlideSteps = 0;
+    dsp::LinearRamp timeL, timeR; // read distances in samples
     Biquad inputHighPassL, inputHighPassR;
 
     // Feedback high-pass (100 Hz) and its states, previous input and output per side.
@@ -113,8 +117,8 @@ public:
     float moveY = 0.0f;
 
     bool firstUpdate = true;
-    VirenDelayRamp panL, panR;              // MOVE gains, 20 ms
-    VirenDelayRamp levelRamp, feedbackRamp; // 20 ms
+    dsp::LinearRamp panL, panR;              // MOVE gains
+    dsp::LinearRamp levelRamp, feedbackRamp;
 
     // Crossfade between the old and the new read positions after a large time change.
     bool crossfading = false;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace
@@ -60,6 +61,31 @@ TYPED_TEST(LinearRampTest, ANewTargetGlidesFromWhereTheRampStands)
     ramp.setNow(2); // a reset drops the glide
     EXPECT_FALSE(ramp.isGliding());
     EXPECT_EQ(ramp.advance(), TypeParam(2));
+}
+
+TYPED_TEST(LinearRampTest, GlideToKeepsAGlideTowardsTheSameTargetAndRestartsForANewOne)
+{
+    LinearRampOf<TypeParam> ramp(0);
+    ramp.glideTo(1, 4);
+    EXPECT_EQ(ramp.advance(), TypeParam(0.25));
+    ramp.glideTo(1, 4); // set again: the glide runs on at its first rate
+    ramp.glideTo(TypeParam(1) + std::numeric_limits<TypeParam>::epsilon(), 4); // within rounding: the same
+    EXPECT_EQ(ramp.advance(), TypeParam(0.5));
+    EXPECT_EQ(ramp.advance(), TypeParam(0.75));
+    EXPECT_EQ(ramp.advance(), TypeParam(1));
+    EXPECT_FALSE(ramp.isGliding());
+
+    ramp.glideTo(0, 2); // a new target takes the whole length again
+    EXPECT_EQ(ramp.advance(), TypeParam(0.5));
+    ramp.glideTo(TypeParam(0.5), 2); // even towards the value in use: it holds there for the length
+    EXPECT_TRUE(ramp.isGliding());
+    EXPECT_EQ(ramp.advance(), TypeParam(0.5));
+    EXPECT_EQ(ramp.advance(), TypeParam(0.5));
+    EXPECT_FALSE(ramp.isGliding());
+
+    ramp.glideTo(3, 0); // no length: a jump
+    EXPECT_FALSE(ramp.isGliding());
+    EXPECT_EQ(ramp.advance(), TypeParam(3));
 }
 
 TEST(BlockRamp, SubChunksOfAnySplitGiveTheSameBlock)
