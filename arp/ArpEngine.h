@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace vf::synth
@@ -130,7 +131,7 @@ public:
     int stepCounter = 0;      // last fired step on the endless grid
     int patternCounter = 0;   // ARP notes played since the pattern restarted
     int lastRate = -1;
-    int lastMode = -1;
+    std::optional<ArpMode> lastMode; // the previous block's mode; none yet after prepare
     int64_t arrivalCounter = 0;
     uint32_t rng = seed;
 

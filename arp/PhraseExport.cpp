@@ -64,7 +64,7 @@ std::vector<PhraseEvent> renderArpPhrase(const std::array<ArpStep, ExtraState::n
                                          double tempo)
 {
     std::vector<PhraseEvent> events;
-    if (settings.mode == 0 || notes.empty())
+    if (settings.mode == ArpMode::Off || notes.empty())
         return events;
 
     const double bpm = phraseTempo(tempo);
@@ -170,7 +170,7 @@ juce::File exportPhraseMidiFile(VirenFluxProcessor& processor)
 {
     const ArpSettings settings = processor.readArpSettings();
     auto notes = processor.getCapturedNotes();
-    if (settings.mode == 2 && notes.empty()) // the sequencer's phrase is then built on middle C
+    if (settings.mode == ArpMode::Seq && notes.empty()) // the sequencer's phrase is then built on middle C
         notes.push_back({60, 100.0f / 127.0f, 1});
 
     const double tempo = phraseTempo(processor.lastHostTempo.load(std::memory_order_relaxed));

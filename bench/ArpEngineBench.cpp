@@ -6,7 +6,7 @@
 
 namespace
 {
-void runArp(benchmark::State& state, int pattern, int mode)
+void runArp(benchmark::State& state, int pattern, ArpMode mode)
 {
     const int keys = (int) state.range(0);
     vf::synth::ArpEngine engine;
@@ -45,15 +45,15 @@ void runArp(benchmark::State& state, int pattern, int mode)
 
 void arpUp(benchmark::State& state)
 {
-    runArp(state, vf::synth::arpUp, 1);
+    runArp(state, vf::synth::arpUp, ArpMode::Arp);
 }
 void arpChord(benchmark::State& state)
 {
-    runArp(state, vf::synth::arpChord, 1);
+    runArp(state, vf::synth::arpChord, ArpMode::Arp);
 }
 void sequencerChord(benchmark::State& state)
 {
-    runArp(state, vf::synth::arpUp, 2);
+    runArp(state, vf::synth::arpUp, ArpMode::Seq);
 }
 } // namespace
 

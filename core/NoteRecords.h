@@ -14,10 +14,24 @@ struct NoteEvent
     bool allNotesOff = false; // controller 123 (all notes off) or 120 (all sound off)
 };
 
+/** The arpeggiator's modes, as the "arp_mode" choices list them. */
+enum class ArpMode
+{
+    Off = 0,
+    Arp = 1, // the held chord note by note
+    Seq = 2, // the step sequencer, transposed by the held key
+};
+
+/** The mode of an "arp_mode" choice index; an index below 0 counts as OFF, above 2 as SEQ. */
+constexpr ArpMode arpModeOfChoice(int choice) noexcept
+{
+    return choice <= 0 ? ArpMode::Off : choice == 1 ? ArpMode::Arp : ArpMode::Seq;
+}
+
 /** The twelve arpeggiator and sequencer parameters as the arpeggiator reads them for one block. */
 struct ArpSettings
 {
-    int mode = 0;          // 0 OFF, 1 ARP, 2 SEQ
+    ArpMode mode = ArpMode::Off;
     int rate = 2;          // index into the nine "arp_rate" choices
     float gate = 0.5f;     // fraction of a step, 0.01..1
     float swing = 0.0f;    // 0..1

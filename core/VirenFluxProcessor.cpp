@@ -144,7 +144,7 @@ ArpSettings VirenFluxProcessor::readArpSettings() const noexcept
     auto v = [this](size_t i) { return arpParams[i]->load(std::memory_order_relaxed); };
 
     ArpSettings s;
-    s.mode = vf::dsp::truncateToInt(v(0), 0, 2);
+    s.mode = arpModeOfChoice(vf::dsp::truncateToInt(v(0)));
     s.rate = vf::dsp::truncateToInt(v(1), 0, 8);
     s.gate = percentClamp(v(2), 0.01f, 1.0f);
     s.swing = percentClamp(v(3), 0.0f, 1.0f);

@@ -43,8 +43,8 @@ void FxFlangerState::process(float* left, float* right, int n) noexcept
         return;
 
     constexpr double twoPi = juce::MathConstants<double>::twoPi;
-    const auto runChannel = [this](dsp::RingBuffer<double>& line, float& sample, double lfo, double depthNow,
-                                   double feedbackNow)
+    const auto runChannel =
+        [this](dsp::RingBuffer<double>& line, float& sample, double lfo, double depthNow, double feedbackNow)
     {
         const double wet = line.readBehind(sampleRate * (0.001 + 0.007 * depthNow * (0.5 + 0.5 * lfo)));
         const double input = sample;

@@ -253,7 +253,7 @@ void FxRack::updateUnits(double tempo, double bars, const dsp::ModulatedValue* m
     d.feedback = juce::jlimit(0.0f, 100.0f, value(delayFeedback)) * 0.95f / 100.0f;
     // Motions 5 and up follow the notes; the engine serves those, not the delay.
     const int move = dsp::truncateToInt(value(delayMove));
-    d.moveMode = virenActive && move < 5 ? move : 0;
+    d.moveMode = virenActive ? dsp::moveModeOfChoice(move) : dsp::MoveMode::Off;
     d.moveSpeed = value(delayMoveSpeed);
     d.moveRadius = value(delayMoveRadius);
     d.moveSync = flag(delayMoveSync);

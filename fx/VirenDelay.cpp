@@ -141,7 +141,7 @@ void VirenDelay::setParameters(const VirenDelaySettings& newSettings) noexcept
     move.speed = dsp::moveSpeed(settings.moveSync, settings.moveNote, settings.moveSpeed);
     move.radius = std::clamp(settings.moveRadius, 0.0f, 100.0f) / 100.0f;
     move.bpm = std::max(settings.bpm, 1.0);
-    if (settings.moveSync && settings.moveMode != 0 && settings.barPosition >= 0.0)
+    if (settings.moveSync && settings.moveMode != dsp::MoveMode::Off && settings.barPosition >= 0.0)
         move.syncPhase(settings.barPosition);
 }
 
@@ -202,7 +202,7 @@ void VirenDelay::readSide(const std::vector<float>& line, float delay, float old
 void VirenDelay::updateMove() noexcept
 {
     float targetL = 1.0f, targetR = 1.0f;
-    if (settings.moveMode != 0)
+    if (settings.moveMode != dsp::MoveMode::Off)
     {
         const auto p = move.advance(0.0f, 0.0f);
         moveX = p.x;
@@ -270,9 +270,10 @@ bool VirenDelay::isResting() const noexcept
 void VirenDelay::rest(int n) noexcept
 {
     skippedSamples += n;
-    const bool settled = settings.moveMode == 0 && settings.type != Tape && !crossfading && !timeL.isGliding() &&
-                         !timeR.isGliding() && !levelRamp.isGliding() && !feedbackRamp.isGliding() &&
-                         !panL.isGliding() && !panR.isGliding() && dsp::LinearRamp::nearlyEqual(1.0f, panL.target) &&
+    const bool settled = settings.moveMode == dsp::MoveMode::Off && settings.type != Tape && !crossfading &&
+                         !timeL.isGliding() && !timeR.isGliding() && !levelRamp.isGliding() &&
+                         !feedbackRamp.isGliding() && !panL.isGliding() && !panR.isGliding() &&
+                         dsp::LinearRamp::nearlyEqual(1.0f, panL.target) &&
                          dsp::LinearRamp::nearlyEqual(1.0f, panR.target);
     if (settled)
     {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "fx/Biquad.h"
 #include "dsp/LinearRamp.h"
 #include "dsp/MoveGenerator.h"
+#include "fx/Biquad.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -23,7 +23,7 @@ struct VirenDelaySettings
     float timeRMs = 375.0f;
     float level = 1.0f;       // 0..1
     float feedback = 0.3325f; // 0..0.95
-    int32_t moveMode = 0;     // 0 off, 1..4 MOVE figures
+    dsp::MoveMode moveMode = dsp::MoveMode::Off;
     float moveSpeed = 50.0f;  // percent
     float moveRadius = 70.0f; // percent
     bool moveSync = false;
@@ -117,7 +117,7 @@ public:
     float moveY = 0.0f;
 
     bool firstUpdate = true;
-    dsp::LinearRamp panL, panR;              // MOVE gains
+    dsp::LinearRamp panL, panR; // MOVE gains
     dsp::LinearRamp levelRamp, feedbackRamp;
 
     // Crossfade between the old and the new read positions after a large time change.

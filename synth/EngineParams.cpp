@@ -80,6 +80,13 @@ public:
         if (auto* s = take<Slot>())
             field = dsp::truncateToInt(load(s), lo, hi);
     }
+    /** A choice index into its enum, through the conversion that names the choices. */
+    template <int Slot, typename Enum, typename OfChoice>
+    void choice(Enum& field, OfChoice ofChoice) const noexcept
+    {
+        if (auto* s = take<Slot>())
+            field = ofChoice(dsp::truncateToInt(load(s)));
+    }
     template <int Slot>
     void syncBeats(double& field) const noexcept
     {
@@ -214,10 +221,10 @@ void readEngineParams(const std::atomic<float>* const* slots, bool filterLevelFl
 
     const SlotReader sn(slots, slotTable::subNoise);
     sn.flag<subNoise("sub_on")>(p.subOn);
-    sn.integer<subNoise("sub_shape")>(p.subShape);
+    sn.choice<subNoise("sub_shape")>(p.subShape, subShapeOfChoice);
     sn.percent<subNoise("sub_level")>(p.subLevel);
     sn.flag<subNoise("noise_on")>(p.noiseOn);
-    sn.integer<subNoise("noise_type")>(p.noiseType);
+    sn.choice<subNoise("noise_type")>(p.noiseType, noiseTypeOfChoice);
     sn.percent<subNoise("noise_tone")>(p.noiseTone);
     sn.percent<subNoise("noise_level")>(p.noiseLevel);
     sn.integer<subNoise("sub_dest")>(p.subDest, 0, 3);
@@ -278,8 +285,8 @@ void readEngineParams(const std::atomic<float>* const* slots, bool filterLevelFl
     {
         // One choice list drives two things: the MOVE figures 1..4 and the note motions 5..9.
         const int move = dsp::truncateToInt(SlotReader::load(s));
-        p.moveMode = move >= 0 && move <= 4 ? move : 0;
-        p.motionMode = move >= 5 && move <= 9 ? move - 4 : 0;
+        p.moveMode = dsp::moveModeOfChoice(move);
+        p.motionMode = motionModeOfChoice(move);
     }
     pl.plain<play("fx_delay_move_speed")>(p.moveSpeed);
     pl.plain<play("fx_delay_move_radius")>(p.moveRadius);

@@ -19,16 +19,16 @@ void clampToMargins(VirenPoint& p, const VirenPointSettings& s) noexcept
 {
     const double r = std::clamp(static_cast<double>(s.moveRadius), 0.0, 100.0) / 100.0;
     double mx = 0.0, ylo = 0.0, yhi = 1.0;
-    if (s.motionMode != NoteMotion::None)
+    if (s.motionMode != MotionMode::None)
     {
-        mx = s.motionMode == NoteMotion::Drift || s.motionMode == NoteMotion::Follow ? r / driftReach : r;
+        mx = s.motionMode == MotionMode::Drift || s.motionMode == MotionMode::Follow ? r / driftReach : r;
         ylo = 0.0;
         yhi = 1.0 - depthReach * r;
     }
-    else if (s.moveMode != dsp::MoveGenerator::Off)
+    else if (s.moveMode != dsp::MoveMode::Off)
     {
         mx = r;
-        ylo = r * 0.5 * (s.moveMode == dsp::MoveGenerator::Eight ? eightHeight : 1.0);
+        ylo = r * 0.5 * (s.moveMode == dsp::MoveMode::Eight ? eightHeight : 1.0);
         yhi = 1.0 - ylo;
     }
     else
@@ -44,13 +44,13 @@ VirenPoint virenPointWithMove(const VirenPointSettings& s, double bars, VirenMov
                               const dsp::MoveGenerator::Point* delayMove) noexcept
 {
     VirenPoint p{s.virenX, s.virenY};
-    if (!s.virenOn || s.moveMode == dsp::MoveGenerator::Off)
-        move.lastMoveMode = dsp::MoveGenerator::Off;
+    if (!s.virenOn || s.moveMode == dsp::MoveMode::Off)
+        move.lastMoveMode = dsp::MoveMode::Off;
     if (!s.virenOn)
         return p;
 
     clampToMargins(p, s);
-    if (s.moveMode == dsp::MoveGenerator::Off)
+    if (s.moveMode == dsp::MoveMode::Off)
         return p;
 
     if (delayMove != nullptr)
@@ -58,12 +58,12 @@ VirenPoint virenPointWithMove(const VirenPointSettings& s, double bars, VirenMov
         // The VIREN delay is sounding: the point follows the delay's own figure.
         p.x += delayMove->x;
         p.y += 0.5 * delayMove->y;
-        move.lastMoveMode = dsp::MoveGenerator::Off;
+        move.lastMoveMode = dsp::MoveMode::Off;
         return p;
     }
     if (s.delayOn)
     {
-        move.lastMoveMode = dsp::MoveGenerator::Off; // the delay is on but silent: no figure
+        move.lastMoveMode = dsp::MoveMode::Off; // the delay is on but silent: no figure
         return p;
     }
 
@@ -89,8 +89,7 @@ VirenPoint virenPointWithMove(const VirenPointSettings& s, double bars, VirenMov
 
 void addNoteMotion(VirenPoint& point, const VirenPointSettings& s, NoteMotion& motion, double sampleRate) noexcept
 {
-    if (!s.virenOn || s.motionMode < static_cast<int>(NoteMotion::Drift) ||
-        s.motionMode > static_cast<int>(NoteMotion::Follow))
+    if (!s.virenOn || s.motionMode == MotionMode::None)
     {
         motion.rest();
         return;

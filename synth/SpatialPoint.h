@@ -13,12 +13,12 @@ struct VirenPointSettings
     bool virenOn = true;
     double virenX = 0.0; // -1..1
     double virenY = 0.3; // 0..1
-    int moveMode = dsp::MoveGenerator::Off;
+    dsp::MoveMode moveMode = dsp::MoveMode::Off;
     float moveSpeed = 50.0f;  // percent
     float moveRadius = 70.0f; // percent
     bool moveSync = false;
     int moveNote = 2;
-    int motionMode = NoteMotion::None;
+    MotionMode motionMode = MotionMode::None;
     bool delayOn = true;
     double bpm = 120.0;
 };
@@ -27,13 +27,13 @@ struct VirenPointSettings
 struct VirenMoveState
 {
     dsp::MoveGenerator generator;
-    int lastMoveMode = dsp::MoveGenerator::Off;
+    dsp::MoveMode lastMoveMode = dsp::MoveMode::Off;
 
     /** Back to the start of the figure (engine preparation and reset). */
     void restart() noexcept
     {
         generator.restart();
-        lastMoveMode = dsp::MoveGenerator::Off;
+        lastMoveMode = dsp::MoveMode::Off;
     }
 };
 

@@ -49,7 +49,7 @@ inline NoteEvent allOff(int offset)
     return e;
 }
 
-inline ArpSettings arpSettings(int mode = 1, int pattern = 0, int octaves = 1)
+inline ArpSettings arpSettings(ArpMode mode = ArpMode::Arp, int pattern = 0, int octaves = 1)
 {
     ArpSettings s;
     s.mode = mode;

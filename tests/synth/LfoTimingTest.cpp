@@ -181,7 +181,6 @@ TEST(LfoTimingTest, RandomDrawsPerBlockAreBounded)
     beat.advance(locked, blockSeconds, blockBeatsAt120, 0.2);
     EXPECT_EQ(beat.state, 11u);
     beat.advance(locked, blockSeconds, blockBeatsAt120, 1.6); // steps 0 -> 3
-    EXPECT_EQ(beat.state,
-              vf::dsp::Random48::nextState(vf::dsp::Random48::nextState(vf::dsp::Random48::nextState(11))));
+    EXPECT_EQ(beat.state, vf::dsp::Random48::nextState(vf::dsp::Random48::nextState(vf::dsp::Random48::nextState(11))));
 }
 } // namespace

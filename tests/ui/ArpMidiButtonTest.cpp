@@ -21,7 +21,7 @@ protected:
         button.canDrag = [&processor]
         {
             const auto settings = processor.readArpSettings();
-            return settings.mode == 2 || (settings.mode == 1 && !processor.getCapturedNotes().empty());
+            return settings.mode == ArpMode::Seq || (settings.mode == ArpMode::Arp && !processor.getCapturedNotes().empty());
         };
         button.makeFile = [this, &processor]
         {
