@@ -20,7 +20,7 @@ void runArp(benchmark::State& state, int pattern, ArpMode mode)
     settings.octaves = 4;
 
     std::vector<NoteEvent> in, out;
-    std::vector<vf::synth::ArpXyEvent> xy;
+    std::vector<ArpXyEvent> xy;
     out.reserve(2048);
     xy.reserve(256);
     for (int k = 0; k < keys; ++k)

@@ -1,7 +1,8 @@
 #pragma once
 
-// Plain records that carry notes and arpeggiator settings between the processor, the
-// arpeggiator, the engine, the editor and the phrase export. Copied freely; no behaviour.
+// Plain records that carry notes, arpeggiator settings, sequencer steps and the arpeggiator's
+// VIREN offsets between the processor, the arpeggiator, the engine, the editor and the phrase
+// export. Copied freely; no behaviour. They depend on nothing, so every layer may include them.
 
 /** One timed note event of a block. */
 struct NoteEvent
@@ -51,4 +52,26 @@ struct CapturedNote
     int note = 0;
     float velocity = 0.0f; // 0..1 in steps of 1/127
     int channel = 1;       // 1..16
+};
+
+/** One of the sixteen sequencer steps. */
+struct ArpStep
+{
+    int gate = 0;     // 0 play, 1 rest, 2 tie
+    float vel = 1.0f; // velocity factor, 0.01..1
+    float x = 0.0f;   // VIREN point offset, -1..1
+    float y = 0.0f;   // VIREN point offset, -1..1
+    int deg = 0;      // scale degree, -7..14
+    int oct = 0;      // octave offset, -1..1
+};
+
+/** The sequencer's steps: the step table of the sound and of the arpeggiator. */
+inline constexpr int numArpSteps = 16;
+
+/** The VIREN offset of one fired step, already scaled by the settings' XY amount. */
+struct ArpXyEvent
+{
+    int sampleOffset = 0;
+    float x = 0.0f;
+    float y = 0.0f;
 };

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "arp/ArpEngine.h"
 #include "core/ExtraState.h"
 #include "core/NoteRecords.h"
 #include "fx/FxRack.h"

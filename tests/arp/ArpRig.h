@@ -149,7 +149,7 @@ public:
 
     vf::synth::ArpEngine engine;
     std::vector<NoteEvent> out, block;
-    std::vector<vf::synth::ArpXyEvent> xy;
+    std::vector<ArpXyEvent> xy;
     std::vector<TimedNote> notes;
     std::vector<TimedXy> steps;
     int64_t now = 0;

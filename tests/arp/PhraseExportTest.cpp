@@ -276,7 +276,7 @@ TEST_F(PhraseExportTest, WritesTheCapturedPhraseAtTheLastBlocksTempo)
     setPlain("arp_pattern", 1.0f);
     play(90.0, {57, 60, 64});
 
-    const auto file = vf::synth::exportPhraseMidiFile(processor);
+    const auto file = processor.exportPhraseMidiFile();
     ASSERT_EQ(file, expectedFile());
     EXPECT_TRUE(file.isAChildOf(home.folder()));
 
@@ -290,7 +290,7 @@ TEST_F(PhraseExportTest, WritesTheCapturedPhraseAtTheLastBlocksTempo)
 TEST_F(PhraseExportTest, TheSequencerWithoutCapturedNotesPlaysMiddleC)
 {
     setPlain("arp_mode", 2.0f);
-    const auto file = vf::synth::exportPhraseMidiFile(processor);
+    const auto file = processor.exportPhraseMidiFile();
     ASSERT_EQ(file, expectedFile());
     const auto lines = vf::test::readWithMido(file);
     ASSERT_GE(lines.size(), 3);
@@ -302,22 +302,22 @@ TEST_F(PhraseExportTest, NothingToPlayWritesNothingAndLeavesTheLastFile)
 {
     setPlain("arp_mode", 1.0f);
     play(120.0, {60});
-    const auto file = vf::synth::exportPhraseMidiFile(processor);
+    const auto file = processor.exportPhraseMidiFile();
     ASSERT_TRUE(file.existsAsFile());
     juce::MemoryBlock before;
     ASSERT_TRUE(file.loadFileAsData(before));
 
     setPlain("arp_mode", 0.0f);
-    EXPECT_EQ(vf::synth::exportPhraseMidiFile(processor), juce::File());
+    EXPECT_EQ(processor.exportPhraseMidiFile(), juce::File());
 
     setPlain("arp_mode", 2.0f);
     for (auto& step : processor.extraState.step)
         step.gate = vf::synth::gateRest;
-    EXPECT_EQ(vf::synth::exportPhraseMidiFile(processor), juce::File());
+    EXPECT_EQ(processor.exportPhraseMidiFile(), juce::File());
 
     setPlain("arp_mode", 1.0f);
     processor.arp.capturedCount = 0;
-    EXPECT_EQ(vf::synth::exportPhraseMidiFile(processor), juce::File());
+    EXPECT_EQ(processor.exportPhraseMidiFile(), juce::File());
 
     juce::MemoryBlock after;
     ASSERT_TRUE(file.loadFileAsData(after));

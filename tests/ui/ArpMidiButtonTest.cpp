@@ -26,7 +26,7 @@ protected:
         button.makeFile = [this, &processor]
         {
             ++filesMade;
-            return vf::synth::exportPhraseMidiFile(processor);
+            return processor.exportPhraseMidiFile();
         };
         button.performDrag = [this](const juce::File& file)
         {
