@@ -65,14 +65,14 @@ void ArpEngine::prepare(double newSampleRate)
     expectedHostPosition = 0.0;
     wasPlaying = false;
     lastRate = -1;
-    lastMode = -1;
+    lastMode.reset();
     rng = seed;
     currentStep.store(-1, std::memory_order_relaxed);
 }
 
 bool ArpEngine::anyNotesHeld() const noexcept
 {
-    if (settings.mode == 2)
+    if (settings.mode == ArpMode::Seq)
         return !held.empty();
     return settings.hold ? !latched.empty() : !held.empty();
 }
@@ -127,18 +127,18 @@ void ArpEngine::processBlock(int numSamples, const ArpSettings& newSettings, con
     settings = newSettings;
     settings.length = std::clamp(settings.length, 1, 16);
     settings.octaves = std::clamp(settings.octaves, 1, 4);
-    const int mode = settings.mode;
+    const ArpMode mode = settings.mode;
     // The caller passes a tempo inside (1, 1000); anything else would stall or race the clock.
     const double bpm = tempo > 1.0 && tempo < 1000.0 ? tempo : defaultTempo;
     const double bps = bpm / 60.0 / sampleRate;
 
-    if (lastMode == -1)
+    if (!lastMode)
         lastMode = mode;
 
-    if (mode != lastMode)
+    if (mode != *lastMode)
     {
         allNotesOff(0, outNotes);
-        if (lastMode == 0) // these keys reached the synth directly while the arpeggiator was off
+        if (*lastMode == ArpMode::Off) // these keys reached the synth directly while the arpeggiator was off
             for (const auto& h : held)
                 if (outNotes.size() < outNotes.capacity())
                     emitOff(0, h.note, h.channel, outNotes);
@@ -151,7 +151,7 @@ void ArpEngine::processBlock(int numSamples, const ArpSettings& newSettings, con
         patternCounter = 0;
         running = false;
         needResync = true;
-        if (!hostPlaying && mode != 0 && anyNotesHeld())
+        if (!hostPlaying && mode != ArpMode::Off && anyNotesHeld())
         {
             stepCounter = -1;
             running = true;
@@ -168,7 +168,7 @@ void ArpEngine::processBlock(int numSamples, const ArpSettings& newSettings, con
         t = hostPosition;
         if (!wasPlaying || std::abs(hostPosition - expectedHostPosition) > 1.5 * bps)
         {
-            if (mode != 0)
+            if (mode != ArpMode::Off)
                 allNotesOff(0, outNotes);
             needResync = true;
         }
@@ -178,7 +178,7 @@ void ArpEngine::processBlock(int numSamples, const ArpSettings& newSettings, con
     {
         if (wasPlaying)
         {
-            if (mode != 0)
+            if (mode != ArpMode::Off)
                 allNotesOff(0, outNotes);
             running = false;
             if (anyNotesHeld())
@@ -218,7 +218,7 @@ void ArpEngine::processBlock(int numSamples, const ArpSettings& newSettings, con
                                   ? (int) std::max<int64_t>(0, pending[(size_t) offIndex].dueSample - totalSamples)
                                   : numSamples;
         const int inOffset = i < numEvents ? std::clamp(events[i].sampleOffset, 0, numSamples - 1) : numSamples;
-        const bool stepping = mode != 0 && running && onGrid(t, rate);
+        const bool stepping = mode != ArpMode::Off && running && onGrid(t, rate);
         const int stepOffset = stepping ? nextStepOffset(numSamples, t, bps, rate) : numSamples;
 
         if (offIndex >= 0 && offOffset <= inOffset && offOffset <= stepOffset)
@@ -247,7 +247,7 @@ void ArpEngine::processBlock(int numSamples, const ArpSettings& newSettings, con
     if (!hostPlaying)
         beat = t + numSamples * bps;
     expectedHostPosition = hostPosition + numSamples * bps;
-    if (mode == 0 || !anyNotesHeld())
+    if (mode == ArpMode::Off || !anyNotesHeld())
         currentStep.store(-1, std::memory_order_relaxed);
 }
 
@@ -279,12 +279,12 @@ int ArpEngine::nextStepOffset(int numSamples, double t, double bps, double rate)
 void ArpEngine::handleInput(const NoteEvent& e, int offset, double& t, double bps, double rate,
                             std::vector<NoteEvent>& out)
 {
-    const int mode = settings.mode;
+    const ArpMode mode = settings.mode;
     if (e.allNotesOff)
     {
         held.clear();
         latched.clear();
-        if (mode != 0)
+        if (mode != ArpMode::Off)
             allNotesOff(offset, out);
         if (!hostPlaying)
             running = false;
@@ -293,7 +293,7 @@ void ArpEngine::handleInput(const NoteEvent& e, int offset, double& t, double bp
     {
         removeKey(held, e.note, e.channel);
         // The last key up stops free running; queued note-offs still fall due later.
-        if (mode != 0 && !hostPlaying && !anyNotesHeld())
+        if (mode != ArpMode::Off && !hostPlaying && !anyNotesHeld())
             running = false;
     }
     else
@@ -304,7 +304,7 @@ void ArpEngine::handleInput(const NoteEvent& e, int offset, double& t, double bp
 
 void ArpEngine::pressKey(const NoteEvent& e, int offset, double& t, double bps, double rate)
 {
-    const int mode = settings.mode;
+    const ArpMode mode = settings.mode;
     const bool wasAny = anyNotesHeld();
     const bool heldWasEmpty = held.empty();
 
@@ -313,7 +313,7 @@ void ArpEngine::pressKey(const NoteEvent& e, int offset, double& t, double bps, 
     if (added)
         held.push_back({e.note, e.velocity, e.channel, ++arrivalCounter});
 
-    if (settings.hold && mode == 1)
+    if (settings.hold && mode == ArpMode::Arp)
     {
         if (heldWasEmpty) // a new chord replaces the latched one
             latched.clear();
@@ -322,7 +322,7 @@ void ArpEngine::pressKey(const NoteEvent& e, int offset, double& t, double bps, 
             latched.push_back(held.back());
     }
 
-    if (mode != 0 && !wasAny)
+    if (mode != ArpMode::Off && !wasAny)
     {
         patternCounter = 0;
         if (!hostPlaying) // free running restarts at this key, so its first step falls right here

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/ExtraState.h"
 #include "core/NoteRecords.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace vf::synth
@@ -28,14 +28,6 @@ enum ArpGate : int
     gatePlay = 0,
     gateRest = 1,
     gateTie = 2
-};
-
-/** The VIREN offset of one fired step, already scaled by the settings' XY amount. */
-struct ArpXyEvent
-{
-    int sampleOffset = 0;
-    float x = 0.0f;
-    float y = 0.0f;
 };
 
 /** One held (or latched) key. Two entries are the same key when note and channel match. */
@@ -106,7 +98,7 @@ public:
     std::atomic<int> capturedCount{0};
 
     // Copied in by the processor under its callback lock, so never half-written inside a block.
-    std::array<ArpStep, ExtraState::numSteps> steps{};
+    std::array<ArpStep, numArpSteps> steps{};
     ArpSettings settings;
 
     std::vector<ArpHeldNote> held;        // keys now down, in arrival order
@@ -130,7 +122,7 @@ public:
     int stepCounter = 0;      // last fired step on the endless grid
     int patternCounter = 0;   // ARP notes played since the pattern restarted
     int lastRate = -1;
-    int lastMode = -1;
+    std::optional<ArpMode> lastMode; // the previous block's mode; none yet after prepare
     int64_t arrivalCounter = 0;
     uint32_t rng = seed;
 

@@ -71,7 +71,7 @@ void ArpEngine::fireStep(int k, int offset, double t, double bps, double rate, s
         due = totalSamples + (int64_t) std::ceil((stepStartBeat(k + ties + 1, rate) - t) / bps - 1e-7);
     }
 
-    if (settings.mode == 2)
+    if (settings.mode == ArpMode::Seq)
         playSequencerStep(step, offset, due, out);
     else
         playArpeggioStep(step, offset, due, out);
@@ -79,7 +79,7 @@ void ArpEngine::fireStep(int k, int offset, double t, double bps, double rate, s
 
 const std::vector<ArpHeldNote>& ArpEngine::sortedSource(bool byArrival)
 {
-    const auto& source = settings.mode != 2 && settings.hold ? latched : held;
+    const auto& source = settings.mode != ArpMode::Seq && settings.hold ? latched : held;
     sortScratch.assign(source.begin(), source.end());
     // Arrival numbers are unique, so both orders are strict and std::sort is deterministic.
     std::sort(sortScratch.begin(), sortScratch.end(), byArrival ? olderFirst : lowerNoteFirst);

@@ -2,7 +2,6 @@
 
 #include "arp/ArpScales.h"
 #include "arp/MidiNoteBytes.h"
-#include "core/VirenFluxProcessor.h"
 #include "platform/TempFolder.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -59,12 +58,11 @@ double phraseTempo(double tempo) noexcept
     return tempo > 1.0 && tempo < 1000.0 ? tempo : 120.0;
 }
 
-std::vector<PhraseEvent> renderArpPhrase(const std::array<ArpStep, ExtraState::numSteps>& steps,
-                                         const ArpSettings& settings, const std::vector<CapturedNote>& notes,
-                                         double tempo)
+std::vector<PhraseEvent> renderArpPhrase(const std::array<ArpStep, numArpSteps>& steps, const ArpSettings& settings,
+                                         const std::vector<CapturedNote>& notes, double tempo)
 {
     std::vector<PhraseEvent> events;
-    if (settings.mode == 0 || notes.empty())
+    if (settings.mode == ArpMode::Off || notes.empty())
         return events;
 
     const double bpm = phraseTempo(tempo);
@@ -166,15 +164,14 @@ bool writePhraseMidiFile(const std::vector<PhraseEvent>& events, double tempo, c
     return temp.overwriteTargetFileWithTemporary();
 }
 
-juce::File exportPhraseMidiFile(VirenFluxProcessor& processor)
+juce::File exportPhraseMidiFile(const std::array<ArpStep, numArpSteps>& steps, const ArpSettings& settings,
+                                std::vector<CapturedNote> notes, double hostTempo)
 {
-    const ArpSettings settings = processor.readArpSettings();
-    auto notes = processor.getCapturedNotes();
-    if (settings.mode == 2 && notes.empty()) // the sequencer's phrase is then built on middle C
+    if (settings.mode == ArpMode::Seq && notes.empty()) // the sequencer's phrase is then built on middle C
         notes.push_back({60, 100.0f / 127.0f, 1});
 
-    const double tempo = phraseTempo(processor.lastHostTempo.load(std::memory_order_relaxed));
-    const auto events = renderArpPhrase(processor.extraState.step, settings, notes, tempo);
+    const double tempo = phraseTempo(hostTempo);
+    const auto events = renderArpPhrase(steps, settings, notes, tempo);
     if (events.empty())
         return {};
 

@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <vector>
 
-class VirenFluxProcessor;
-
 namespace vf::synth
 {
 /** One rendered note event of a phrase, in ticks from its start. */
@@ -32,9 +30,8 @@ double phraseTempo(double tempo) noexcept;
 /** Renders one pass of the pattern offline with a private engine, one sample per tick, driven by
     the given notes held from the start. Sorted by tick, note-offs before note-ons at one tick;
     empty when the mode is OFF or there are no notes. Allocates; message thread. */
-std::vector<PhraseEvent> renderArpPhrase(const std::array<ArpStep, ExtraState::numSteps>& steps,
-                                         const ArpSettings& settings, const std::vector<CapturedNote>& notes,
-                                         double tempo);
+std::vector<PhraseEvent> renderArpPhrase(const std::array<ArpStep, numArpSteps>& steps, const ArpSettings& settings,
+                                         const std::vector<CapturedNote>& notes, double tempo);
 
 /** The phrase as a format-1 Standard MIDI File of one track at 480 ticks per quarter note,
     starting with its tempo. */
@@ -45,9 +42,10 @@ juce::MemoryBlock phraseMidiFileBytes(const std::vector<PhraseEvent>& events, do
     target is removed first. Returns whether target now holds the phrase. */
 bool writePhraseMidiFile(const std::vector<PhraseEvent>& events, double tempo, const juce::File& target);
 
-/** The file that the MIDI drag button offers: the current phrase rendered from the processor's
-    settings, steps, captured notes and the tempo of its last audio block, written as
-    "VIREN FLUX phrase.mid" in the temporary folder. An empty File when nothing was written
-    (nothing to play, or the write failed). Message thread. */
-juce::File exportPhraseMidiFile(VirenFluxProcessor& processor);
+/** The file that the MIDI drag button offers: the phrase of the given steps, settings and captured
+    notes (in capture order) at the host's tempo, written as "VIREN FLUX phrase.mid" in the
+    temporary folder. In SEQ mode without captured notes the phrase is built on middle C. An empty
+    File when nothing was written (nothing to play, or the write failed). Message thread. */
+juce::File exportPhraseMidiFile(const std::array<ArpStep, numArpSteps>& steps, const ArpSettings& settings,
+                                std::vector<CapturedNote> notes, double hostTempo);
 } // namespace vf::synth

@@ -6,7 +6,7 @@
 
 namespace
 {
-void runArp(benchmark::State& state, int pattern, int mode)
+void runArp(benchmark::State& state, int pattern, ArpMode mode)
 {
     const int keys = (int) state.range(0);
     vf::synth::ArpEngine engine;
@@ -20,7 +20,7 @@ void runArp(benchmark::State& state, int pattern, int mode)
     settings.octaves = 4;
 
     std::vector<NoteEvent> in, out;
-    std::vector<vf::synth::ArpXyEvent> xy;
+    std::vector<ArpXyEvent> xy;
     out.reserve(2048);
     xy.reserve(256);
     for (int k = 0; k < keys; ++k)
@@ -45,15 +45,15 @@ void runArp(benchmark::State& state, int pattern, int mode)
 
 void arpUp(benchmark::State& state)
 {
-    runArp(state, vf::synth::arpUp, 1);
+    runArp(state, vf::synth::arpUp, ArpMode::Arp);
 }
 void arpChord(benchmark::State& state)
 {
-    runArp(state, vf::synth::arpChord, 1);
+    runArp(state, vf::synth::arpChord, ArpMode::Arp);
 }
 void sequencerChord(benchmark::State& state)
 {
-    runArp(state, vf::synth::arpUp, 2);
+    runArp(state, vf::synth::arpUp, ArpMode::Seq);
 }
 } // namespace
 

@@ -15,7 +15,7 @@ void delayBlock(benchmark::State& state)
     delay.prepare(48000.0);
     vf::synth::VirenDelaySettings settings;
     settings.type = static_cast<int32_t>(state.range(0));
-    settings.moveMode = static_cast<int32_t>(state.range(1));
+    settings.moveMode = vf::dsp::moveModeOfChoice(static_cast<int>(state.range(1)));
     settings.feedback = 0.6f;
 
     std::mt19937 generator(1);

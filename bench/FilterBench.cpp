@@ -9,7 +9,6 @@
 
 namespace
 {
-using namespace vf::synth;
 using namespace vf::dsp;
 
 // One channel of one filter over control blocks of 32 samples, its cutoff moving every block.

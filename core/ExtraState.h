@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/NoteRecords.h"
 #include "dsp/EngineSizes.h"
 #include "synth/LfoPoint.h"
 
@@ -18,26 +19,15 @@ struct ModRow
     bool on = true;
 };
 
-/** One of the sixteen sequencer steps. */
-struct ArpStep
-{
-    int gate = 0;     // 0 play, 1 rest, 2 tie
-    float vel = 1.0f; // velocity factor, 0.01..1
-    float x = 0.0f;   // VIREN point offset, -1..1
-    float y = 0.0f;   // VIREN point offset, -1..1
-    int deg = 0;      // scale degree, -7..14
-    int oct = 0;      // octave offset, -1..1
-};
-
 /** The part of a sound that no host parameter carries. A plain value: copyable and movable. */
 struct ExtraState
 {
     static constexpr int numOscillators = 3;
-    static constexpr int numLfos = vf::synth::sizes::numLfos;
+    static constexpr int numLfos = vf::dsp::sizes::numLfos;
     static constexpr int numModRows = 64;
     static constexpr int numFxSlots = 9;
     static constexpr int numMacros = 4;
-    static constexpr int numSteps = 16;
+    static constexpr int numSteps = numArpSteps;
 
     ExtraState();
 

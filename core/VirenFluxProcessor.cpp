@@ -152,18 +152,18 @@ ArpSettings VirenFluxProcessor::readArpSettings() const noexcept
     auto v = [this](size_t i) { return arpParams[i]->load(std::memory_order_relaxed); };
 
     ArpSettings s;
-    s.mode = vf::synth::truncateToInt(v(0), 0, 2);
-    s.rate = vf::synth::truncateToInt(v(1), 0, 8);
+    s.mode = arpModeOfChoice(vf::dsp::truncateToInt(v(0)));
+    s.rate = vf::dsp::truncateToInt(v(1), 0, 8);
     s.gate = percentClamp(v(2), 0.01f, 1.0f);
     s.swing = percentClamp(v(3), 0.0f, 1.0f);
     s.length = roundedClamp(v(4), 1, 16);
-    s.pattern = vf::synth::truncateToInt(v(5), 0, 6);
+    s.pattern = vf::dsp::truncateToInt(v(5), 0, 6);
     s.octaves = roundedClamp(v(6), 1, 4);
     s.hold = v(7) >= 0.5f;
     s.xyAmount = percentClamp(v(8), 0.0f, 1.0f);
-    s.scale = vf::synth::truncateToInt(v(9), 0, 11);
-    s.keyMode = vf::synth::truncateToInt(v(10), 0, 1);
-    s.key = vf::synth::truncateToInt(v(11), 0, 11);
+    s.scale = vf::dsp::truncateToInt(v(9), 0, 11);
+    s.keyMode = vf::dsp::truncateToInt(v(10), 0, 1);
+    s.key = vf::dsp::truncateToInt(v(11), 0, 11);
     return s;
 }
 

@@ -58,6 +58,10 @@ public:
     static void raisePeak(std::atomic<float>& peak, float value) noexcept;
     ArpSettings readArpSettings() const noexcept;
     std::vector<CapturedNote> getCapturedNotes() const;
+    /** The current phrase as a MIDI file for the drag button: the step table, the arpeggiator
+        settings, the captured notes and the last block's tempo handed to the phrase export.
+        Message thread. */
+    juce::File exportPhraseMidiFile();
 
     /** Selects the three oscillators' tables by name, builds or shares their mip tables outside
         the callback lock and swaps them in under it. Message thread. */
@@ -110,7 +114,7 @@ private:
     // Audio-block scratch, reserved at construction; the audio thread never grows them.
     std::vector<NoteEvent> hostNotes;
     std::vector<NoteEvent> arpNotes;
-    std::vector<vf::synth::ArpXyEvent> xyEvents;
+    std::vector<ArpXyEvent> xyEvents;
     juce::MidiBuffer engineMidi;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VirenFluxProcessor)

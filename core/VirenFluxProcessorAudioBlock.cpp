@@ -25,7 +25,7 @@ void VirenFluxProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mi
     arp.hostPlaying = transport.playing;
     arp.processBlock(buffer.getNumSamples(), settings, hostNotes.data(), (int) hostNotes.size(), arpNotes, xyEvents);
 
-    const bool arpActive = settings.mode != 0;
+    const bool arpActive = settings.mode != ArpMode::Off;
     const bool rebuild = arpActive || !arpNotes.empty();
     if (rebuild)
         vf::core::buildEngineMidi(arpNotes, midi, arpActive, engineMidi, vf::core::engineMidiBytes);

@@ -2,7 +2,7 @@
 
 #include "dsp/EngineSizes.h"
 
-namespace vf::synth
+namespace vf::dsp
 {
 /** A value that moves from `from` at the start of a control block to `to` at its end, written for
     the n samples of a sub-chunk that starts `offset` samples into the block: sample i takes
@@ -18,4 +18,4 @@ inline void fillBlockRamp(float* out, float from, float to, int n, int offset) n
         out[i] = position >= blockLength ? to : from + delta * static_cast<float>(position) / blockLength;
     }
 }
-} // namespace vf::synth
+} // namespace vf::dsp

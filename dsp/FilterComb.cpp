@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace vf::synth
+namespace vf::dsp
 {
 void CombFilter::prepare(double newSampleRate)
 {
@@ -70,4 +70,4 @@ void CombFilter::update(const FilterSettings& settings, int steps) noexcept
     feedback.rampTo(feedbackTarget(settings), steps);
     drive.rampTo(std::max(settings.drive, 0.0f), steps);
 }
-} // namespace vf::synth
+} // namespace vf::dsp

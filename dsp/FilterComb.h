@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace vf::synth
+namespace vf::dsp
 {
 /** COMB: a tuned feedback comb on a cubic-interpolated delay line. Positive polarity rings at
     every multiple of the cutoff; negative polarity at its odd multiples only, with half the delay,
@@ -80,4 +80,4 @@ private:
 
 /** The comb's delay in samples for these settings, held inside its line. */
 float combDelaySamples(const CombFilter& comb, const FilterSettings& settings) noexcept;
-} // namespace vf::synth
+} // namespace vf::dsp

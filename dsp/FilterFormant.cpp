@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vf::synth
+namespace vf::dsp
 {
 namespace
 {
@@ -76,4 +76,4 @@ void FormantFilter::update(const FilterSettings& settings, int steps) noexcept
     drive.rampTo(t.drive, steps);
     gain.rampTo(t.gain, steps);
 }
-} // namespace vf::synth
+} // namespace vf::dsp

@@ -7,7 +7,7 @@
 
 #include <array>
 
-namespace vf::synth
+namespace vf::dsp
 {
 /** The three formant frequencies (Hz) of a cutoff: the knob sweeps the vowels a, e, i, o, u on a
     logarithmic axis from 20 Hz to 20 kHz, interpolating geometrically between neighbours. */
@@ -52,4 +52,4 @@ private:
     };
     Targets targets(const FilterSettings& settings) const noexcept;
 };
-} // namespace vf::synth
+} // namespace vf::dsp

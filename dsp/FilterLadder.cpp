@@ -2,7 +2,7 @@
 
 #include "dsp/SvfStage.h"
 
-namespace vf::synth
+namespace vf::dsp
 {
 void LadderFilter::prepare(double newSampleRate) noexcept
 {
@@ -49,4 +49,4 @@ void LadderFilter::update(const FilterSettings& settings, int steps) noexcept
     k.rampTo(4.1f * settings.resonance, steps);
     drive.rampTo(settings.drive, steps);
 }
-} // namespace vf::synth
+} // namespace vf::dsp

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace vf::synth
+namespace vf::dsp
 {
 /** LADDER: four one-pole stages with a zero-delay feedback path that saturates at its input. */
 struct LadderFilter
@@ -83,4 +83,4 @@ private:
     double cachedRate = 0.0;
     float cachedTarget = 0.0f;
 };
-} // namespace vf::synth
+} // namespace vf::dsp

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace vf::synth
+namespace vf::dsp
 {
 /** Response modes of the CLEAN and LADDER models, as the filter mode parameter lists them. */
 struct FilterMode
@@ -34,4 +34,4 @@ struct FilterSettings
     float drive = 0.0f;            // 0..1
     bool levelCompensation = true; // LADDER low-pass modes and FORMANT
 };
-} // namespace vf::synth
+} // namespace vf::dsp

@@ -1,6 +1,6 @@
 #include "dsp/FilterState.h"
 
-namespace vf::synth
+namespace vf::dsp
 {
 namespace
 {
@@ -127,4 +127,4 @@ void FilterState::processBlock(FilterState& left, FilterState& right, float* lef
     withModel(left.model,
               [&](auto member) { runPairInPlace(left.*member, right.*member, leftBuffer, rightBuffer, n); });
 }
-} // namespace vf::synth
+} // namespace vf::dsp

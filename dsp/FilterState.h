@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace vf::synth
+namespace vf::dsp
 {
 /** The filter type parameter's models. */
 struct FilterModel
@@ -78,4 +78,4 @@ struct FilterState
     FormantFilter formant;
     int32_t model = FilterModel::None;
 };
-} // namespace vf::synth
+} // namespace vf::dsp

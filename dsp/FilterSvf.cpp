@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace vf::synth
+namespace vf::dsp
 {
 namespace
 {
@@ -231,4 +231,4 @@ void SvfFilter::update(const FilterSettings& s, int steps) noexcept
     k2.rampTo(t.k2, steps);
     drive.rampTo(t.drive, steps);
 }
-} // namespace vf::synth
+} // namespace vf::dsp

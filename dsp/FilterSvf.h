@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace vf::synth
+namespace vf::dsp
 {
 /** CLEAN: a zero-delay state-variable filter, 12 dB per octave, or two stages in series for the
     24 dB modes (Butterworth at resonance 0, quality 40 at full resonance). */
@@ -81,4 +81,4 @@ private:
     float cachedK1 = 0.0f;
     float cachedK2 = 0.0f;
 };
-} // namespace vf::synth
+} // namespace vf::dsp

@@ -1,14 +1,18 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
-namespace vf::synth
+namespace vf::dsp
 {
 /** A value that glides linearly to its target over a given number of samples, one equal step a
-    sample, and lands on the target exactly with the last one. Restarting a glide starts from the
-    value in use; a target equal to that value stops the glide at once. Float for the filters and
-    most effect settings, double where a unit keeps its settings in double (flanger, EQ
-    coefficients). */
+    sample, and lands on the target exactly with the last one. rampTo restarts the glide from the
+    value in use at every call, and a target equal to that value stops it at once; glideTo leaves
+    a glide towards the same target alone (values set again every sample, as the VIREN delay's).
+    Float for the filters and most effect settings, double where a unit keeps its settings in
+    double (flanger, EQ coefficients). */
 template <typename T>
 struct LinearRampOf
 {
@@ -39,6 +43,31 @@ struct LinearRampOf
         remaining = steps;
     }
 
+    /** Glides to t over `steps` samples, unless t equals (within rounding) the target already in
+        force: then nothing changes, so a value set again every sample or block keeps gliding at
+        its first rate and lands on time. A new target always takes the whole length, even from
+        the value it names. No length is a jump. */
+    void glideTo(T t, int steps) noexcept
+    {
+        if (nearlyEqual(t, target))
+            return;
+        if (steps < 1)
+        {
+            setNow(t);
+            return;
+        }
+        target = t;
+        remaining = steps;
+        step = (t - current) / static_cast<T>(steps);
+    }
+
+    /** Equal up to rounding, relative to the larger magnitude. */
+    static bool nearlyEqual(T a, T b) noexcept
+    {
+        const T largest = std::max(std::abs(a), std::abs(b));
+        return std::abs(a - b) <= std::max(std::numeric_limits<T>::min(), std::numeric_limits<T>::epsilon() * largest);
+    }
+
     /** Advances one sample and returns the value in use. */
     T advance() noexcept
     {
@@ -60,4 +89,4 @@ struct LinearRampOf
 
 /** The filters' and the effect units' ramped parameter. */
 using LinearRamp = LinearRampOf<float>;
-} // namespace vf::synth
+} // namespace vf::dsp

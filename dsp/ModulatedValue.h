@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-namespace vf::synth
+namespace vf::dsp
 {
 /** One modulated effect value handed to the effects rack per control block: the parameter's raw
     value pointer (its identity) and its modulated plain value. */
@@ -11,4 +11,4 @@ struct ModulatedValue
     const std::atomic<float>* param = nullptr;
     float value = 0.0f;
 };
-} // namespace vf::synth
+} // namespace vf::dsp

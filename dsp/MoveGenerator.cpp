@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vf::synth
+namespace vf::dsp
 {
 namespace
 {
@@ -28,10 +28,10 @@ void MoveGenerator::restart() noexcept
     jumpPending = true;
 }
 
-void MoveGenerator::setMode(int m) noexcept
+void MoveGenerator::setMode(MoveMode m) noexcept
 {
-    m = std::clamp(m, 0, 4);
-    if (m == Random && m != mode)
+    m = static_cast<MoveMode>(std::clamp(static_cast<int32_t>(m), 0, 4));
+    if (m == MoveMode::Random && m != mode)
         jumpPending = true;
     mode = m;
 }
@@ -40,7 +40,7 @@ void MoveGenerator::syncPhase(double barPosition) noexcept
 {
     const double p = static_cast<double>(speed) * barPosition;
     const auto newPhase = static_cast<float>(p - std::floor(p));
-    if (newPhase < phase && mode == Random && !jumpPending)
+    if (newPhase < phase && mode == MoveMode::Random && !jumpPending)
         jump(targetX, targetY);
     phase = newPhase;
 }
@@ -64,9 +64,9 @@ void MoveGenerator::jump(float fromX, float fromY) noexcept
 
 MoveGenerator::Point MoveGenerator::advance(float x, float y) noexcept
 {
-    if (mode == Off)
+    if (mode == MoveMode::Off)
         return {x, y};
-    if (mode == Random && jumpPending)
+    if (mode == MoveMode::Random && jumpPending)
     {
         jump(0.0f, 0.0f);
         jumpPending = false;
@@ -77,7 +77,7 @@ MoveGenerator::Point MoveGenerator::advance(float x, float y) noexcept
     if (phase >= 1.0f)
     {
         phase -= 1.0f;
-        if (mode == Random)
+        if (mode == MoveMode::Random)
             jump(targetX, targetY);
     }
 
@@ -85,15 +85,15 @@ MoveGenerator::Point MoveGenerator::advance(float x, float y) noexcept
     double fx = 0.0, fy = 0.0;
     switch (mode)
     {
-    case Random:
+    case MoveMode::Random:
         fx = targetX;
         fy = targetY;
         break;
-    case Circle:
+    case MoveMode::Circle:
         fx = std::sin(twoPi * p);
         fy = std::cos(twoPi * p);
         break;
-    case Square:
+    case MoveMode::Square:
     {
         // Along the edges at constant speed, one edge per quarter cycle, from the corner (1, 1).
         const double q = 4.0 * p;
@@ -116,7 +116,7 @@ MoveGenerator::Point MoveGenerator::advance(float x, float y) noexcept
         }
         break;
     }
-    case Eight:
+    case MoveMode::Eight:
         fx = std::sin(twoPi * p);
         fy = 0.5555556 * std::sin(2.0 * twoPi * p);
         break;
@@ -126,4 +126,4 @@ MoveGenerator::Point MoveGenerator::advance(float x, float y) noexcept
     return {static_cast<float>(std::clamp(fx * radius, -1.0, 1.0)),
             static_cast<float>(std::clamp(fy * radius, -1.0, 1.0))};
 }
-} // namespace vf::synth
+} // namespace vf::dsp

@@ -4,8 +4,25 @@
 
 #include <cstdint>
 
-namespace vf::synth
+namespace vf::dsp
 {
+/** The MOVE figures, as the "fx_delay_move" choices 0 to 4 list them. */
+enum class MoveMode : int32_t
+{
+    Off = 0,
+    Random = 1,
+    Circle = 2,
+    Square = 3,
+    Eight = 4,
+};
+
+/** The MOVE figure of an "fx_delay_move" choice index: choices 1 to 4 are the figures, every other
+    one (OFF, the note motions) has none. */
+constexpr MoveMode moveModeOfChoice(int choice) noexcept
+{
+    return choice >= 1 && choice <= 4 ? static_cast<MoveMode>(choice) : MoveMode::Off;
+}
+
 /** Cycles per bar of the synced MOVE choices "8 BARS", "4 BARS", "2 BARS", "1/1", "1/2". */
 inline constexpr float moveCycleTable[5] = {0.125f, 0.25f, 0.5f, 1.0f, 2.0f};
 
@@ -16,15 +33,6 @@ float moveSpeed(bool sync, int cycleIndex, float speedPercentage) noexcept;
     eight, at a speed in cycles per bar. The engine owns one, the VIREN delay another. */
 struct MoveGenerator
 {
-    enum Mode : int32_t
-    {
-        Off = 0,
-        Random = 1,
-        Circle = 2,
-        Square = 3,
-        Eight = 4,
-    };
-
     static constexpr uint64_t seed = 0x564952454Eull;
 
     struct Point
@@ -36,8 +44,8 @@ struct MoveGenerator
     /** Back to the start of the figure, with the generator reseeded and a jump pending. */
     void restart() noexcept;
 
-    /** Clamps m to 0..4; entering RANDOM asks for a fresh spot. */
-    void setMode(int m) noexcept;
+    /** Holds m to Off..Eight; entering RANDOM asks for a fresh spot. */
+    void setMode(MoveMode m) noexcept;
 
     /** Locks the phase to the host's bar position; a crossed cycle boundary jumps in RANDOM. */
     void syncPhase(double barPosition) noexcept;
@@ -51,7 +59,7 @@ struct MoveGenerator
     Random48 rng{seed};
     double sampleRate = 48000.0;
     double bpm = 120.0;
-    int32_t mode = Off;
+    MoveMode mode = MoveMode::Off;
     float speed = 1.0f;  // cycles per bar (four beats)
     float radius = 0.9f; // output scale 0..1
     float phase = 0.0f;
@@ -59,4 +67,4 @@ struct MoveGenerator
     float targetY = 0.0f;
     bool jumpPending = true;
 };
-} // namespace vf::synth
+} // namespace vf::dsp

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace vf::synth
+namespace vf::dsp
 {
 /** The largest size powerOfTwoAtLeast returns: 2^30 samples, far beyond any line the system sizes. */
 inline constexpr int32_t maxPowerOfTwo = int32_t(1) << 30;
@@ -16,4 +16,4 @@ constexpr int32_t powerOfTwoAtLeast(double n, int32_t minimum = 1) noexcept
         size *= 2;
     return size;
 }
-} // namespace vf::synth
+} // namespace vf::dsp

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace vf::synth
+namespace vf::dsp
 {
 /** The instrument's one random generator: a 48-bit linear congruential generator. Every random
     choice on the audio path (voice starts, noise, random sources, note motion, MOVE figures) runs
@@ -50,4 +50,4 @@ struct Random48
 
     uint64_t state = 0;
 };
-} // namespace vf::synth
+} // namespace vf::dsp

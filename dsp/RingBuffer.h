@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace vf::synth
+namespace vf::dsp
 {
 /** A delay line whose length is a power of two, so every index wraps by masking. Samples are
     written at the write position, which moves on only when told, so a unit may read before or
@@ -74,4 +74,4 @@ private:
     int32_t mask = 0;
     int32_t writePos = 0;
 };
-} // namespace vf::synth
+} // namespace vf::dsp

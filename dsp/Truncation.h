@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-namespace vf::synth
+namespace vf::dsp
 {
 /** A plain value truncated toward zero to an int, as choice and integer parameters are read.
     Values beyond int's range give its ends and NaN gives the lowest int, where a bare cast would
@@ -22,4 +22,4 @@ constexpr int truncateToInt(float v, int lo, int hi) noexcept
 {
     return std::clamp(truncateToInt(v), lo, hi);
 }
-} // namespace vf::synth
+} // namespace vf::dsp

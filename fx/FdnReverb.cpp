@@ -263,7 +263,7 @@ void FdnReverb::prepare(double rate)
         lines.stepSin[c] = std::sin(lines.modStep[c]);
         // The longest size (factor 1.5) plus the modulation depth and the interpolation's margin.
         const int32_t size =
-            powerOfTwoAtLeast(std::ceil(0.01 * networkRate) + 32.0 + std::ceil(primes[c] * scale * 2.0), 16);
+            dsp::powerOfTwoAtLeast(std::ceil(0.01 * networkRate) + 32.0 + std::ceil(primes[c] * scale * 2.0), 16);
         lines.offset[c] = total;
         lines.mask[c] = size - 1;
         lines.maxDelay[c] = static_cast<double>(size - 1 - 4);

@@ -34,8 +34,8 @@ void FxChorusState::setParameters(int32_t newVoices, float newPeriod, float newD
     voices = juce::jlimit(2, 8, newVoices);
     period = newPeriod;
     phaseInc = lfoIncrement(period, sampleRate);
-    depth.rampTo(newDepth, sizes::controlBlock);
-    width.rampTo(newWidth, sizes::controlBlock);
+    depth.rampTo(newDepth, dsp::sizes::controlBlock);
+    width.rampTo(newWidth, dsp::sizes::controlBlock);
 }
 
 void FxChorusState::process(float* left, float* right, int n) noexcept

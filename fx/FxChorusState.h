@@ -16,8 +16,8 @@ struct FxChorusState
     float period = 2.0f;
     double phaseInc = 0.0;
     double phase = 0.0;
-    LinearRamp depth, width;
-    RingBuffer<float> line;
+    dsp::LinearRamp depth, width;
+    dsp::RingBuffer<float> line;
 
     FxChorusState() noexcept;
     void prepare(double rate);

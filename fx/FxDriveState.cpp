@@ -61,8 +61,8 @@ void FxDriveState::setParameters(int32_t newType, float newAmount, float newTone
         settingsApplied = true;
         return;
     }
-    amount.rampTo(amountTarget, sizes::controlBlock);
-    tone.rampTo(toneTarget, sizes::controlBlock);
+    amount.rampTo(amountTarget, dsp::sizes::controlBlock);
+    tone.rampTo(toneTarget, dsp::sizes::controlBlock);
 }
 
 float FxDriveState::shape(DriveChannel& c, float u) const noexcept

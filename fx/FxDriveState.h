@@ -39,7 +39,7 @@ struct FxDriveState
 
     double sampleRate = 48000.0;
     int32_t type = soft;
-    LinearRamp amount{0.3f}, tone{0.5f};
+    dsp::LinearRamp amount{0.3f}, tone{0.5f};
     bool settingsApplied = false;
     bool engaged = false;
     DriveChannel channel[2];

@@ -120,10 +120,10 @@ void FxEqState::setBands(const EqSettings& settings) noexcept
             {
                 // The same design again lets a running glide go on to its end.
                 if (std::equal(designed, designed + 5, std::begin(b.coef),
-                               [](double d, const LinearRampOf<double>& c) { return d == c.target; }))
+                               [](double d, const dsp::LinearRampOf<double>& c) { return d == c.target; }))
                     continue;
                 for (int k = 0; k < 5; ++k)
-                    b.coef[k].rampTo(designed[k], sizes::controlBlock);
+                    b.coef[k].rampTo(designed[k], dsp::sizes::controlBlock);
             }
             else
             {

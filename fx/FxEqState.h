@@ -25,7 +25,7 @@ struct EqSettings
 struct EqBand
 {
     bool active = false;
-    LinearRampOf<double> coef[5];
+    dsp::LinearRampOf<double> coef[5];
     double z1L = 0.0, z1R = 0.0, z2L = 0.0, z2R = 0.0;
 
     void clearStates() noexcept { z1L = z1R = z2L = z2R = 0.0; }

@@ -4,7 +4,7 @@ namespace vf::synth
 {
 void FxFilterState::prepare(double rate)
 {
-    sampleRate = validFilterRate(rate);
+    sampleRate = dsp::validFilterRate(rate);
     for (auto& c : channel)
         c.prepareComb(sampleRate);
     reset();
@@ -13,10 +13,10 @@ void FxFilterState::prepare(double rate)
 void FxFilterState::reset() noexcept
 {
     for (auto& c : channel)
-        c.model = FilterModel::None;
+        c.model = dsp::FilterModel::None;
 }
 
-void FxFilterState::setParameters(int32_t type, const FilterSettings& settings) noexcept
+void FxFilterState::setParameters(int32_t type, const dsp::FilterSettings& settings) noexcept
 {
     for (auto& c : channel)
         c.configure(type, settings, steps, sampleRate);
@@ -25,6 +25,6 @@ void FxFilterState::setParameters(int32_t type, const FilterSettings& settings) 
 void FxFilterState::process(float* left, float* right, int n) noexcept
 {
     if (n > 0 && left != nullptr && right != nullptr)
-        FilterState::processBlock(channel[0], channel[1], left, right, n);
+        dsp::FilterState::processBlock(channel[0], channel[1], left, right, n);
 }
 } // namespace vf::synth

@@ -11,10 +11,10 @@ namespace vf::synth
     always on the same type and settings. */
 struct FxFilterState
 {
-    static constexpr int steps = sizes::controlBlock;
+    static constexpr int steps = dsp::sizes::controlBlock;
 
     double sampleRate = 48000.0;
-    FilterState channel[2];
+    dsp::FilterState channel[2];
 
     /** Sizes the comb lines for the rate (allocates) and forgets the running model. */
     void prepare(double rate);
@@ -22,7 +22,7 @@ struct FxFilterState
     void reset() noexcept;
     /** Once per control block: a new type starts from cleared state without a glide; the running
         type glides to the settings over the block. */
-    void setParameters(int32_t type, const FilterSettings& settings) noexcept;
+    void setParameters(int32_t type, const dsp::FilterSettings& settings) noexcept;
     void process(float* left, float* right, int n) noexcept;
 
     int32_t model() const noexcept { return channel[0].model; }

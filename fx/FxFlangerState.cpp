@@ -33,8 +33,8 @@ void FxFlangerState::setParameters(float newPeriod, float newDepth, float newFee
 {
     period = newPeriod;
     phaseInc = lfoIncrement(period, sampleRate);
-    depth.rampTo(juce::jlimit(0.0f, 1.0f, newDepth), sizes::controlBlock);
-    feedback.rampTo(juce::jlimit(-1.0f, 1.0f, newFeedback), sizes::controlBlock);
+    depth.rampTo(juce::jlimit(0.0f, 1.0f, newDepth), dsp::sizes::controlBlock);
+    feedback.rampTo(juce::jlimit(-1.0f, 1.0f, newFeedback), dsp::sizes::controlBlock);
 }
 
 void FxFlangerState::process(float* left, float* right, int n) noexcept
@@ -43,8 +43,8 @@ void FxFlangerState::process(float* left, float* right, int n) noexcept
         return;
 
     constexpr double twoPi = juce::MathConstants<double>::twoPi;
-    const auto runChannel = [this](RingBuffer<double>& line, float& sample, double lfo, double depthNow,
-                                   double feedbackNow)
+    const auto runChannel =
+        [this](dsp::RingBuffer<double>& line, float& sample, double lfo, double depthNow, double feedbackNow)
     {
         const double wet = line.readBehind(sampleRate * (0.001 + 0.007 * depthNow * (0.5 + 0.5 * lfo)));
         const double input = sample;

@@ -12,10 +12,10 @@ namespace vf::synth
 struct FxFlangerState
 {
     double sampleRate = 44100.0;
-    RingBuffer<double> lineL, lineR;
+    dsp::RingBuffer<double> lineL, lineR;
     double phase = 0.0, phaseInc = 0.0;
     float period = 4.0f;
-    LinearRampOf<double> depth{0.5}, feedback{0.4};
+    dsp::LinearRampOf<double> depth{0.5}, feedback{0.4};
 
     void prepare(double rate);
     void reset() noexcept;

@@ -32,8 +32,8 @@ void FxPhaserState::setParameters(int32_t newStages, float newPeriod, float newD
     stages = juce::jlimit(2, maxStages, newStages);
     period = newPeriod;
     phaseInc = lfoIncrement(period, sampleRate);
-    depth.rampTo(newDepth, sizes::controlBlock);
-    feedback.rampTo(newFeedback, sizes::controlBlock);
+    depth.rampTo(newDepth, dsp::sizes::controlBlock);
+    feedback.rampTo(newFeedback, dsp::sizes::controlBlock);
 }
 
 void FxPhaserState::process(float* left, float* right, int n) noexcept

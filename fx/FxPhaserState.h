@@ -16,7 +16,7 @@ struct FxPhaserState
     double sampleRate = 44100.0;
     int32_t stages = 4;
     float period = 3.0f;
-    LinearRamp depth{0.5f}, feedback{0.3f};
+    dsp::LinearRamp depth{0.5f}, feedback{0.3f};
     double phase = 0.0, phaseInc = 0.0;
     double stateL[maxStages] = {}, stateR[maxStages] = {};
     double lastL = 0.0, lastR = 0.0;

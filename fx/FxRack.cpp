@@ -7,7 +7,7 @@
 
 namespace vf::synth
 {
-float lookupModulatedValue(const ModulatedValue* list, int count, const std::atomic<float>* parameter) noexcept
+float lookupModulatedValue(const dsp::ModulatedValue* list, int count, const std::atomic<float>* parameter) noexcept
 {
     if (parameter == nullptr)
         return 0.0f;
@@ -51,7 +51,7 @@ void FxRack::prepare(double rate)
     reverb.sampleRate = sampleRate;
     designHighPass150(reverb.inputHighPass, sampleRate);
     // Room for the longest pre-delay (200 ms) with a margin.
-    const int ringSize = powerOfTwoAtLeast(0.21 * sampleRate + 4.0);
+    const int ringSize = dsp::powerOfTwoAtLeast(0.21 * sampleRate + 4.0);
     reverb.preDelayRing.assign(static_cast<size_t>(ringSize), 0.0f);
     reverb.preDelayMask = ringSize - 1;
     reverb.setParameters(ReverbSettings{});
@@ -81,13 +81,13 @@ void FxRack::reset() noexcept
     std::fill(std::begin(fade), std::end(fade), -1);
 }
 
-float FxRack::read(int index, const ModulatedValue* modulated, int count) const noexcept
+float FxRack::read(int index, const dsp::ModulatedValue* modulated, int count) const noexcept
 {
     return lookupModulatedValue(modulated, count, params[index]);
 }
 
 void FxRack::update(const int32_t (&newOrder)[numSlots], bool viren, float space, double tempo, double bars,
-                    const ModulatedValue* modulated, int modulatedCount) noexcept
+                    const dsp::ModulatedValue* modulated, int modulatedCount) noexcept
 {
     virenActive = viren;
     updateOrder(newOrder);
@@ -126,7 +126,7 @@ void FxRack::updateOrder(const int32_t (&newOrder)[numSlots]) noexcept
         orderGainTarget = std::min(1.0f, orderGain + 0.125f);
 }
 
-void FxRack::updateMixes(const ModulatedValue* modulated, int count) noexcept
+void FxRack::updateMixes(const dsp::ModulatedValue* modulated, int count) noexcept
 {
     // A mix crosses its whole range in 10 ms at most.
     const auto step = static_cast<float>(blockSize / (0.01 * sampleRate));

@@ -23,7 +23,7 @@ namespace vf::synth
 {
 /** The modulated value of the first list entry for this parameter, else its raw value. A missing
     parameter reads as 0, which keeps its slot off. */
-float lookupModulatedValue(const ModulatedValue* list, int count, const std::atomic<float>* parameter) noexcept;
+float lookupModulatedValue(const dsp::ModulatedValue* list, int count, const std::atomic<float>* parameter) noexcept;
 
 /** The reverb's input path for one sample: mono sum, 150 Hz high-pass, then the pre-delay ring.
     Returns the pre-delayed sample that feeds the network. */
@@ -65,7 +65,7 @@ class FxRack
 public:
     static constexpr int numSlots = 9;
     static constexpr int numParameters = (int) std::size(fxRackParameterIds);
-    static constexpr int blockSize = sizes::controlBlock;
+    static constexpr int blockSize = dsp::sizes::controlBlock;
 
     enum Slot
     {
@@ -149,7 +149,7 @@ public:
 
     /** The control update, once per 32-sample block before the block's first process. */
     void update(const int32_t (&newOrder)[numSlots], bool viren, float space, double tempo, double bars,
-                const ModulatedValue* modulated, int modulatedCount) noexcept;
+                const dsp::ModulatedValue* modulated, int modulatedCount) noexcept;
 
     /** Processes n samples (offset + n <= 32) in place on the main pair and, where the second row
         runs, on the send pair. */
@@ -194,7 +194,7 @@ private:
     FxCompState comp[2];
     FxFilterState filter[2];
     int32_t filterType = 0;
-    FilterSettings filterSettings{FilterMode::Lp24, false, 8000.0f, 0.0f, 0.0f, true};
+    dsp::FilterSettings filterSettings{dsp::FilterMode::Lp24, false, 8000.0f, 0.0f, 0.0f, true};
     VirenDelay delay;
     FdnReverb reverb;
 
@@ -231,10 +231,10 @@ private:
     void settleBeforeReset(int slot) noexcept;
 
     bool isActive(int slot) const noexcept { return mix[slot] > 0.0f || mixTarget[slot] > 0.0f; }
-    float read(int index, const ModulatedValue* modulated, int count) const noexcept;
+    float read(int index, const dsp::ModulatedValue* modulated, int count) const noexcept;
     void updateOrder(const int32_t (&newOrder)[numSlots]) noexcept;
-    void updateMixes(const ModulatedValue* modulated, int count) noexcept;
-    void updateUnits(double tempo, double bars, const ModulatedValue* modulated, int count) noexcept;
+    void updateMixes(const dsp::ModulatedValue* modulated, int count) noexcept;
+    void updateUnits(double tempo, double bars, const dsp::ModulatedValue* modulated, int count) noexcept;
     void resetUnit(int slot) noexcept;
     /** The slot's fade gains for this sub-chunk into the fade area, advancing its fade; false when
         no fade runs. */

@@ -51,7 +51,7 @@ void FxRack::process(float* mainL, float* mainR, float* sendL, float* sendR, int
         if (s < 0 || s >= numSlots || s == slotDelay || !isActive(s))
             continue;
 
-        fillBlockRamp(scratch[mixRamp], mix[s], mixTarget[s], n, offset);
+        dsp::fillBlockRamp(scratch[mixRamp], mix[s], mixTarget[s], n, offset);
         const bool fading = takeFade(s, n);
 
         if (s == slotReverb)
@@ -93,7 +93,7 @@ void FxRack::process(float* mainL, float* mainR, float* sendL, float* sendR, int
     if (orderGain < 1.0f || orderGainTarget < 1.0f)
     {
         float* ramp = scratch[mixRamp];
-        fillBlockRamp(ramp, orderGain, orderGainTarget, n, offset);
+        dsp::fillBlockRamp(ramp, orderGain, orderGainTarget, n, offset);
         for (int i = 0; i < n; ++i)
         {
             mainL[i] *= ramp[i];
@@ -115,7 +115,7 @@ void FxRack::processReverb(float* mainL, float* mainR, const float* sendL, const
     if (reverb.skipSilentBlock(inL, inR, n))
         return; // silent input and tail: the reverb adds exact zeros
     float* ret = scratch[wetL];
-    fillBlockRamp(ret, returnGain, returnGainTarget, n, offset);
+    dsp::fillBlockRamp(ret, returnGain, returnGainTarget, n, offset);
 
     for (int i = 0; i < n; ++i)
     {
@@ -132,7 +132,7 @@ void FxRack::processReverb(float* mainL, float* mainR, const float* sendL, const
 void FxRack::processDelay(float* mainL, float* mainR, const float* sendL, const float* sendR, int n,
                           int offset) noexcept
 {
-    fillBlockRamp(scratch[mixRamp], mix[slotDelay], mixTarget[slotDelay], n, offset);
+    dsp::fillBlockRamp(scratch[mixRamp], mix[slotDelay], mixTarget[slotDelay], n, offset);
     const bool fading = takeFade(slotDelay, n);
     const float* g = scratch[mixRamp];
     const float* f = scratch[fadeGain];

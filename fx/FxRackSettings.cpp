@@ -17,7 +17,7 @@ constexpr int phaserStageCounts[5] = {2, 4, 6, 8, 12};
 static_assert(FxRack::slotDrive == 0 && FxRack::slotFilter == 6 && FxRack::slotDelay == 7,
               "slots 0..6 carry one unit per row");
 
-void FxRack::updateUnits(double tempo, double bars, const ModulatedValue* modulated, int count) noexcept
+void FxRack::updateUnits(double tempo, double bars, const dsp::ModulatedValue* modulated, int count) noexcept
 {
     const auto value = [this, modulated, count](int index) { return read(index, modulated, count); };
     const auto percent = [&value](int index) { return value(index) / 100.0f; };
@@ -43,22 +43,22 @@ void FxRack::updateUnits(double tempo, double bars, const ModulatedValue* modula
         }
 
     VirenDelaySettings d;
-    d.type = truncateToInt(value(delayType), 0, 2);
+    d.type = dsp::truncateToInt(value(delayType), 0, 2);
     d.sync = flag(delaySync);
-    d.noteL = truncateToInt(value(delayNote));
+    d.noteL = dsp::truncateToInt(value(delayNote));
     d.timeLMs = value(delayTime) * 1000.0f;
     d.link = flag(delayLink);
-    d.noteR = truncateToInt(value(delayNoteR));
+    d.noteR = dsp::truncateToInt(value(delayNoteR));
     d.timeRMs = value(delayTimeR) * 1000.0f;
     d.level = 1.0f;
     d.feedback = juce::jlimit(0.0f, 100.0f, value(delayFeedback)) * 0.95f / 100.0f;
     // Motions 5 and up follow the notes; the engine serves those, not the delay.
-    const int move = truncateToInt(value(delayMove));
-    d.moveMode = virenActive && move < 5 ? move : 0;
+    const int move = dsp::truncateToInt(value(delayMove));
+    d.moveMode = virenActive ? dsp::moveModeOfChoice(move) : dsp::MoveMode::Off;
     d.moveSpeed = value(delayMoveSpeed);
     d.moveRadius = value(delayMoveRadius);
     d.moveSync = flag(delayMoveSync);
-    d.moveNote = truncateToInt(value(delayMoveNote));
+    d.moveNote = dsp::truncateToInt(value(delayMoveNote));
     d.barPosition = bars;
     d.bpm = tempo;
     delay.setParameters(d);
@@ -129,16 +129,16 @@ void FxRack::applyUnit(int slot, int row) noexcept
     switch (slot)
     {
     case slotDrive:
-        drive[row].setParameters(truncateToInt(v[0]), v[1] / 100.0f, v[2] / 100.0f);
+        drive[row].setParameters(dsp::truncateToInt(v[0]), v[1] / 100.0f, v[2] / 100.0f);
         break;
     case slotChorus:
-        chorus[row].setParameters(truncateToInt(v[0]), v[1], v[2] / 100.0f, v[3] / 100.0f);
+        chorus[row].setParameters(dsp::truncateToInt(v[0]), v[1], v[2] / 100.0f, v[3] / 100.0f);
         break;
     case slotFlanger:
         flanger[row].setParameters(v[0], v[1] / 100.0f, v[2] / 100.0f);
         break;
     case slotPhaser:
-        phaser[row].setParameters(phaserStageCounts[truncateToInt(v[0], 0, 4)], v[1], v[2] / 100.0f, v[3] / 100.0f);
+        phaser[row].setParameters(phaserStageCounts[dsp::truncateToInt(v[0], 0, 4)], v[1], v[2] / 100.0f, v[3] / 100.0f);
         break;
     case slotEq:
     {
@@ -167,8 +167,8 @@ void FxRack::applyUnit(int slot, int row) noexcept
         break;
     }
     case slotFilter:
-        filterType = truncateToInt(v[0], 0, 3);
-        filterSettings.mode = truncateToInt(v[1], 0, 5);
+        filterType = dsp::truncateToInt(v[0], 0, 3);
+        filterSettings.mode = dsp::truncateToInt(v[1], 0, 5);
         filterSettings.negativePolarity = v[2] >= 0.5f;
         filterSettings.cutoff = v[3];
         filterSettings.resonance = v[4] / 100.0f;

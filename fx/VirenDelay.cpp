@@ -34,12 +34,8 @@ void VirenDelay::prepare(double rate)
     lineL.assign(static_cast<size_t>(lineLength), 0.0f);
     lineR.assign(static_cast<size_t>(lineLength), 0.0f);
 
-    const auto timeSteps = static_cast<int32_t>(std::floor(timeGlideSeconds * sampleRate));
-    const auto gainSteps = static_cast<int32_t>(std::floor(gainGlideSeconds * sampleRate));
-    timeL.reset(timeSteps);
-    timeR.reset(timeSteps);
-    for (auto* ramp : {&panL, &panR, &levelRamp, &feedbackRamp})
-        ramp->reset(gainSteps);
+    timeGlideSteps = static_cast<int32_t>(std::floor(timeGlideSeconds * sampleRate));
+    gainGlideSteps = static_cast<int32_t>(std::floor(gainGlideSeconds * sampleRate));
 
     const float k = 1.0f / std::tan(static_cast<float>(314.15927 / sampleRate));
     fbA = k / (k + 1.0f);
@@ -99,7 +95,7 @@ void VirenDelay::setParameters(const VirenDelaySettings& newSettings) noexcept
 
     float left = 0.0f, right = 0.0f;
     timesInSamples(left, right, true);
-    const auto jumps = [](float value, const VirenDelayRamp& ramp)
+    const auto jumps = [](float value, const dsp::LinearRamp& ramp)
     { return std::abs(value - ramp.target) > crossfadeThreshold * ramp.target; };
 
     if (firstUpdate)
@@ -123,8 +119,8 @@ void VirenDelay::setParameters(const VirenDelaySettings& newSettings) noexcept
     }
     else
     {
-        timeL.setTarget(left);
-        timeR.setTarget(right);
+        timeL.glideTo(left, timeGlideSteps);
+        timeR.glideTo(right, timeGlideSteps);
     }
 
     const float level = std::clamp(settings.level, 0.0f, 1.0f);
@@ -136,16 +132,16 @@ void VirenDelay::setParameters(const VirenDelaySettings& newSettings) noexcept
     }
     else
     {
-        levelRamp.setTarget(level);
-        feedbackRamp.setTarget(feedback);
+        levelRamp.glideTo(level, gainGlideSteps);
+        feedbackRamp.glideTo(feedback, gainGlideSteps);
     }
     firstUpdate = false;
 
     move.setMode(settings.moveMode);
-    move.speed = moveSpeed(settings.moveSync, settings.moveNote, settings.moveSpeed);
+    move.speed = dsp::moveSpeed(settings.moveSync, settings.moveNote, settings.moveSpeed);
     move.radius = std::clamp(settings.moveRadius, 0.0f, 100.0f) / 100.0f;
     move.bpm = std::max(settings.bpm, 1.0);
-    if (settings.moveSync && settings.moveMode != 0 && settings.barPosition >= 0.0)
+    if (settings.moveSync && settings.moveMode != dsp::MoveMode::Off && settings.barPosition >= 0.0)
         move.syncPhase(settings.barPosition);
 }
 
@@ -206,7 +202,7 @@ void VirenDelay::readSide(const std::vector<float>& line, float delay, float old
 void VirenDelay::updateMove() noexcept
 {
     float targetL = 1.0f, targetR = 1.0f;
-    if (settings.moveMode != 0)
+    if (settings.moveMode != dsp::MoveMode::Off)
     {
         const auto p = move.advance(0.0f, 0.0f);
         moveX = p.x;
@@ -221,8 +217,8 @@ void VirenDelay::updateMove() noexcept
     {
         moveX = moveY = 0.0f;
     }
-    panL.setTarget(targetL);
-    panR.setTarget(targetR);
+    panL.glideTo(targetL, gainGlideSteps);
+    panR.glideTo(targetR, gainGlideSteps);
 }
 
 bool VirenDelay::isResting() const noexcept
@@ -236,10 +232,10 @@ bool VirenDelay::isResting() const noexcept
 [[gnu::always_inline]] inline VirenDelay::Controls VirenDelay::nextControls() noexcept
 {
     Controls c;
-    c.timeL = timeL.next();
-    c.timeR = timeR.next();
-    c.level = levelRamp.next();
-    c.feedback = feedbackRamp.next();
+    c.timeL = timeL.advance();
+    c.timeR = timeR.advance();
+    c.level = levelRamp.advance();
+    c.feedback = feedbackRamp.advance();
 
     if (crossfading)
     {
@@ -267,17 +263,18 @@ bool VirenDelay::isResting() const noexcept
     if (crossfading && crossfadePos >= 1.0f)
         crossfading = false;
     updateMove();
-    gainL = panL.next();
-    gainR = panR.next();
+    gainL = panL.advance();
+    gainR = panR.advance();
 }
 
 void VirenDelay::rest(int n) noexcept
 {
     skippedSamples += n;
-    const bool settled = settings.moveMode == 0 && settings.type != Tape && !crossfading && !timeL.isGliding() &&
-                         !timeR.isGliding() && !levelRamp.isGliding() && !feedbackRamp.isGliding() &&
-                         !panL.isGliding() && !panR.isGliding() && VirenDelayRamp::nearlyEqual(1.0f, panL.target) &&
-                         VirenDelayRamp::nearlyEqual(1.0f, panR.target);
+    const bool settled = settings.moveMode == dsp::MoveMode::Off && settings.type != Tape && !crossfading &&
+                         !timeL.isGliding() && !timeR.isGliding() && !levelRamp.isGliding() &&
+                         !feedbackRamp.isGliding() && !panL.isGliding() && !panR.isGliding() &&
+                         dsp::LinearRamp::nearlyEqual(1.0f, panL.target) &&
+                         dsp::LinearRamp::nearlyEqual(1.0f, panR.target);
     if (settled)
     {
         // Nothing would change but the write position.

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "fx/Biquad.h"
-#include "fx/VirenDelayRamp.h"
+#include "dsp/LinearRamp.h"
 #include "dsp/MoveGenerator.h"
+#include "fx/Biquad.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -23,7 +23,7 @@ struct VirenDelaySettings
     float timeRMs = 375.0f;
     float level = 1.0f;       // 0..1
     float feedback = 0.3325f; // 0..0.95
-    int32_t moveMode = 0;     // 0 off, 1..4 MOVE figures
+    dsp::MoveMode moveMode = dsp::MoveMode::Off;
     float moveSpeed = 50.0f;  // percent
     float moveRadius = 70.0f; // percent
     bool moveSync = false;
@@ -80,7 +80,7 @@ public:
 
     /** The MOVE figure's position after the last sample, which the engine's point follows while
         the slot sounds. */
-    MoveGenerator::Point movePosition() const noexcept { return {moveX, moveY}; }
+    dsp::MoveGenerator::Point movePosition() const noexcept { return {moveX, moveY}; }
 
     /** True while both lines hold only zeros and every filter state is 0: a silent input then
         gives exact zeros out. */
@@ -93,7 +93,11 @@ public:
     int32_t lineLength = 0;
     int32_t writeIndex = 0; // shared by both lines
 
-    VirenDelayRamp timeL, timeR; // read distances in samples, 80 ms glides
+    // Glides keep their rate when a target is set again (glideTo): 80 ms for the times, 20 ms
+    // for the MOVE pans, the level and the feedback; in samples, set when prepared.
+    int32_t timeGlideSteps = 0;
+    int32_t gainGlideSteps = 0;
+    dsp::LinearRamp timeL, timeR; // read distances in samples
     Biquad inputHighPassL, inputHighPassR;
 
     // Feedback high-pass (100 Hz) and its states, previous input and output per side.
@@ -107,14 +111,14 @@ public:
     float tapeL = 0.0f, tapeR = 0.0f;
     float tapeCoef = 0.0f;
 
-    MoveGenerator move;
+    dsp::MoveGenerator move;
     // The MOVE output of the last sample; written and read on the audio thread.
     float moveX = 0.0f;
     float moveY = 0.0f;
 
     bool firstUpdate = true;
-    VirenDelayRamp panL, panR;              // MOVE gains, 20 ms
-    VirenDelayRamp levelRamp, feedbackRamp; // 20 ms
+    dsp::LinearRamp panL, panR; // MOVE gains
+    dsp::LinearRamp levelRamp, feedbackRamp;
 
     // Crossfade between the old and the new read positions after a large time change.
     bool crossfading = false;

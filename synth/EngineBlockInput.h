@@ -1,6 +1,5 @@
 #pragma once
 
-#include "arp/ArpEngine.h"
 #include "core/NoteRecords.h"
 
 namespace vf::synth

@@ -80,13 +80,20 @@ public:
                  int hi = std::numeric_limits<int>::max()) const noexcept
     {
         if (auto* s = take<Slot>())
-            field = truncateToInt(load(s), lo, hi);
+            field = dsp::truncateToInt(load(s), lo, hi);
+    }
+    /** A choice index into its enum, through the conversion that names the choices. */
+    template <int Slot, typename Enum, typename OfChoice>
+    void choice(Enum& field, OfChoice ofChoice) const noexcept
+    {
+        if (auto* s = take<Slot>())
+            field = ofChoice(dsp::truncateToInt(load(s)));
     }
     template <int Slot>
     void syncBeats(double& field) const noexcept
     {
         if (auto* s = take<Slot>())
-            field = noteValueBeats(truncateToInt(load(s)));
+            field = noteValueBeats(dsp::truncateToInt(load(s)));
     }
 
     static float load(const std::atomic<float>* s) noexcept { return s->load(std::memory_order_relaxed); }
@@ -216,10 +223,10 @@ void readEngineParams(const std::atomic<float>* const* slots, bool filterLevelFl
 
     const SlotReader sn(slots, slotTable::subNoise);
     sn.flag<subNoise("sub_on")>(p.subOn);
-    sn.integer<subNoise("sub_shape")>(p.subShape);
+    sn.choice<subNoise("sub_shape")>(p.subShape, subShapeOfChoice);
     sn.percent<subNoise("sub_level")>(p.subLevel);
     sn.flag<subNoise("noise_on")>(p.noiseOn);
-    sn.integer<subNoise("noise_type")>(p.noiseType);
+    sn.choice<subNoise("noise_type")>(p.noiseType, noiseTypeOfChoice);
     sn.percent<subNoise("noise_tone")>(p.noiseTone);
     sn.percent<subNoise("noise_level")>(p.noiseLevel);
     sn.integer<subNoise("sub_dest")>(p.subDest, 0, 3);
@@ -279,9 +286,9 @@ void readEngineParams(const std::atomic<float>* const* slots, bool filterLevelFl
     if (auto* s = pl.take<play("fx_delay_move")>())
     {
         // One choice list drives two things: the MOVE figures 1..4 and the note motions 5..9.
-        const int move = truncateToInt(SlotReader::load(s));
-        p.moveMode = move >= 0 && move <= 4 ? move : 0;
-        p.motionMode = move >= 5 && move <= 9 ? move - 4 : 0;
+        const int move = dsp::truncateToInt(SlotReader::load(s));
+        p.moveMode = dsp::moveModeOfChoice(move);
+        p.motionMode = motionModeOfChoice(move);
     }
     pl.plain<play("fx_delay_move_speed")>(p.moveSpeed);
     pl.plain<play("fx_delay_move_radius")>(p.moveRadius);

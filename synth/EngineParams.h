@@ -2,7 +2,11 @@
 
 #include "synth/EngineParamSlots.h"
 #include "dsp/EngineSizes.h"
+#include "dsp/MoveGenerator.h"
 #include "synth/EnvelopeGenerator.h"
+#include "synth/NoiseSource.h"
+#include "synth/NoteMotion.h"
+#include "synth/SubOscillator.h"
 
 #include <juce_core/juce_core.h>
 
@@ -82,7 +86,7 @@ struct EngineParams
     static constexpr int numOscillators = 3;
     static constexpr int numFilters = 2;
     static constexpr int numModEnvelopes = 5;
-    static constexpr int numLfos = sizes::numLfos;
+    static constexpr int numLfos = dsp::sizes::numLfos;
     static constexpr int numRandomSources = 2;
     static constexpr int numMacros = 4;
     static constexpr int numModRows = 64;
@@ -112,17 +116,17 @@ struct EngineParams
     double virenX = 0.0;
     double virenY = 0.3;
     double space = 30.0;
-    int moveMode = 0; // 0 OFF, 1 RANDOM, 2 CIRCLE, 3 SQUARE, 4 EIGHT
+    dsp::MoveMode moveMode = dsp::MoveMode::Off;
     float moveSpeed = 50.0f;
     float moveRadius = 70.0f;
     bool moveSync = false;
     int moveNote = 2;
-    int motionMode = 0; // 0 OFF, 1 DRIFT, 2 ORBIT, 3 ORBIT CW, 4 ORBIT CCW, 5 FOLLOW
+    MotionMode motionMode = MotionMode::None;
     bool delayOn = true;
     bool subOn = false;
     bool noiseOn = false;
-    int subShape = 0;
-    int noiseType = 0;
+    SubShape subShape = SubShape::Sine;
+    NoiseType noiseType = NoiseType::White;
     float subLevel = 0.0f;
     float noiseLevel = 0.0f;
     float noiseTone = 0.5f;

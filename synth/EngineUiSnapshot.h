@@ -11,7 +11,7 @@ namespace vf::synth
 struct EngineUiSnapshot
 {
     static constexpr int maxVoices = 32;
-    static constexpr int numLfos = sizes::numLfos;
+    static constexpr int numLfos = dsp::sizes::numLfos;
     static constexpr int maxDestinations = 192;
 
     struct VoiceView

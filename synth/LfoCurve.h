@@ -12,7 +12,7 @@ namespace vf::synth
 /** Points per LFO cycle in a table; one guard point after them repeats the first. */
 constexpr int lfoTableSize = 2048;
 using LfoTable = std::array<float, lfoTableSize + 1>;
-constexpr int numLfoTables = sizes::numLfos;
+constexpr int numLfoTables = dsp::sizes::numLfos;
 using LfoTables = std::array<LfoTable, numLfoTables>;
 
 /** The curve an empty point list plays: a sine sampled at 16 points with straight segments. */

@@ -20,7 +20,7 @@ int32_t levelSize(int32_t harmonics)
     // 64 samples per harmonic keeps the linear read clean; never fewer than 256 nor more than 4096.
     if (64 * harmonics < 1)
         return 256;
-    return juce::jlimit(256, 4096, powerOfTwoAtLeast(64 * harmonics, 2));
+    return juce::jlimit(256, 4096, dsp::powerOfTwoAtLeast(64 * harmonics, 2));
 }
 } // namespace
 

@@ -4,10 +4,10 @@
 
 namespace vf::synth
 {
-void NoiseSource::render(uint64_t& generatorState, float* pinkState, float& coloredState, int type, float tone,
+void NoiseSource::render(uint64_t& generatorState, float* pinkState, float& coloredState, NoiseType type, float tone,
                          float level, float* out, int count) noexcept
 {
-    Random48 rng{generatorState};
+    dsp::Random48 rng{generatorState};
     const float gain = level * scale;
     const float k = coloredCoefficient(tone);
     float b0 = pinkState[0], b1 = pinkState[1], b2 = pinkState[2];
@@ -17,7 +17,7 @@ void NoiseSource::render(uint64_t& generatorState, float* pinkState, float& colo
     {
         const float w = (float) (2.0 * rng.next() - 1.0);
         float y = w;
-        if (type == Pink)
+        if (type == NoiseType::Pink)
         {
             // Three one-pole bands whose sum falls close to 3 dB per octave.
             b0 = 0.99765f * b0 + 0.099046f * w;
@@ -25,7 +25,7 @@ void NoiseSource::render(uint64_t& generatorState, float* pinkState, float& colo
             b2 = 0.57f * b2 + 1.0526913f * w;
             y = (b0 + b1 + b2 + 0.1848f * w) * 0.25f;
         }
-        else if (type == Colored)
+        else if (type == NoiseType::Colored)
         {
             c += k * (w - c);
             y = c;

@@ -31,7 +31,7 @@ void NoteMotion::reset() noexcept
     elapsed = 0.0;
     fadeStartX = fadeStartY = 0.0;
     lastX = lastY = 0.0;
-    mode = None;
+    mode = MotionMode::None;
 }
 
 void NoteMotion::noteOn(int note, float velocity) noexcept
@@ -79,15 +79,15 @@ void NoteMotion::restart() noexcept
     orbitSign = (rng.nextBits() & (1u << 30)) != 0 ? 1 : -1;
 }
 
-NoteMotion::Offset NoteMotion::process(int motionMode, double dt, double tempo, float speedPercentage,
+NoteMotion::Offset NoteMotion::process(MotionMode motionMode, double dt, double tempo, float speedPercentage,
                                        float radiusPercentage, double syncedRate) noexcept
 {
     double t0 = elapsed;
-    if (static_cast<uint32_t>(motionMode) != mode)
+    if (motionMode != mode)
     {
         fadeStartX = lastX;
         fadeStartY = lastY;
-        mode = static_cast<uint32_t>(motionMode);
+        mode = motionMode;
         t0 = 0.0;
     }
 
@@ -102,20 +102,20 @@ NoteMotion::Offset NoteMotion::process(int motionMode, double dt, double tempo, 
     double tx = 0.0, ty = 0.0;
     switch (mode)
     {
-    case Drift:
-    case Follow:
+    case MotionMode::Drift:
+    case MotionMode::Follow:
     {
-        const double m = mode == Follow ? static_cast<double>(lastVelocity) : 1.0;
+        const double m = mode == MotionMode::Follow ? static_cast<double>(lastVelocity) : 1.0;
         tx = (0.6 * std::sin(phaseA + 1.82212373908208 * angle) + 0.4 * std::sin(phaseB + 2.9530970943744053 * angle)) *
              g * m / 0.85;
         ty = (std::sin(phaseC + 1.4451326206513049 * angle) + 1.0) * g * m * depthReach * 0.5;
         break;
     }
-    case Orbit:
-    case OrbitCw:
-    case OrbitCcw:
+    case MotionMode::Orbit:
+    case MotionMode::OrbitCw:
+    case MotionMode::OrbitCcw:
     {
-        const double o = mode == Orbit ? orbitSign : (mode == OrbitCw ? 1.0 : -1.0);
+        const double o = mode == MotionMode::Orbit ? orbitSign : (mode == MotionMode::OrbitCw ? 1.0 : -1.0);
         const double theta = o * pi * angle + orbitOffset;
         tx = g * std::sin(theta);
         ty = (std::cos(theta) + 1.0) * g * depthReach * 0.5;

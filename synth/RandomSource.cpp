@@ -17,17 +17,17 @@ constexpr double longestHoldRamp = 0.01;
 
 void RandomSource::seed(uint64_t seedValue) noexcept
 {
-    state = Random48::nextState(seedValue);
+    state = dsp::Random48::nextState(seedValue);
     phase = 0.0;
     started = true;
-    previous = next = (float) Random48::valueOf(state);
+    previous = next = (float) dsp::Random48::valueOf(state);
 }
 
 void RandomSource::draw() noexcept
 {
     previous = next;
-    state = Random48::nextState(state);
-    next = (float) Random48::valueOf(state);
+    state = dsp::Random48::nextState(state);
+    next = (float) dsp::Random48::valueOf(state);
 }
 
 float RandomSource::advance(const RandomParams& settings, double s, double b, double q) noexcept

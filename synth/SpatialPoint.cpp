@@ -19,16 +19,16 @@ void clampToMargins(VirenPoint& p, const VirenPointSettings& s) noexcept
 {
     const double r = std::clamp(static_cast<double>(s.moveRadius), 0.0, 100.0) / 100.0;
     double mx = 0.0, ylo = 0.0, yhi = 1.0;
-    if (s.motionMode != NoteMotion::None)
+    if (s.motionMode != MotionMode::None)
     {
-        mx = s.motionMode == NoteMotion::Drift || s.motionMode == NoteMotion::Follow ? r / driftReach : r;
+        mx = s.motionMode == MotionMode::Drift || s.motionMode == MotionMode::Follow ? r / driftReach : r;
         ylo = 0.0;
         yhi = 1.0 - depthReach * r;
     }
-    else if (s.moveMode != MoveGenerator::Off)
+    else if (s.moveMode != dsp::MoveMode::Off)
     {
         mx = r;
-        ylo = r * 0.5 * (s.moveMode == MoveGenerator::Eight ? eightHeight : 1.0);
+        ylo = r * 0.5 * (s.moveMode == dsp::MoveMode::Eight ? eightHeight : 1.0);
         yhi = 1.0 - ylo;
     }
     else
@@ -41,16 +41,16 @@ void clampToMargins(VirenPoint& p, const VirenPointSettings& s) noexcept
 } // namespace
 
 VirenPoint virenPointWithMove(const VirenPointSettings& s, double bars, VirenMoveState& move,
-                              const MoveGenerator::Point* delayMove) noexcept
+                              const dsp::MoveGenerator::Point* delayMove) noexcept
 {
     VirenPoint p{s.virenX, s.virenY};
-    if (!s.virenOn || s.moveMode == MoveGenerator::Off)
-        move.lastMoveMode = MoveGenerator::Off;
+    if (!s.virenOn || s.moveMode == dsp::MoveMode::Off)
+        move.lastMoveMode = dsp::MoveMode::Off;
     if (!s.virenOn)
         return p;
 
     clampToMargins(p, s);
-    if (s.moveMode == MoveGenerator::Off)
+    if (s.moveMode == dsp::MoveMode::Off)
         return p;
 
     if (delayMove != nullptr)
@@ -58,12 +58,12 @@ VirenPoint virenPointWithMove(const VirenPointSettings& s, double bars, VirenMov
         // The VIREN delay is sounding: the point follows the delay's own figure.
         p.x += delayMove->x;
         p.y += 0.5 * delayMove->y;
-        move.lastMoveMode = MoveGenerator::Off;
+        move.lastMoveMode = dsp::MoveMode::Off;
         return p;
     }
     if (s.delayOn)
     {
-        move.lastMoveMode = MoveGenerator::Off; // the delay is on but silent: no figure
+        move.lastMoveMode = dsp::MoveMode::Off; // the delay is on but silent: no figure
         return p;
     }
 
@@ -74,12 +74,12 @@ VirenPoint virenPointWithMove(const VirenPointSettings& s, double bars, VirenMov
         move.lastMoveMode = s.moveMode;
     }
     gen.setMode(s.moveMode);
-    gen.speed = moveSpeed(s.moveSync, s.moveNote, s.moveSpeed);
+    gen.speed = dsp::moveSpeed(s.moveSync, s.moveNote, s.moveSpeed);
     gen.radius = std::clamp(s.moveRadius, 0.0f, 100.0f) / 100.0f;
     gen.bpm = std::max(s.bpm, 1.0);
     if (s.moveSync)
         gen.syncPhase(bars);
-    MoveGenerator::Point out;
+    dsp::MoveGenerator::Point out;
     for (int i = 0; i < 32; ++i)
         out = gen.advance(0.0f, 0.0f);
     p.x += out.x;
@@ -89,13 +89,12 @@ VirenPoint virenPointWithMove(const VirenPointSettings& s, double bars, VirenMov
 
 void addNoteMotion(VirenPoint& point, const VirenPointSettings& s, NoteMotion& motion, double sampleRate) noexcept
 {
-    if (!s.virenOn || s.motionMode < static_cast<int>(NoteMotion::Drift) ||
-        s.motionMode > static_cast<int>(NoteMotion::Follow))
+    if (!s.virenOn || s.motionMode == MotionMode::None)
     {
         motion.rest();
         return;
     }
-    const double syncedRate = s.moveSync ? moveCycleTable[std::clamp(s.moveNote, 0, 4)] : 0.0;
+    const double syncedRate = s.moveSync ? dsp::moveCycleTable[std::clamp(s.moveNote, 0, 4)] : 0.0;
     const auto offset = motion.process(s.motionMode, 32.0 / sampleRate, s.bpm, s.moveSpeed, s.moveRadius, syncedRate);
     point.x += offset.x;
     point.y += offset.y;

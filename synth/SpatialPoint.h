@@ -13,12 +13,12 @@ struct VirenPointSettings
     bool virenOn = true;
     double virenX = 0.0; // -1..1
     double virenY = 0.3; // 0..1
-    int moveMode = MoveGenerator::Off;
+    dsp::MoveMode moveMode = dsp::MoveMode::Off;
     float moveSpeed = 50.0f;  // percent
     float moveRadius = 70.0f; // percent
     bool moveSync = false;
     int moveNote = 2;
-    int motionMode = NoteMotion::None;
+    MotionMode motionMode = MotionMode::None;
     bool delayOn = true;
     double bpm = 120.0;
 };
@@ -26,14 +26,14 @@ struct VirenPointSettings
 /** The engine's MOVE state beside the point. */
 struct VirenMoveState
 {
-    MoveGenerator generator;
-    int lastMoveMode = MoveGenerator::Off;
+    dsp::MoveGenerator generator;
+    dsp::MoveMode lastMoveMode = dsp::MoveMode::Off;
 
     /** Back to the start of the figure (engine preparation and reset). */
     void restart() noexcept
     {
         generator.restart();
-        lastMoveMode = MoveGenerator::Off;
+        lastMoveMode = dsp::MoveMode::Off;
     }
 };
 
@@ -47,7 +47,7 @@ struct VirenPoint
     offset. `delayMove` is the VIREN delay's last MOVE output while its mix target is above 0
     (the point then follows the delay), else null. `bars` is the bar position of the chunk. */
 VirenPoint virenPointWithMove(const VirenPointSettings& s, double bars, VirenMoveState& move,
-                              const MoveGenerator::Point* delayMove) noexcept;
+                              const dsp::MoveGenerator::Point* delayMove) noexcept;
 
 /** Adds the note motion for one control block (32 samples at sampleRate), or lets it rest when
     VIREN or the note motion is off. */

@@ -12,14 +12,14 @@ float SubOscillator::increment(int note, float pitchOffset, double sampleRate) n
     return (float) (440.0 * std::pow(2.0, semitones / 12.0) / sampleRate);
 }
 
-float SubOscillator::value(int shape, float phase) noexcept
+float SubOscillator::value(SubShape shape, float phase) noexcept
 {
-    if (shape == Triangle)
+    if (shape == SubShape::Triangle)
         return phase < 0.5f ? 4.0f * phase - 1.0f : 3.0f - 4.0f * phase;
     return (float) std::sin(juce::MathConstants<double>::twoPi * (double) phase);
 }
 
-void SubOscillator::render(float& phase, float inc, int shape, float level, float* out, int count) noexcept
+void SubOscillator::render(float& phase, float inc, SubShape shape, float level, float* out, int count) noexcept
 {
     const float gain = level * peak;
     float ph = phase;

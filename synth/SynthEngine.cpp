@@ -242,7 +242,7 @@ void SynthEngine::controlUpdate(EngineParams& p, int blockOffset) noexcept
     const VirenPointSettings pointSettings{p.virenOn,  p.virenX,   p.virenY,     p.moveMode, p.moveSpeed, p.moveRadius,
                                            p.moveSync, p.moveNote, p.motionMode, p.delayOn,  bpm};
     // While the VIREN delay sounds, the point follows the delay's own MOVE figure.
-    const MoveGenerator::Point delayMove{fx.virenDelay().moveX, fx.virenDelay().moveY};
+    const dsp::MoveGenerator::Point delayMove{fx.virenDelay().moveX, fx.virenDelay().moveY};
     const bool delaySounds = fx.mixTargetOf(FxRack::slotDelay) > 0.0f;
     VirenPoint point = virenPointWithMove(pointSettings, bars, move, delaySounds ? &delayMove : nullptr);
     addNoteMotion(point, pointSettings, noteMotion, sampleRate);

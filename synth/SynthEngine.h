@@ -1,6 +1,5 @@
 #pragma once
 
-#include "arp/ArpEngine.h"
 #include "core/ExtraState.h"
 #include "core/NoteRecords.h"
 #include "fx/FxRack.h"
@@ -227,7 +226,7 @@ private:
     double lastSourceAge = 0.0;
     float globalDestValue[maxModDestinations] = {};
     bool globalDestModulated[maxModDestinations] = {};
-    ModulatedValue modulatedEffects[maxModDestinations];
+    dsp::ModulatedValue modulatedEffects[maxModDestinations];
     int modulatedEffectCount = 0;
     LfoParams globalLfoParams[numLfos];
     bool globalLfoModulated[numLfos] = {};

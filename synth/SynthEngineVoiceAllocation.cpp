@@ -260,8 +260,8 @@ void SynthEngine::startVoice(int voiceIndex, int note, float velocity, int chann
                 double v = o.phase;
                 if (o.phaseRand)
                 {
-                    noiseState = Random48::nextState(noiseState);
-                    v = Random48::valueOf(noiseState);
+                    noiseState = dsp::Random48::nextState(noiseState);
+                    v = dsp::Random48::valueOf(noiseState);
                 }
                 phase = phaseOf(v);
             }
@@ -287,7 +287,7 @@ void SynthEngine::startVoice(int voiceIndex, int note, float velocity, int chann
             {
                 voice.filterUp8[f][c].reset();
                 voice.filterUp5[f][c].reset();
-                voice.filters[f][c].model = FilterModel::None;
+                voice.filters[f][c].model = dsp::FilterModel::None;
             }
         for (int c = 0; c < 2; ++c)
         {

@@ -43,7 +43,7 @@ struct SectionRefs
 {
     dsp::HalfBandFilter<8> (*up8)[2];
     dsp::HalfBandFilter<5> (*up5)[2];
-    FilterState (*filters)[2];
+    dsp::FilterState (*filters)[2];
     dsp::HalfBandFilter<5>* halfBand;
     dsp::Decimator2x* decimator;
     bool* mono;
@@ -141,7 +141,7 @@ void startSectionFade(Voice& voice, const SectionConfig& next, int length) noexc
             if (sameModel)
                 in.filters[i][c].copyFrom(voice.filters[i][c]);
             else
-                in.filters[i][c].model = FilterModel::None;
+                in.filters[i][c].model = dsp::FilterModel::None;
         }
     for (int c = 0; c < 2; ++c)
     {
@@ -216,7 +216,7 @@ void decimateOscillatorBuses(float (&over)[numVoiceBuses][2][chunk * maxFactor],
     by side as SIMD lanes, grouped by what their kernel needs alike; the others run one by one. */
 struct FilterJob
 {
-    FilterState* state;
+    dsp::FilterState* state;
     float* buffer;
     int samples;
 };
@@ -236,7 +236,7 @@ struct FilterLaneData
 };
 
 /** The driven input of a model's samples, as its process gives it. */
-void drivenInput(LinearRamp& drive, const float* x, double* in, int n) noexcept
+void drivenInput(dsp::LinearRamp& drive, const float* x, double* in, int n) noexcept
 {
     if (drive.isGliding())
     {
@@ -250,7 +250,7 @@ void drivenInput(LinearRamp& drive, const float* x, double* in, int n) noexcept
 }
 
 /** A ramp's values over n samples, or only its current one when it holds still. */
-void rampValues(LinearRamp& ramp, double* out, int n, bool steady) noexcept
+void rampValues(dsp::LinearRamp& ramp, double* out, int n, bool steady) noexcept
 {
     if (steady)
     {
@@ -261,12 +261,12 @@ void rampValues(LinearRamp& ramp, double* out, int n, bool steady) noexcept
         out[i] = ramp.advance();
 }
 
-bool svfSteady(const SvfFilter& f) noexcept
+bool svfSteady(const dsp::SvfFilter& f) noexcept
 {
     return !f.g.isGliding() && !f.k1.isGliding() && !f.k2.isGliding();
 }
 
-bool ladderSteady(const LadderFilter& f) noexcept
+bool ladderSteady(const dsp::LadderFilter& f) noexcept
 {
     return !f.g.isGliding() && !f.k.isGliding();
 }
@@ -274,11 +274,11 @@ bool ladderSteady(const LadderFilter& f) noexcept
 /** What must agree for two filters to share one kernel step; -1 for a model without lanes. */
 int laneKey(const FilterJob& job) noexcept
 {
-    const FilterState& st = *job.state;
+    const dsp::FilterState& st = *job.state;
     int key;
-    if (st.model == FilterModel::Clean)
+    if (st.model == dsp::FilterModel::Clean)
         key = (st.clean.mode << 1) | (svfSteady(st.clean) ? 1 : 0);
-    else if (st.model == FilterModel::Ladder)
+    else if (st.model == dsp::FilterModel::Ladder)
         key = 64 + ((st.ladder.mode << 2) | (ladderSteady(st.ladder) ? 1 : 0) | (st.ladder.levelCompensation ? 2 : 0));
     else
         return -1;
@@ -287,7 +287,7 @@ int laneKey(const FilterJob& job) noexcept
 
 void svfLane(FilterJob& job, FilterLaneData& d, dsp::SvfLane& lane) noexcept
 {
-    SvfFilter& f = job.state->clean;
+    dsp::SvfFilter& f = job.state->clean;
     const int n = job.samples;
     const bool steady = svfSteady(f);
     d.steady = steady;
@@ -301,19 +301,19 @@ void svfLane(FilterJob& job, FilterLaneData& d, dsp::SvfLane& lane) noexcept
 /** The coefficient caches as the one-channel process leaves them after its last sample. */
 void svfFinish(FilterJob& job, const FilterLaneData& d) noexcept
 {
-    SvfFilter& f = job.state->clean;
+    dsp::SvfFilter& f = job.state->clean;
     const int n = job.samples;
     if (n <= 0)
         return;
     const int last = d.steady ? 0 : n - 1;
     f.stage1.setCoefficients(d.g[last], d.k1[last]);
-    if (f.mode == FilterMode::Lp24 || f.mode == FilterMode::Hp24)
+    if (f.mode == dsp::FilterMode::Lp24 || f.mode == dsp::FilterMode::Hp24)
         f.stage2.setCoefficients(d.g[last], d.k2[last]);
 }
 
 void ladderLane(FilterJob& job, FilterLaneData& d, dsp::LadderLane& lane) noexcept
 {
-    LadderFilter& f = job.state->ladder;
+    dsp::LadderFilter& f = job.state->ladder;
     const int n = job.samples;
     const bool steady = ladderSteady(f);
     d.steady = steady;
@@ -325,7 +325,7 @@ void ladderLane(FilterJob& job, FilterLaneData& d, dsp::LadderLane& lane) noexce
 
 void ladderFinish(FilterJob& job, const FilterLaneData& d) noexcept
 {
-    LadderFilter& f = job.state->ladder;
+    dsp::LadderFilter& f = job.state->ladder;
     const int n = job.samples;
     if (n <= 0)
         return;
@@ -369,12 +369,12 @@ void runFilterJobs(FilterJob* jobs, int n, dsp::SimdPath path, FilterLaneData* d
                 members[m++] = o;
                 done[o] = true;
             }
-        const bool clean = jobs[j].state->model == FilterModel::Clean;
+        const bool clean = jobs[j].state->model == dsp::FilterModel::Clean;
         dsp::FilterRun run;
         run.samples = jobs[j].samples;
         if (clean)
         {
-            const SvfFilter& f = jobs[j].state->clean;
+            const dsp::SvfFilter& f = jobs[j].state->clean;
             run.mode = f.mode;
             run.steady = (keys[j] & 1) != 0;
             dsp::SvfLane lanes[maxLanes];
@@ -386,7 +386,7 @@ void runFilterJobs(FilterJob* jobs, int n, dsp::SimdPath path, FilterLaneData* d
         }
         else
         {
-            const LadderFilter& f = jobs[j].state->ladder;
+            const dsp::LadderFilter& f = jobs[j].state->ladder;
             run.mode = f.mode;
             run.steady = (keys[j] & 1) != 0;
             run.levelCompensation = f.levelCompensation;

@@ -41,7 +41,7 @@ struct SectionStates
 {
     dsp::HalfBandFilter<8> up8[2][2];
     dsp::HalfBandFilter<5> up5[2][2];
-    FilterState filters[2][2];
+    dsp::FilterState filters[2][2];
     dsp::HalfBandFilter<5> halfBand[2];
     dsp::Decimator2x decimator[2];
     bool mono = true;
@@ -55,7 +55,7 @@ struct Voice
     static constexpr int numOscillators = 3;
     static constexpr int numBuses = 4; // FILTER 1, FILTER 2, BOTH, DIRECT
     static constexpr int numModEnvelopes = 5;
-    static constexpr int numLfos = sizes::numLfos;
+    static constexpr int numLfos = dsp::sizes::numLfos;
     static constexpr int numRandomSources = 2;
 
     /** The flags the per-voice modulation pass sets, read by the next control block and the start. */
@@ -85,7 +85,7 @@ struct Voice
     float coloredState = 0.0f;
     dsp::HalfBandFilter<5> oscHalfBand[numBuses][2]; // 4x to 2x of the oscillator buses, per channel
     dsp::Decimator2x oscDecimator[numBuses][2];      // 2x to the base rate
-    FilterState filters[2][2];                  // filter 1 and 2, left and right
+    dsp::FilterState filters[2][2];                  // filter 1 and 2, left and right
     int32_t filterOversampling = 1;             // filter section rate factor, taken at the start
     dsp::HalfBandFilter<8> filterUp8[2][2];          // first doubling into the filter rate, per input and channel
     dsp::HalfBandFilter<5> filterUp5[2][2];          // second doubling (4x only)

@@ -7,9 +7,9 @@
 
 namespace vf::synth
 {
-FilterSettings voiceFilterSettings(const FilterParams& f, float keyOctaves) noexcept
+dsp::FilterSettings voiceFilterSettings(const FilterParams& f, float keyOctaves) noexcept
 {
-    FilterSettings s;
+    dsp::FilterSettings s;
     s.mode = f.mode;
     s.negativePolarity = f.combPolarity;
     s.cutoff = f.cutoff * std::exp2(keyOctaves * f.keyTrack);
@@ -23,16 +23,16 @@ void configureVoiceFilter(const VoiceFilterContext& context, int filter) noexcep
 {
     const FilterParams& f =
         context.filterParams != nullptr ? context.filterParams[filter] : context.params.filter[filter];
-    FilterState& stateLeft = context.filters[filter][0];
-    FilterState& stateRight = context.filters[filter][1];
+    dsp::FilterState& stateLeft = context.filters[filter][0];
+    dsp::FilterState& stateRight = context.filters[filter][1];
 
     // A new type starts its model from silence at once; a running model glides to the new
     // settings across one control block at the filter rate.
     if (f.type != stateLeft.model || context.blockStart)
     {
-        const FilterSettings settings = voiceFilterSettings(f, context.keyOctaves);
+        const dsp::FilterSettings settings = voiceFilterSettings(f, context.keyOctaves);
         const int steps = SynthEngine::controlBlock * context.factor;
-        const double rate = validFilterRate(context.filterRate);
+        const double rate = dsp::validFilterRate(context.filterRate);
         stateLeft.configure(f.type, settings, steps, rate);
         if (!context.mono)
             stateRight.configure(f.type, settings, steps, rate);
@@ -42,12 +42,12 @@ void configureVoiceFilter(const VoiceFilterContext& context, int filter) noexcep
 void SynthEngine::processVoiceFilter(const VoiceFilterContext& context, int filter, float* left, float* right) noexcept
 {
     configureVoiceFilter(context, filter);
-    FilterState& stateLeft = context.filters[filter][0];
-    FilterState& stateRight = context.filters[filter][1];
+    dsp::FilterState& stateLeft = context.filters[filter][0];
+    dsp::FilterState& stateRight = context.filters[filter][1];
     if (context.mono)
         stateLeft.processBlock(left, context.count * context.factor);
     else
-        FilterState::processBlock(stateLeft, stateRight, left, right, context.count * context.factor);
+        dsp::FilterState::processBlock(stateLeft, stateRight, left, right, context.count * context.factor);
 }
 
 void upsampleToFilterRate(dsp::HalfBandFilter<8> (&first)[2], dsp::HalfBandFilter<5> (&second)[2], const float* inLeft,

@@ -12,7 +12,7 @@ struct VoiceFilterContext
 {
     const EngineParams& params;          // the voice's modulated copy
     float keyOctaves = 0.0f;             // octaves of the played pitch above middle C, glide and bend included
-    FilterState (*filters)[2] = nullptr; // the voice's filters: [filter][left, right]
+    dsp::FilterState (*filters)[2] = nullptr; // the voice's filters: [filter][left, right]
     double filterRate = 48000.0;
     bool blockStart = false;
     int factor = 1;                             // filter rate / base rate: 1, 2 or 4
@@ -22,7 +22,7 @@ struct VoiceFilterContext
 };
 
 /** The settings a voice filter runs with: its parameters, the cutoff moved by key tracking. */
-FilterSettings voiceFilterSettings(const FilterParams& f, float keyOctaves) noexcept;
+dsp::FilterSettings voiceFilterSettings(const FilterParams& f, float keyOctaves) noexcept;
 
 /** Sets filter 0 or 1 of a voice up for a chunk: a new type starts its model from silence at
     once; at the start of a control block a running model glides to the new settings. */

@@ -198,10 +198,10 @@ TEST(ArpClock, HostStopRestartsFreeRunningAtTheBlock)
 TEST(ArpClock, SwitchingOnEndsTheDirectNotesAndStartsAtOnce)
 {
     ArpRig rig;
-    rig.runBlock(512, arpSettings(0), {keyOn(10, 60), keyOn(20, 64)});
+    rig.runBlock(512, arpSettings(ArpMode::Off), {keyOn(10, 60), keyOn(20, 64)});
     EXPECT_TRUE(rig.notes.empty()); // while OFF the keys reach the synth directly
 
-    rig.runBlock(512, arpSettings(1), {});
+    rig.runBlock(512, arpSettings(ArpMode::Arp), {});
     std::vector<std::tuple<bool, int, int64_t>> got;
     for (const auto& e : rig.notes)
         got.emplace_back(e.noteOn, e.note, e.sample);
@@ -210,7 +210,7 @@ TEST(ArpClock, SwitchingOnEndsTheDirectNotesAndStartsAtOnce)
 
     // Switching off again ends what the arpeggiator still holds, at offset 0.
     rig.notes.clear();
-    rig.runBlock(512, arpSettings(0), {});
+    rig.runBlock(512, arpSettings(ArpMode::Off), {});
     ASSERT_EQ(rig.notes.size(), 1u);
     EXPECT_FALSE(rig.notes[0].noteOn);
     EXPECT_EQ(rig.notes[0].sample, 1024);
@@ -239,18 +239,18 @@ TEST(ArpClock, HoldLatchesTheChordInArpOnly)
     struct Case
     {
         const char* what;
-        int mode;
+        ArpMode mode;
         bool hold;
         std::vector<int> notes;
     };
     const Case cases[] = {
         // Latched: plays on after release; a key with none down replaces the chord, a key
         // pressed while another is down joins it.
-        {"ARP with hold", 1, true, {60, 64, 60, 64, 67, 72, 67, 72}},
+        {"ARP with hold", ArpMode::Arp, true, {60, 64, 60, 64, 67, 72, 67, 72}},
         // Released: free running stops and restarts at the next key.
-        {"ARP without hold", 1, false, {60, 67, 72, 67, 72}},
+        {"ARP without hold", ArpMode::Arp, false, {60, 67, 72, 67, 72}},
         // The sequencer ignores hold and plays every held key on each step.
-        {"SEQ with hold", 2, true, {60, 65, 67, 67, 72, 67, 72, 67, 72}},
+        {"SEQ with hold", ArpMode::Seq, true, {60, 65, 67, 67, 72, 67, 72, 67, 72}},
     };
     for (const auto& c : cases)
     {
@@ -272,24 +272,24 @@ TEST(ArpClock, CapturedNoteWords)
     struct Case
     {
         const char* what;
-        int mode;
+        ArpMode mode;
         std::vector<NoteEvent> keys;
         std::vector<uint32_t> words;
     };
     const Case cases[] = {
         {"keys held together accumulate",
-         1,
+         ArpMode::Arp,
          {keyOn(0, 60, 1.0f, 1), keyOn(5, 64, 0.5f, 2)},
          {word(60, 127, 1), word(64, 64, 2)}},
         {"the first key after all were up restarts the list",
-         1,
+         ArpMode::Arp,
          {keyOn(0, 60), keyOn(0, 64), keyOff(10, 60), keyOff(10, 64), keyOn(20, 67, 0.001f, 16)},
          {word(67, 1, 16)}},
         {"a key pressed again while held is captured again",
-         2,
+         ArpMode::Seq,
          {keyOn(0, 60), keyOn(5, 60, 0.2f)},
          {word(60, 127, 1), word(60, 25, 1)}},
-        {"keys are captured while the mode is OFF", 0, {keyOn(0, 48, 0.75f, 3)}, {word(48, 95, 3)}},
+        {"keys are captured while the mode is OFF", ArpMode::Off, {keyOn(0, 48, 0.75f, 3)}, {word(48, 95, 3)}},
     };
     for (const auto& c : cases)
     {

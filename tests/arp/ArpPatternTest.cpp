@@ -48,7 +48,7 @@ TEST(ArpPatterns, EveryPatternsOrder)
         int steps = 0;
         for (size_t n = 0; n < c.notes.size(); steps++)
             n += c.pattern == arpChord ? c.keys.size() : 1;
-        rig.run((int64_t) steps * step16, 512, arpSettings(1, c.pattern, c.octaves), c.keys);
+        rig.run((int64_t) steps * step16, 512, arpSettings(ArpMode::Arp, c.pattern, c.octaves), c.keys);
         EXPECT_EQ(rig.noteOns(), c.notes) << c.what;
     }
 }
@@ -82,12 +82,12 @@ TEST(ArpPatterns, PatternRestartsOnModeChangeAndOnTheFirstKey)
 {
     ArpRig rig;
     rig.run(2 * step16, 512, arpSettings(), pressed({60, 64, 67}));
-    rig.run(512, 512, arpSettings(2), {});
-    rig.run(2 * step16, 512, arpSettings(1), {});
+    rig.run(512, 512, arpSettings(ArpMode::Seq), {});
+    rig.run(2 * step16, 512, arpSettings(ArpMode::Arp), {});
     // Released and pressed again: the pattern starts over too.
-    rig.run(step16, 512, arpSettings(1), {keyOff(rig.now, 60), keyOff(rig.now, 64), keyOff(rig.now, 67)});
+    rig.run(step16, 512, arpSettings(ArpMode::Arp), {keyOff(rig.now, 60), keyOff(rig.now, 64), keyOff(rig.now, 67)});
     const int64_t again = rig.now;
-    rig.run(2 * step16, 512, arpSettings(1), {keyOn(again, 67), keyOn(again, 64)});
+    rig.run(2 * step16, 512, arpSettings(ArpMode::Arp), {keyOn(again, 67), keyOn(again, 64)});
 
     // UP 60 64 | SEQ 60 65 67 (one step) | UP 60 64 | released | UP 64 67
     EXPECT_EQ(rig.noteOns(), (std::vector<int>{60, 64, 60, 65, 67, 60, 64, 64, 67}));
@@ -149,7 +149,7 @@ TEST(ArpPatterns, SequencerNotesForOneKeyAndForChords)
     };
     for (const auto& c : cases)
     {
-        ArpSettings s = arpSettings(2);
+        ArpSettings s = arpSettings(ArpMode::Seq);
         s.scale = c.scale;
         s.keyMode = c.keyMode;
         s.key = c.key;
@@ -172,7 +172,7 @@ TEST(ArpPatterns, NoteOnVelocityNeverFallsBelowOneStep)
     ArpRig rig;
     for (auto& step : rig.engine.steps)
         step.vel = 0.01f;
-    rig.run(step16, 512, arpSettings(2), {keyOn(0, 60, 0.5f)});
+    rig.run(step16, 512, arpSettings(ArpMode::Seq), {keyOn(0, 60, 0.5f)});
     ASSERT_EQ(rig.noteOns().size(), 1u);
     EXPECT_FLOAT_EQ(rig.notes[0].velocity, 1.0f / 127.0f);
 }
@@ -223,7 +223,7 @@ TEST(ArpPatterns, EveryNoteOnGetsItsNoteOffWhenTheOutputIsFull)
 {
     // A big chord at a fast rate into an output list far too small: notes that do not fit are
     // not started, and note-offs that do not fit wait for a later block.
-    ArpSettings s = arpSettings(1, arpChord, 4);
+    ArpSettings s = arpSettings(ArpMode::Arp, arpChord, 4);
     s.rate = 0;
     s.gate = 1.0f;
     ArpRig rig(48000.0, 999.0);
@@ -234,7 +234,7 @@ TEST(ArpPatterns, EveryNoteOnGetsItsNoteOffWhenTheOutputIsFull)
     for (int n = 30; n < 60; ++n)
         keys.push_back(keyOn(0, n));
     rig.run(48000, 256, s, keys);
-    rig.run(256 * 64, 256, arpSettings(0), {}); // switching off ends what still sounds
+    rig.run(256 * 64, 256, arpSettings(ArpMode::Off), {}); // switching off ends what still sounds
 
     std::map<std::pair<int, int>, int> sounding;
     for (const auto& e : rig.notes)

@@ -49,7 +49,7 @@ inline NoteEvent allOff(int offset)
     return e;
 }
 
-inline ArpSettings arpSettings(int mode = 1, int pattern = 0, int octaves = 1)
+inline ArpSettings arpSettings(ArpMode mode = ArpMode::Arp, int pattern = 0, int octaves = 1)
 {
     ArpSettings s;
     s.mode = mode;
@@ -149,7 +149,7 @@ public:
 
     vf::synth::ArpEngine engine;
     std::vector<NoteEvent> out, block;
-    std::vector<vf::synth::ArpXyEvent> xy;
+    std::vector<ArpXyEvent> xy;
     std::vector<TimedNote> notes;
     std::vector<TimedXy> steps;
     int64_t now = 0;

@@ -16,7 +16,7 @@ namespace
 {
 using Steps = std::array<ArpStep, 16>;
 
-ArpSettings settingsFor(int mode, int pattern = 0, int rate = 2, int length = 16)
+ArpSettings settingsFor(ArpMode mode, int pattern = 0, int rate = 2, int length = 16)
 {
     ArpSettings s;
     s.mode = mode;
@@ -52,13 +52,13 @@ TEST(PhraseRender, LengthIsOnePassOfThePattern)
     const Case cases[] = {{2, 16, 1920}, {3, 16, 2880}, {4, 16, 2560}, {0, 1, 60},
                           {8, 16, 7680}, {1, 5, 400},   {6, 3, 1080},  {2, 40, 1920}};
     for (const auto& c : cases)
-        EXPECT_EQ(vf::synth::phraseLengthTicks(settingsFor(1, 0, c.rate, c.length)), c.ticks)
+        EXPECT_EQ(vf::synth::phraseLengthTicks(settingsFor(ArpMode::Arp, 0, c.rate, c.length)), c.ticks)
             << "rate " << c.rate << " length " << c.length;
 }
 
 TEST(PhraseRender, UpOverAChordAtTheDefaultRate)
 {
-    const auto events = vf::synth::renderArpPhrase(Steps{}, settingsFor(1), chordOf({64, 60, 67}), 120.0);
+    const auto events = vf::synth::renderArpPhrase(Steps{}, settingsFor(ArpMode::Arp), chordOf({64, 60, 67}), 120.0);
     ASSERT_EQ(events.size(), 32u) << describe(events);
     const int up[] = {60, 64, 67};
     for (int i = 0; i < 16; ++i)
@@ -79,7 +79,7 @@ TEST(PhraseRender, UpOverAChordAtTheDefaultRate)
 TEST(PhraseRender, NoteOffsPrecedeNoteOnsAndNothingOutlastsThePhrase)
 {
     // A full gate: each note ends on the next one's tick, the note-off first.
-    ArpSettings full = settingsFor(1, 0, 2, 4);
+    ArpSettings full = settingsFor(ArpMode::Arp, 0, 2, 4);
     full.gate = 1.0f;
     const auto legato = vf::synth::renderArpPhrase(Steps{}, full, chordOf({60}), 120.0);
     const std::vector<std::tuple<bool, int64_t>> legatoExpected = {
@@ -93,7 +93,7 @@ TEST(PhraseRender, NoteOffsPrecedeNoteOnsAndNothingOutlastsThePhrase)
     // so the phrase's first step plays nothing.
     Steps steps{};
     steps[0].gate = vf::synth::gateTie;
-    const auto tied = vf::synth::renderArpPhrase(steps, settingsFor(1, 0, 2, 4), chordOf({60}), 120.0);
+    const auto tied = vf::synth::renderArpPhrase(steps, settingsFor(ArpMode::Arp, 0, 2, 4), chordOf({60}), 120.0);
     got.clear();
     for (const auto& e : tied)
         got.emplace_back(e.noteOn, e.tick);
@@ -115,10 +115,10 @@ TEST(PhraseRender, NothingToPlayRendersNothing)
         Steps steps;
     };
     const Case cases[] = {
-        {"mode OFF", settingsFor(0), chordOf({60}), Steps{}},
-        {"no notes", settingsFor(1), {}, Steps{}},
-        {"only rests", settingsFor(2), chordOf({60}), rests},
-        {"notes beyond the MIDI range", settingsFor(1), chordOf({128}), Steps{}},
+        {"mode OFF", settingsFor(ArpMode::Off), chordOf({60}), Steps{}},
+        {"no notes", settingsFor(ArpMode::Arp), {}, Steps{}},
+        {"only rests", settingsFor(ArpMode::Seq), chordOf({60}), rests},
+        {"notes beyond the MIDI range", settingsFor(ArpMode::Arp), chordOf({128}), Steps{}},
     };
     for (const auto& c : cases)
         EXPECT_TRUE(vf::synth::renderArpPhrase(c.steps, c.settings, c.notes, 120.0).empty()) << c.what;
@@ -126,10 +126,12 @@ TEST(PhraseRender, NothingToPlayRendersNothing)
 
 TEST(PhraseRender, TempoOutsideItsRangeRendersAt120)
 {
-    const auto reference = vf::synth::renderArpPhrase(Steps{}, settingsFor(1, 5), chordOf({60, 63, 67}), 120.0);
+    const auto reference =
+        vf::synth::renderArpPhrase(Steps{}, settingsFor(ArpMode::Arp, 5), chordOf({60, 63, 67}), 120.0);
     for (const double tempo : {0.0, 1.0, 1000.0, -5.0, std::nan("")})
     {
-        const auto events = vf::synth::renderArpPhrase(Steps{}, settingsFor(1, 5), chordOf({60, 63, 67}), tempo);
+        const auto events =
+            vf::synth::renderArpPhrase(Steps{}, settingsFor(ArpMode::Arp, 5), chordOf({60, 63, 67}), tempo);
         ASSERT_EQ(events.size(), reference.size()) << tempo;
         for (size_t i = 0; i < events.size(); ++i)
             EXPECT_TRUE(events[i].tick == reference[i].tick && events[i].note == reference[i].note) << tempo;
@@ -148,7 +150,7 @@ protected:
 
 TEST_F(PhraseFileTest, FilesReadBackWithAnIndependentReader)
 {
-    ArpSettings seq = settingsFor(2, 0, 3, 7);
+    ArpSettings seq = settingsFor(ArpMode::Seq, 0, 3, 7);
     seq.swing = 0.6f;
     seq.scale = 9;
     seq.gate = 0.3f;
@@ -163,9 +165,9 @@ TEST_F(PhraseFileTest, FilesReadBackWithAnIndependentReader)
     seqSteps[5].gate = vf::synth::gateRest;
     seqSteps[6].oct = -1;
 
-    ArpSettings chord = settingsFor(1, 6, 4, 5);
+    ArpSettings chord = settingsFor(ArpMode::Arp, 6, 4, 5);
     chord.octaves = 2;
-    ArpSettings random = settingsFor(1, 5, 0, 16);
+    ArpSettings random = settingsFor(ArpMode::Arp, 5, 0, 16);
     random.gate = 1.0f;
 
     struct Case
@@ -178,7 +180,7 @@ TEST_F(PhraseFileTest, FilesReadBackWithAnIndependentReader)
         int microseconds;
     };
     const Case cases[] = {
-        {"UP, 1/16, 120 bpm", settingsFor(1), Steps{}, chordOf({60, 64, 67}), 120.0, 500000},
+        {"UP, 1/16, 120 bpm", settingsFor(ArpMode::Arp), Steps{}, chordOf({60, 64, 67}), 120.0, 500000},
         {"CHORD over two octaves, 1/8T, channel 5", chord, Steps{}, chordOf({48, 55}, 5), 97.3, 616650},
         {"SEQ, 1/16D, swing, degrees, a tie and a rest", seq, seqSteps, chordOf({62}), 174.0, 344828},
         {"RANDOM at 1/32, full gate", random, Steps{}, chordOf({60, 62, 65, 69}), 60.0, 1000000},
@@ -192,7 +194,7 @@ TEST_F(PhraseFileTest, FilesReadBackWithAnIndependentReader)
     }
 
     // The first case as numbers: notes every 120 ticks, 60 ticks long.
-    const auto up = vf::synth::renderArpPhrase(Steps{}, settingsFor(1), chordOf({60, 64, 67}), 120.0);
+    const auto up = vf::synth::renderArpPhrase(Steps{}, settingsFor(ArpMode::Arp), chordOf({60, 64, 67}), 120.0);
     ASSERT_TRUE(vf::synth::writePhraseMidiFile(up, 120.0, target));
     const auto upLines = vf::test::readWithMido(target);
     ASSERT_EQ(upLines.size(), 35); // header, tempo, 32 notes, end of track
@@ -214,8 +216,8 @@ TEST_F(PhraseFileTest, FilesReadBackWithAnIndependentReader)
 
 TEST_F(PhraseFileTest, ASecondWriteReplacesTheFirstAndLeavesNothingBeside)
 {
-    const auto first = vf::synth::renderArpPhrase(Steps{}, settingsFor(1), chordOf({60, 64, 67}), 120.0);
-    const auto second = vf::synth::renderArpPhrase(Steps{}, settingsFor(1, 1, 8, 3), chordOf({50}), 80.0);
+    const auto first = vf::synth::renderArpPhrase(Steps{}, settingsFor(ArpMode::Arp), chordOf({60, 64, 67}), 120.0);
+    const auto second = vf::synth::renderArpPhrase(Steps{}, settingsFor(ArpMode::Arp, 1, 8, 3), chordOf({50}), 80.0);
     ASSERT_TRUE(vf::synth::writePhraseMidiFile(first, 120.0, target));
     ASSERT_TRUE(vf::synth::writePhraseMidiFile(second, 80.0, target));
 
@@ -227,7 +229,7 @@ TEST_F(PhraseFileTest, ASecondWriteReplacesTheFirstAndLeavesNothingBeside)
 
 TEST_F(PhraseFileTest, AnEmptyFolderInTheWayIsReplacedAFullOneReportsFailure)
 {
-    const auto events = vf::synth::renderArpPhrase(Steps{}, settingsFor(1), chordOf({60}), 120.0);
+    const auto events = vf::synth::renderArpPhrase(Steps{}, settingsFor(ArpMode::Arp), chordOf({60}), 120.0);
     ASSERT_TRUE(target.createDirectory());
     ASSERT_TRUE(vf::synth::writePhraseMidiFile(events, 120.0, target));
     EXPECT_TRUE(target.existsAsFile());
@@ -274,7 +276,7 @@ TEST_F(PhraseExportTest, WritesTheCapturedPhraseAtTheLastBlocksTempo)
     setPlain("arp_pattern", 1.0f);
     play(90.0, {57, 60, 64});
 
-    const auto file = vf::synth::exportPhraseMidiFile(processor);
+    const auto file = processor.exportPhraseMidiFile();
     ASSERT_EQ(file, expectedFile());
     EXPECT_TRUE(file.isAChildOf(home.folder()));
 
@@ -288,7 +290,7 @@ TEST_F(PhraseExportTest, WritesTheCapturedPhraseAtTheLastBlocksTempo)
 TEST_F(PhraseExportTest, TheSequencerWithoutCapturedNotesPlaysMiddleC)
 {
     setPlain("arp_mode", 2.0f);
-    const auto file = vf::synth::exportPhraseMidiFile(processor);
+    const auto file = processor.exportPhraseMidiFile();
     ASSERT_EQ(file, expectedFile());
     const auto lines = vf::test::readWithMido(file);
     ASSERT_GE(lines.size(), 3);
@@ -300,22 +302,22 @@ TEST_F(PhraseExportTest, NothingToPlayWritesNothingAndLeavesTheLastFile)
 {
     setPlain("arp_mode", 1.0f);
     play(120.0, {60});
-    const auto file = vf::synth::exportPhraseMidiFile(processor);
+    const auto file = processor.exportPhraseMidiFile();
     ASSERT_TRUE(file.existsAsFile());
     juce::MemoryBlock before;
     ASSERT_TRUE(file.loadFileAsData(before));
 
     setPlain("arp_mode", 0.0f);
-    EXPECT_EQ(vf::synth::exportPhraseMidiFile(processor), juce::File());
+    EXPECT_EQ(processor.exportPhraseMidiFile(), juce::File());
 
     setPlain("arp_mode", 2.0f);
     for (auto& step : processor.extraState.step)
         step.gate = vf::synth::gateRest;
-    EXPECT_EQ(vf::synth::exportPhraseMidiFile(processor), juce::File());
+    EXPECT_EQ(processor.exportPhraseMidiFile(), juce::File());
 
     setPlain("arp_mode", 1.0f);
     processor.arp.capturedCount = 0;
-    EXPECT_EQ(vf::synth::exportPhraseMidiFile(processor), juce::File());
+    EXPECT_EQ(processor.exportPhraseMidiFile(), juce::File());
 
     juce::MemoryBlock after;
     ASSERT_TRUE(file.loadFileAsData(after));

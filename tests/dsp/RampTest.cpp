@@ -3,11 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace
 {
-using vf::synth::LinearRampOf;
+using vf::dsp::LinearRampOf;
 
 template <typename T>
 class LinearRampTest : public ::testing::Test
@@ -62,16 +63,41 @@ TYPED_TEST(LinearRampTest, ANewTargetGlidesFromWhereTheRampStands)
     EXPECT_EQ(ramp.advance(), TypeParam(2));
 }
 
+TYPED_TEST(LinearRampTest, GlideToKeepsAGlideTowardsTheSameTargetAndRestartsForANewOne)
+{
+    LinearRampOf<TypeParam> ramp(0);
+    ramp.glideTo(1, 4);
+    EXPECT_EQ(ramp.advance(), TypeParam(0.25));
+    ramp.glideTo(1, 4); // set again: the glide runs on at its first rate
+    ramp.glideTo(TypeParam(1) + std::numeric_limits<TypeParam>::epsilon(), 4); // within rounding: the same
+    EXPECT_EQ(ramp.advance(), TypeParam(0.5));
+    EXPECT_EQ(ramp.advance(), TypeParam(0.75));
+    EXPECT_EQ(ramp.advance(), TypeParam(1));
+    EXPECT_FALSE(ramp.isGliding());
+
+    ramp.glideTo(0, 2); // a new target takes the whole length again
+    EXPECT_EQ(ramp.advance(), TypeParam(0.5));
+    ramp.glideTo(TypeParam(0.5), 2); // even towards the value in use: it holds there for the length
+    EXPECT_TRUE(ramp.isGliding());
+    EXPECT_EQ(ramp.advance(), TypeParam(0.5));
+    EXPECT_EQ(ramp.advance(), TypeParam(0.5));
+    EXPECT_FALSE(ramp.isGliding());
+
+    ramp.glideTo(3, 0); // no length: a jump
+    EXPECT_FALSE(ramp.isGliding());
+    EXPECT_EQ(ramp.advance(), TypeParam(3));
+}
+
 TEST(BlockRamp, SubChunksOfAnySplitGiveTheSameBlock)
 {
-    constexpr int block = vf::synth::sizes::controlBlock;
+    constexpr int block = vf::dsp::sizes::controlBlock;
     const float from = 0.3f, to = -1.7f;
     std::vector<float> whole(block), split(block);
-    vf::synth::fillBlockRamp(whole.data(), from, to, block, 0);
+    vf::dsp::fillBlockRamp(whole.data(), from, to, block, 0);
     int offset = 0;
     for (const int n : {5, 11, 1, 15})
     {
-        vf::synth::fillBlockRamp(split.data() + offset, from, to, n, offset);
+        vf::dsp::fillBlockRamp(split.data() + offset, from, to, n, offset);
         offset += n;
     }
     ASSERT_EQ(offset, block);

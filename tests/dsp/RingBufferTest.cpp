@@ -7,8 +7,8 @@
 
 namespace
 {
-using vf::synth::powerOfTwoAtLeast;
-using vf::synth::RingBuffer;
+using vf::dsp::powerOfTwoAtLeast;
+using vf::dsp::RingBuffer;
 
 TEST(PowerOfTwo, SmallestPowerOfTwoHoldingTheSizeAndTheMinimum)
 {
@@ -30,8 +30,8 @@ TEST(PowerOfTwo, SmallestPowerOfTwoHoldingTheSizeAndTheMinimum)
         {3.0, 12, 16}, // a floor that is no power of two rounds up too
         {-3.0, 1, 1},
         {std::numeric_limits<double>::quiet_NaN(), 16, 16},
-        {1e12, 1, vf::synth::maxPowerOfTwo},
-        {std::numeric_limits<double>::infinity(), 1, vf::synth::maxPowerOfTwo},
+        {1e12, 1, vf::dsp::maxPowerOfTwo},
+        {std::numeric_limits<double>::infinity(), 1, vf::dsp::maxPowerOfTwo},
     };
     for (const auto& c : cases)
         EXPECT_EQ(powerOfTwoAtLeast(c.n, c.minimum), c.expected) << c.n << " at least " << c.minimum;

@@ -6,7 +6,7 @@
 
 namespace
 {
-using vf::synth::truncateToInt;
+using vf::dsp::truncateToInt;
 
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 constexpr float inf = std::numeric_limits<float>::infinity();

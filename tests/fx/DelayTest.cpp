@@ -312,7 +312,7 @@ TEST(DelayTest, MoveSwingsTheEchoesAcrossAndAwayAlongItsFigure)
         rig->settings.sync = false;
         rig->settings.timeLMs = 10.0f;
     }
-    moving.settings.moveMode = vf::synth::MoveGenerator::Circle;
+    moving.settings.moveMode = vf::dsp::MoveMode::Circle;
     moving.settings.moveSync = true;
     moving.settings.moveNote = 3; // 1/1
     moving.settings.moveRadius = 100.0f;
@@ -334,7 +334,7 @@ TEST(DelayTest, MoveSwingsTheEchoesAcrossAndAwayAlongItsFigure)
     EXPECT_NEAR(moving.delay.movePosition().y, 1.0f, 0.01f);
 
     // MOVE off: the gains settle back at 1 within 20 ms and the position reads the centre.
-    moving.settings.moveMode = 0;
+    moving.settings.moveMode = vf::dsp::MoveMode::Off;
     moving.run(vf::test::whiteNoise(msToSamples(60.0), 6));
     EXPECT_FLOAT_EQ(moving.delay.panL.current, 1.0f);
     EXPECT_FLOAT_EQ(moving.delay.panR.current, 1.0f);
@@ -382,7 +382,7 @@ TEST(DelayTest, StaysBoundedAtFullFeedbackRepeatsExactlyAndNeverAllocates)
             rig->settings.sync = false;
             rig->settings.timeLMs = 37.0f;
             rig->settings.feedback = 1.0f;
-            rig->settings.moveMode = vf::synth::MoveGenerator::Random;
+            rig->settings.moveMode = vf::dsp::MoveMode::Random;
             rig->outL.resize(msToSamples(7000.0));
             rig->outR.resize(msToSamples(7000.0));
         }
@@ -420,13 +420,13 @@ TEST(DelayTest, ASilentTailStopsComputingAndSoundReturnsExactlyAsIfItHadRunOn)
     {
         const char* what;
         int32_t type;
-        int32_t moveMode;
+        vf::dsp::MoveMode moveMode;
         bool timeJumpWhileSilent; // a crossfade and glides run while the delay rests
     };
     const Case cases[] = {
-        {"DUAL", VirenDelay::Dual, 0, false},
-        {"TAPE with MOVE", VirenDelay::Tape, 2, false},
-        {"MULTI, time changed while silent", VirenDelay::Multi, 0, true},
+        {"DUAL", VirenDelay::Dual, vf::dsp::MoveMode::Off, false},
+        {"TAPE with MOVE", VirenDelay::Tape, vf::dsp::MoveMode::Circle, false},
+        {"MULTI, time changed while silent", VirenDelay::Multi, vf::dsp::MoveMode::Off, true},
     };
     const size_t soundEnd = msToSamples(500), soundAgain = msToSamples(16000), total = msToSamples(17000);
     const auto noise = vf::test::whiteNoise(total, 21);

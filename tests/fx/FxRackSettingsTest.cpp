@@ -29,7 +29,7 @@ TEST(FxRackSettingsTest, SkippedSettingsGiveTheSamplesOfSettingEveryUnitEveryBlo
     const auto on = [&](const char* word, bool state)
     { host.set(juce::String("fx_") + word + "_on", state ? 1.0f : 0.0f); };
     const auto set = [&](const char* id, float value) { host.set(id, value); };
-    vf::synth::ModulatedValue depthModulated{FxRackProbe::parameter(skipping, FxRack::chorusDepth), 12.0f};
+    vf::dsp::ModulatedValue depthModulated{FxRackProbe::parameter(skipping, FxRack::chorusDepth), 12.0f};
 
     struct Step
     {

@@ -160,7 +160,7 @@ TEST_F(FxRackTest, ModulatedValuesOverrideTheBoundParameters)
     const auto* midGain = FxRackProbe::parameter(rack, FxRack::eqMidGain);
     const auto* lowGain = FxRackProbe::parameter(rack, FxRack::eqLowGain);
     // The first entry for a parameter wins; entries for other parameters do not disturb it.
-    const vf::synth::ModulatedValue list[] = {{lowGain, 0.0f}, {midGain, 12.0f}, {midGain, -12.0f}};
+    const vf::dsp::ModulatedValue list[] = {{lowGain, 0.0f}, {midGain, 12.0f}, {midGain, -12.0f}};
     driver.modulated = list;
     driver.modulatedCount = 3;
 

@@ -43,7 +43,7 @@ struct RackDriver
     bool viren = false;
     float space = 30.0f;
     double tempo = 120.0;
-    const vf::synth::ModulatedValue* modulated = nullptr;
+    const vf::dsp::ModulatedValue* modulated = nullptr;
     int modulatedCount = 0;
     int64_t position = 0;
 

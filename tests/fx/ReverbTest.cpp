@@ -136,7 +136,8 @@ TEST(ReverbTest, AnImpulseArrivesAfterTheShortestModulatedLineAndThePreDelay)
     {
         ReverbOnlyRack r;
         // The parameter stops at 200 ms; a modulated value may ask for more.
-        vf::synth::ModulatedValue preDelay{vf::synth::FxRackProbe::parameter(r.rack, vf::synth::FxRack::reverbPredelay), c.preDelayMs * 0.001f};
+        vf::dsp::ModulatedValue preDelay{vf::synth::FxRackProbe::parameter(r.rack, vf::synth::FxRack::reverbPredelay),
+                                         c.preDelayMs * 0.001f};
         r.driver.modulated = &preDelay;
         r.driver.modulatedCount = 1;
 

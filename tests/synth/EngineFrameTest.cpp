@@ -208,7 +208,7 @@ TEST(EngineFrameTest, OwnBeatClockRunsWhileTheHostIsStopped)
 TEST(EngineFrameTest, XyEventsOfTheBlockEndWithTheLastOne)
 {
     EngineRig rig;
-    const vf::synth::ArpXyEvent events[] = {{0, 0.1f, 0.2f}, {40, 0.3f, -0.4f}, {100, -0.5f, 0.6f}};
+    const ArpXyEvent events[] = {{0, 0.1f, 0.2f}, {40, 0.3f, -0.4f}, {100, -0.5f, 0.6f}};
     vf::synth::EngineBlockInput input;
     input.arpActive = true;
     input.xyEvents = events;
@@ -218,7 +218,7 @@ TEST(EngineFrameTest, XyEventsOfTheBlockEndWithTheLastOne)
     EXPECT_EQ(EngineProbe::arpXy(*rig.engine)[1], 0.6f);
 
     // A block of no samples still takes its events.
-    const vf::synth::ArpXyEvent late[] = {{0, 0.7f, 0.8f}};
+    const ArpXyEvent late[] = {{0, 0.7f, 0.8f}};
     input.xyEvents = late;
     input.xyEventCount = 1;
     rig.render(0, {}, input);
@@ -299,7 +299,7 @@ TEST(EngineFrameTest, VirenPointTakesKnobsUnisonModulationAndArpeggiatorSteps)
     rig.set("mod01_amt", 10.0f);
     rig.extra.mod[0] = {"MACRO1", "viren_x", false, 0.0f, true};
     rig.compile();
-    const vf::synth::ArpXyEvent step[] = {{0, -0.3f, 0.1f}};
+    const ArpXyEvent step[] = {{0, -0.3f, 0.1f}};
     vf::synth::EngineBlockInput input;
     input.arpActive = true;
     input.xyEvents = step;

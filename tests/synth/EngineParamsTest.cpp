@@ -53,8 +53,8 @@ TEST(EngineParamsTest, ConvertsParameterValuesIntoEngineUnits)
         {{{"out", -24.0f}}, [](auto& p) { return p.outGain; }, 0.0630957},
         {{{"quality", 0.0f}}, [](auto& p) { return p.oversample; }, 1},
         {{{"quality", 2.0f}}, [](auto& p) { return p.oversample; }, 4},
-        {{{"fx_delay_move", 8.0f}}, [](auto& p) { return p.moveMode * 10 + p.motionMode; }, 4},
-        {{{"fx_delay_move", 4.0f}}, [](auto& p) { return p.moveMode * 10 + p.motionMode; }, 40},
+        {{{"fx_delay_move", 8.0f}}, [](auto& p) { return (int) p.moveMode * 10 + (int) p.motionMode; }, 4},
+        {{{"fx_delay_move", 4.0f}}, [](auto& p) { return (int) p.moveMode * 10 + (int) p.motionMode; }, 40},
         {{{"oscb_warp1_src", 1.0f}}, [](auto& p) { return p.osc[1].warpSource[0]; }, 2},
         {{{"oscc_warp2_src", 0.0f}}, [](auto& p) { return p.osc[2].warpSource[1]; }, 0},
         {{{"osca_warp1_src", 0.0f}}, [](auto& p) { return p.osc[0].warpSource[0]; }, 1},
@@ -77,6 +77,9 @@ TEST(EngineParamsTest, ConvertsParameterValuesIntoEngineUnits)
         {{{"mod64_amt", -25.0f}}, [](auto& p) { return p.modAmount[63]; }, -0.25},
         {{{"macro4", 75.0f}}, [](auto& p) { return p.macro[3]; }, 0.75},
         {{{"play_mode", 2.0f}}, [](auto& p) { return (int) p.playMode; }, 2},
+        {{{"sub_shape", 1.0f}}, [](auto& p) { return p.subShape == vf::synth::SubShape::Triangle; }, 1},
+        {{{"noise_type", 1.0f}}, [](auto& p) { return p.noiseType == vf::synth::NoiseType::Pink; }, 1},
+        {{{"noise_type", 2.0f}}, [](auto& p) { return p.noiseType == vf::synth::NoiseType::Colored; }, 1},
         {{{"mpe_bend", 24.0f}}, [](auto& p) { return p.mpeBend; }, 24.0},
     };
 
@@ -128,8 +131,8 @@ TEST(EngineParamsTest, ClampsOutOfRangeValuesAndSkipsUnboundSlots)
     EXPECT_EQ(q.outGain, 0.0f);
     EXPECT_EQ(q.oversample, 4);
     EXPECT_DOUBLE_EQ(q.lfo[0].syncBeats, 32.0);
-    EXPECT_EQ(q.moveMode, 0);
-    EXPECT_EQ(q.motionMode, 0);
+    EXPECT_EQ(q.moveMode, vf::dsp::MoveMode::Off);
+    EXPECT_EQ(q.motionMode, vf::synth::MotionMode::None);
     EXPECT_EQ(q.playMode, vf::synth::PlayMode::poly);
     EXPECT_EQ(q.filter[0].mode, 5);
     EXPECT_TRUE(q.filter[1].levelFlag);

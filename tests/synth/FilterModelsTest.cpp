@@ -11,7 +11,6 @@
 
 namespace
 {
-using namespace vf::synth;
 using namespace vf::dsp;
 using vf::test::impulseGain;
 using vf::test::toDb;

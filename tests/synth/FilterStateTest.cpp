@@ -9,7 +9,7 @@
 
 namespace
 {
-using namespace vf::synth;
+using namespace vf::dsp;
 
 constexpr double fs = 48000.0;
 

@@ -125,7 +125,7 @@ TEST(LfoTimingTest, GlobalRandomSourceStartsFromState11)
     const uint64_t firstState = (11 * 0x5DEECE66Dull + 11) & ((uint64_t{1} << 48) - 1);
     EXPECT_EQ(source.state, firstState);
     EXPECT_EQ(source.previous, 0.0f);
-    EXPECT_EQ(source.next, (float) vf::synth::Random48::valueOf(firstState));
+    EXPECT_EQ(source.next, (float) vf::dsp::Random48::valueOf(firstState));
 }
 
 TEST(LfoTimingTest, RandomOutputsHoldWithARampOrGlide)
@@ -169,7 +169,7 @@ TEST(LfoTimingTest, RandomDrawsPerBlockAreBounded)
     source.advance(p, 1.0, 0.0, 0.0); // a thousand cycles at once
     uint64_t expected = start;
     for (int i = 0; i < 64; ++i)
-        expected = vf::synth::Random48::nextState(expected);
+        expected = vf::dsp::Random48::nextState(expected);
     EXPECT_EQ(source.state, expected);
     EXPECT_LT(source.phase, 1.0);
 
@@ -181,7 +181,6 @@ TEST(LfoTimingTest, RandomDrawsPerBlockAreBounded)
     beat.advance(locked, blockSeconds, blockBeatsAt120, 0.2);
     EXPECT_EQ(beat.state, 11u);
     beat.advance(locked, blockSeconds, blockBeatsAt120, 1.6); // steps 0 -> 3
-    EXPECT_EQ(beat.state,
-              vf::synth::Random48::nextState(vf::synth::Random48::nextState(vf::synth::Random48::nextState(11))));
+    EXPECT_EQ(beat.state, vf::dsp::Random48::nextState(vf::dsp::Random48::nextState(vf::dsp::Random48::nextState(11))));
 }
 } // namespace

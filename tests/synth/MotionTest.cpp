@@ -7,10 +7,12 @@
 
 namespace
 {
-using vf::synth::MoveGenerator;
-using vf::synth::moveSpeed;
+using vf::dsp::MoveGenerator;
+using vf::dsp::MoveMode;
+using vf::dsp::moveSpeed;
+using vf::dsp::Random48;
+using vf::synth::MotionMode;
 using vf::synth::NoteMotion;
-using vf::synth::Random48;
 
 constexpr double pi = 3.141592653589793;
 
@@ -36,7 +38,7 @@ TEST(MoveGenerator, CycleLengthsInSteps)
     for (const auto& c : cases)
     {
         MoveGenerator gen;
-        gen.setMode(MoveGenerator::Circle);
+        gen.setMode(MoveMode::Circle);
         gen.sampleRate = c.rate;
         gen.bpm = c.bpm;
         gen.speed = c.speed;
@@ -59,11 +61,11 @@ TEST(MoveGenerator, FigurePositions)
 {
     struct Case
     {
-        int mode;
+        MoveMode mode;
         float phase;
         float x, y; // before scaling
     };
-    using M = MoveGenerator;
+    using M = MoveMode;
     const Case cases[] = {
         {M::Circle, 0.0f, 0.0f, 1.0f},
         {M::Circle, 0.25f, 1.0f, 0.0f},
@@ -90,14 +92,14 @@ TEST(MoveGenerator, FigurePositions)
             gen.phase = c.phase;
             gen.radius = radius;
             const auto p = gen.advance(0, 0);
-            EXPECT_NEAR(p.x, c.x * radius, 1e-6f) << c.mode << " at " << c.phase;
-            EXPECT_NEAR(p.y, c.y * radius, 1e-6f) << c.mode << " at " << c.phase;
+            EXPECT_NEAR(p.x, c.x * radius, 1e-6f) << static_cast<int>(c.mode) << " at " << c.phase;
+            EXPECT_NEAR(p.y, c.y * radius, 1e-6f) << static_cast<int>(c.mode) << " at " << c.phase;
         }
     }
 
     // A figure reaching beyond the pad is held at its edge.
     MoveGenerator gen;
-    gen.setMode(MoveGenerator::Circle);
+    gen.setMode(MoveMode::Circle);
     gen.radius = 1.5f;
     for (int i = 0; i < 96000; i += 7)
     {
@@ -110,7 +112,7 @@ TEST(MoveGenerator, FigurePositions)
 TEST(MoveGenerator, RandomSpotsJumpOncePerCycleAndAtLeast0_2Apart)
 {
     MoveGenerator gen;
-    gen.setMode(MoveGenerator::Random);
+    gen.setMode(MoveMode::Random);
     gen.speed = 2.0f; // 48000 steps per spot
     gen.radius = 1.0f;
     auto p = gen.advance(0, 0);
@@ -141,8 +143,8 @@ TEST(MoveGenerator, RandomSpotsJumpOncePerCycleAndAtLeast0_2Apart)
 
     // The same start gives the same spots on every run; a restart replays them.
     MoveGenerator a, b;
-    a.setMode(MoveGenerator::Random);
-    b.setMode(MoveGenerator::Random);
+    a.setMode(MoveMode::Random);
+    b.setMode(MoveMode::Random);
     const auto first = a.advance(0, 0);
     EXPECT_EQ(first.x, b.advance(0, 0).x);
     for (int i = 0; i < 100000; ++i)
@@ -159,7 +161,7 @@ TEST(MoveGenerator, SyncAndModeRules)
     EXPECT_FLOAT_EQ(gen.phase, 0.75f);
 
     // In RANDOM, crossing a cycle boundary through the sync jumps to a new spot.
-    gen.setMode(MoveGenerator::Random);
+    gen.setMode(MoveMode::Random);
     EXPECT_TRUE(gen.jumpPending);
     gen.advance(0, 0);
     const float spot = gen.targetX;
@@ -168,12 +170,12 @@ TEST(MoveGenerator, SyncAndModeRules)
     gen.syncPhase(4.1); // 2.05: next cycle
     EXPECT_NE(gen.targetX, spot);
 
-    gen.setMode(7);
-    EXPECT_EQ(gen.mode, MoveGenerator::Eight);
-    gen.setMode(-2);
-    EXPECT_EQ(gen.mode, MoveGenerator::Off);
+    gen.setMode(static_cast<MoveMode>(7));
+    EXPECT_EQ(gen.mode, MoveMode::Eight);
+    gen.setMode(static_cast<MoveMode>(-2));
+    EXPECT_EQ(gen.mode, MoveMode::Off);
     gen.jumpPending = false;
-    gen.setMode(MoveGenerator::Random);
+    gen.setMode(MoveMode::Random);
     EXPECT_TRUE(gen.jumpPending);
 
     struct Case
@@ -261,17 +263,17 @@ TEST(NoteMotion, OrbitTurnsAndDirections)
     // Synced at one cycle per bar and 120 BPM, an orbit turns once every 2 s (3000 blocks).
     struct Case
     {
-        int mode;
+        MotionMode mode;
         double syncedRate;
         float speed;
         double secondsPerTurn;
         double direction; // sign of the first horizontal move
     };
-    const Case cases[] = {{NoteMotion::OrbitCw, 1.0, 0.0f, 2.0, 1.0},
-                          {NoteMotion::OrbitCcw, 1.0, 0.0f, 2.0, -1.0},
-                          {NoteMotion::OrbitCw, 0.0, 50.0f, 2.0, 1.0},  // free 50 %: one turn per bar
-                          {NoteMotion::OrbitCw, 0.0, 100.0f, 0.5, 1.0}, // free 100 %: four turns per bar
-                          {NoteMotion::Orbit, 0.5, 0.0f, 4.0, 1.0}};    // after reset ORBIT is clockwise
+    const Case cases[] = {{MotionMode::OrbitCw, 1.0, 0.0f, 2.0, 1.0},
+                          {MotionMode::OrbitCcw, 1.0, 0.0f, 2.0, -1.0},
+                          {MotionMode::OrbitCw, 0.0, 50.0f, 2.0, 1.0},  // free 50 %: one turn per bar
+                          {MotionMode::OrbitCw, 0.0, 100.0f, 0.5, 1.0}, // free 100 %: four turns per bar
+                          {MotionMode::Orbit, 0.5, 0.0f, 4.0, 1.0}};    // after reset ORBIT is clockwise
     for (const auto& c : cases)
     {
         NoteMotion motion;
@@ -282,22 +284,23 @@ TEST(NoteMotion, OrbitTurnsAndDirections)
             p = motion.process(c.mode, block, 120.0, c.speed, 100.0f, c.syncedRate);
         // Past the fade the point sits on the circle: x = sin(theta), y = (cos(theta) + 1) * 0.175.
         const double theta = std::atan2(p.x, p.y / 0.175 - 1.0);
-        EXPECT_NEAR(p.x * p.x + std::pow(p.y / 0.175 - 1.0, 2), 1.0, 1e-9) << c.mode;
+        EXPECT_NEAR(p.x * p.x + std::pow(p.y / 0.175 - 1.0, 2), 1.0, 1e-9) << static_cast<int>(c.mode);
         const int turnBlocks = static_cast<int>(std::lround(c.secondsPerTurn / block));
         for (int i = 0; i < turnBlocks; ++i)
             p = motion.process(c.mode, block, 120.0, c.speed, 100.0f, c.syncedRate);
-        EXPECT_NEAR(std::remainder(std::atan2(p.x, p.y / 0.175 - 1.0) - theta, 2.0 * pi), 0.0, 1e-6) << c.mode;
+        EXPECT_NEAR(std::remainder(std::atan2(p.x, p.y / 0.175 - 1.0) - theta, 2.0 * pi), 0.0, 1e-6)
+            << static_cast<int>(c.mode);
 
         NoteMotion start;
         start.noteOn(60, 1.0f);
         const auto first = start.process(c.mode, block, 120.0, c.speed, 100.0f, c.syncedRate);
-        EXPECT_GT(first.x * c.direction, 0.0) << c.mode;
+        EXPECT_GT(first.x * c.direction, 0.0) << static_cast<int>(c.mode);
     }
 }
 
 TEST(NoteMotion, DriftAndFollowStayInTheirReach)
 {
-    for (int mode : {NoteMotion::Drift, NoteMotion::Follow})
+    for (MotionMode mode : {MotionMode::Drift, MotionMode::Follow})
     {
         NoteMotion motion;
         motion.noteOn(60, 0.5f);
@@ -309,11 +312,11 @@ TEST(NoteMotion, DriftAndFollowStayInTheirReach)
             maxX = std::max(maxX, std::abs(p.x));
             maxY = std::max(maxY, p.y);
         }
-        const double m = mode == NoteMotion::Follow ? 0.5 : 1.0;
-        EXPECT_LE(maxX, 0.8 * m / 0.85 + 1e-12) << mode;
-        EXPECT_GT(maxX, 0.6 * 0.8 * m) << mode;
-        EXPECT_LE(maxY, 0.35 * 0.8 * m + 1e-12) << mode;
-        EXPECT_GT(maxY, 0.3 * 0.8 * m) << mode;
+        const double m = mode == MotionMode::Follow ? 0.5 : 1.0;
+        EXPECT_LE(maxX, 0.8 * m / 0.85 + 1e-12) << static_cast<int>(mode);
+        EXPECT_GT(maxX, 0.6 * 0.8 * m) << static_cast<int>(mode);
+        EXPECT_LE(maxY, 0.35 * 0.8 * m + 1e-12) << static_cast<int>(mode);
+        EXPECT_GT(maxY, 0.3 * 0.8 * m) << static_cast<int>(mode);
     }
 }
 
@@ -324,14 +327,14 @@ TEST(NoteMotion, ModeChangeCrossfadesOverExactly1_5Seconds)
     reference.noteOn(60, 1.0f);
     for (int i = 0; i < 3000; ++i)
     {
-        motion.process(NoteMotion::Drift, block, 120.0, 30.0f, 90.0f, 0.0);
-        reference.process(NoteMotion::OrbitCw, block, 120.0, 30.0f, 90.0f, 0.0);
+        motion.process(MotionMode::Drift, block, 120.0, 30.0f, 90.0f, 0.0);
+        reference.process(MotionMode::OrbitCw, block, 120.0, 30.0f, 90.0f, 0.0);
     }
     const NoteMotion::Offset from{motion.lastX, motion.lastY};
     for (int i = 1; i <= 2300; ++i)
     {
-        const auto p = motion.process(NoteMotion::OrbitCw, block, 120.0, 30.0f, 90.0f, 0.0);
-        const auto target = reference.process(NoteMotion::OrbitCw, block, 120.0, 30.0f, 90.0f, 0.0);
+        const auto p = motion.process(MotionMode::OrbitCw, block, 120.0, 30.0f, 90.0f, 0.0);
+        const auto target = reference.process(MotionMode::OrbitCw, block, 120.0, 30.0f, 90.0f, 0.0);
         const double c = std::min(i * block / 1.5, 1.0);
         const double w = (3.0 - 2.0 * c) * c * c;
         ASSERT_NEAR(p.x, from.x + (target.x - from.x) * w, 1e-9) << i;
@@ -349,7 +352,7 @@ TEST(NoteMotion, ModeChangeCrossfadesOverExactly1_5Seconds)
 
     // Resting fades the next start in from the centre.
     motion.rest();
-    const auto p = motion.process(NoteMotion::Drift, block, 120.0, 30.0f, 90.0f, 0.0);
+    const auto p = motion.process(MotionMode::Drift, block, 120.0, 30.0f, 90.0f, 0.0);
     EXPECT_LT(std::abs(p.x), 1e-5);
     EXPECT_LT(std::abs(p.y), 1e-5);
 }

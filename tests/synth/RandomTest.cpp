@@ -7,7 +7,7 @@
 
 namespace
 {
-using vf::synth::Random48;
+using vf::dsp::Random48;
 
 // The generator is the well-known 48-bit LCG of java.util.Random: Random(seed) starts from
 // seed ^ 0x5DEECE66D, and its first nextInt() is bits 16..47 of the next state.

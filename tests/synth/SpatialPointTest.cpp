@@ -8,8 +8,9 @@
 namespace
 {
 using namespace vf::synth;
+using namespace vf::dsp;
 
-VirenPointSettings pointSettings(int moveMode, int motionMode, float radius, double x, double y)
+VirenPointSettings pointSettings(MoveMode moveMode, MotionMode motionMode, float radius, double x, double y)
 {
     VirenPointSettings s;
     s.moveMode = moveMode;
@@ -28,8 +29,8 @@ TEST(VirenPoint, MarginsKeepTheMovingFigureInsideThePad)
         VirenPointSettings s;
         double x, y;
     };
-    using M = MoveGenerator;
-    using N = NoteMotion;
+    using M = MoveMode;
+    using N = MotionMode;
     auto off = pointSettings(M::Circle, N::None, 100.0f, 0.7, 0.9);
     off.virenOn = false;
     const Case cases[] = {
@@ -51,20 +52,20 @@ TEST(VirenPoint, MarginsKeepTheMovingFigureInsideThePad)
         const auto p = virenPointWithMove(c.s, 0.0, move, nullptr);
         EXPECT_NEAR(p.x, c.x, 1e-12) << c.name;
         EXPECT_NEAR(p.y, c.y, 1e-12) << c.name;
-        EXPECT_EQ(move.lastMoveMode, MoveGenerator::Off) << c.name;
+        EXPECT_EQ(move.lastMoveMode, MoveMode::Off) << c.name;
     }
 }
 
 TEST(VirenPoint, MoveOffsetFromTheEngineOrTheDelay)
 {
-    auto s = pointSettings(MoveGenerator::Circle, NoteMotion::None, 40.0f, 0.0, 0.5);
+    auto s = pointSettings(MoveMode::Circle, MotionMode::None, 40.0f, 0.0, 0.5);
     s.delayOn = false;
     s.moveSpeed = 100.0f; // 2 cycles per bar: 48000 steps per cycle at 120 BPM
 
     // The engine's own figure: 32 steps per control block, y offsets halved.
     VirenMoveState move;
     MoveGenerator reference;
-    reference.setMode(MoveGenerator::Circle);
+    reference.setMode(MoveMode::Circle);
     reference.speed = 2.0f;
     reference.radius = 0.4f;
     for (int block = 0; block < 750; ++block)
@@ -76,12 +77,12 @@ TEST(VirenPoint, MoveOffsetFromTheEngineOrTheDelay)
         ASSERT_NEAR(p.x, r.x, 1e-6) << block;
         ASSERT_NEAR(p.y, 0.5 + 0.5 * r.y, 1e-6) << block;
     }
-    EXPECT_EQ(move.lastMoveMode, MoveGenerator::Circle);
+    EXPECT_EQ(move.lastMoveMode, MoveMode::Circle);
     // 24000 steps in: half a cycle.
     EXPECT_NEAR(move.generator.phase, 0.5f, 1e-3f);
 
     // A change of figure restarts it from phase 0.
-    s.moveMode = MoveGenerator::Square;
+    s.moveMode = MoveMode::Square;
     virenPointWithMove(s, 0.0, move, nullptr);
     EXPECT_NEAR(move.generator.phase, 32.0f / 48000.0f, 1e-7f);
 
@@ -96,21 +97,21 @@ TEST(VirenPoint, MoveOffsetFromTheEngineOrTheDelay)
     const auto p = virenPointWithMove(s, 5.25, move, &delayMove);
     EXPECT_NEAR(p.x, 0.2, 1e-7);
     EXPECT_NEAR(p.y, 0.5 - 0.3, 1e-7);
-    EXPECT_EQ(move.lastMoveMode, MoveGenerator::Off);
+    EXPECT_EQ(move.lastMoveMode, MoveMode::Off);
 
     // VIREN off forgets the figure.
     virenPointWithMove(s, 0.0, move, nullptr);
     s.virenOn = false;
     const auto q = virenPointWithMove(s, 0.0, move, nullptr);
     EXPECT_EQ(q.x, 0.0);
-    EXPECT_EQ(move.lastMoveMode, MoveGenerator::Off);
+    EXPECT_EQ(move.lastMoveMode, MoveMode::Off);
 }
 
 TEST(VirenPoint, NoteMotionAndSides)
 {
     NoteMotion motion;
     motion.noteOn(60, 1.0f);
-    auto s = pointSettings(MoveGenerator::Off, NoteMotion::OrbitCw, 100.0f, 0.0, 0.0);
+    auto s = pointSettings(MoveMode::Off, MotionMode::OrbitCw, 100.0f, 0.0, 0.0);
     s.moveSync = true;
     s.moveNote = 3;
     VirenPoint p;
@@ -121,9 +122,9 @@ TEST(VirenPoint, NoteMotionAndSides)
     }
     EXPECT_NEAR(p.x, 1.0, 1e-6); // at the right edge of the orbit
     EXPECT_NEAR(p.y, 0.175, 1e-6);
-    s.motionMode = NoteMotion::None;
+    s.motionMode = MotionMode::None;
     addNoteMotion(p, s, motion, 48000.0);
-    EXPECT_EQ(motion.mode, NoteMotion::None);
+    EXPECT_EQ(motion.mode, MotionMode::None);
     EXPECT_EQ(motion.lastX, 0.0);
 
     // The unison spread parts the two sides only while an oscillator plays unison.

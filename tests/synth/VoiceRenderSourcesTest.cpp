@@ -12,10 +12,11 @@
 namespace
 {
 using namespace vf::synth;
+using namespace vf::dsp;
 
 constexpr double fs = 48000.0;
 
-std::vector<float> renderSub(int note, float pitchOffset, int shape, float level, int samples)
+std::vector<float> renderSub(int note, float pitchOffset, SubShape shape, float level, int samples)
 {
     std::vector<float> out((size_t) samples);
     float phase = 0.0f;
@@ -44,15 +45,15 @@ TEST(SubOscillator, SoundsAnOctaveBelowTheNotePlusGlideAndBend)
         double hz;
     };
     const Case cases[] = {{69, 0.0f, 220.0}, {60, 0.0f, 130.8128}, {69, 12.0f, 440.0}, {81, -2.0f, 391.9954}};
-    for (int shape : {SubOscillator::Sine, SubOscillator::Triangle})
+    for (SubShape shape : {SubShape::Sine, SubShape::Triangle})
         for (const auto& c : cases)
             EXPECT_NEAR(crossingsPerSecond(renderSub(c.note, c.pitchOffset, shape, 1.0f, (int) fs)), c.hz, 1.5)
-                << "note " << c.note << " offset " << c.pitchOffset << " shape " << shape;
+                << "note " << c.note << " offset " << c.pitchOffset << " shape " << (int) shape;
 }
 
 TEST(SubOscillator, PeaksAtItsLevelTimesPointThreeFive)
 {
-    for (int shape : {SubOscillator::Sine, SubOscillator::Triangle})
+    for (SubShape shape : {SubShape::Sine, SubShape::Triangle})
         for (float level : {1.0f, 0.5f})
         {
             const auto y = renderSub(45, 0.0f, shape, level, 4800);
@@ -62,8 +63,8 @@ TEST(SubOscillator, PeaksAtItsLevelTimesPointThreeFive)
                 peak = std::max(peak, v);
                 trough = std::min(trough, v);
             }
-            EXPECT_NEAR(peak, 0.35f * level, 1e-3f) << shape;
-            EXPECT_NEAR(trough, -0.35f * level, 1e-3f) << shape;
+            EXPECT_NEAR(peak, 0.35f * level, 1e-3f) << (int) shape;
+            EXPECT_NEAR(trough, -0.35f * level, 1e-3f) << (int) shape;
         }
 }
 
@@ -74,18 +75,18 @@ TEST(SubOscillator, PhaseStaysInsideOneCycleWhenTheStepPassesAWholeCycle)
     {
         float phase = 0.0f;
         std::vector<float> out(256);
-        SubOscillator::render(phase, inc, SubOscillator::Triangle, 1.0f, out.data(), 256);
+        SubOscillator::render(phase, inc, SubShape::Triangle, 1.0f, out.data(), 256);
         EXPECT_GE(phase, 0.0f);
         EXPECT_LT(phase, 1.0f);
         for (size_t n = 0; n < out.size(); ++n)
         {
             const float expectedPhase = (float) std::fmod((double) n * inc, 1.0);
-            ASSERT_NEAR(out[n], SubOscillator::value(SubOscillator::Triangle, expectedPhase) * 0.35f, 1e-3f) << n;
+            ASSERT_NEAR(out[n], SubOscillator::value(SubShape::Triangle, expectedPhase) * 0.35f, 1e-3f) << n;
         }
     }
 }
 
-std::vector<float> renderNoise(int type, float tone, float level, int samples, uint64_t seed = 1)
+std::vector<float> renderNoise(NoiseType type, float tone, float level, int samples, uint64_t seed = 1)
 {
     std::vector<float> out((size_t) samples);
     uint64_t state = seed;
@@ -109,17 +110,17 @@ TEST(NoiseSource, LevelsAndSpectraOfTheThreeColours)
     const int samples = 1 << 17;
     const double whiteRms = 0.25 / std::sqrt(3.0); // uniform in +-0.25 at full level
 
-    const auto white = renderNoise(NoiseSource::White, 0.5f, 1.0f, samples);
+    const auto white = renderNoise(NoiseType::White, 0.5f, 1.0f, samples);
     EXPECT_NEAR(rms(white), whiteRms, 0.01 * whiteRms);
     for (float v : white)
         ASSERT_LE(std::abs(v), 0.25f);
-    EXPECT_NEAR(rms(renderNoise(NoiseSource::White, 0.5f, 0.5f, samples)), 0.5 * whiteRms, 0.01 * whiteRms);
+    EXPECT_NEAR(rms(renderNoise(NoiseType::White, 0.5f, 0.5f, samples)), 0.5 * whiteRms, 0.01 * whiteRms);
 
     // A one-pole low-pass y += a (w - y) keeps a / (2 - a) of white noise's power.
     for (float tone : {0.0f, 1.0f})
     {
         const double a = NoiseSource::coloredCoefficient(tone);
-        EXPECT_NEAR(rms(renderNoise(NoiseSource::Colored, tone, 1.0f, samples)), whiteRms * std::sqrt(a / (2.0 - a)),
+        EXPECT_NEAR(rms(renderNoise(NoiseType::Colored, tone, 1.0f, samples)), whiteRms * std::sqrt(a / (2.0 - a)),
                     0.03 * whiteRms * std::sqrt(a / (2.0 - a)))
             << tone;
     }
@@ -128,7 +129,7 @@ TEST(NoiseSource, LevelsAndSpectraOfTheThreeColours)
     const double low = 150.0 / fs, high = 2400.0 / fs;
     const double whiteTilt = 10.0 * std::log10(vf::test::bandPower(white, low) / vf::test::bandPower(white, high));
     EXPECT_NEAR(whiteTilt, 0.0, 1.5);
-    const auto pink = renderNoise(NoiseSource::Pink, 0.5f, 1.0f, samples);
+    const auto pink = renderNoise(NoiseType::Pink, 0.5f, 1.0f, samples);
     const double pinkTilt = 10.0 * std::log10(vf::test::bandPower(pink, low) / vf::test::bandPower(pink, high));
     EXPECT_NEAR(pinkTilt, 12.0, 2.0);
 }
@@ -138,7 +139,7 @@ TEST(NoiseSource, DrawsOneGeneratorStepPerSampleFromTheSharedState)
     uint64_t state = 1;
     float pink[3] = {}, colored = 0.0f;
     std::vector<float> out(100);
-    NoiseSource::render(state, pink, colored, NoiseSource::White, 0.5f, 1.0f, out.data(), 100);
+    NoiseSource::render(state, pink, colored, NoiseType::White, 0.5f, 1.0f, out.data(), 100);
 
     Random48 reference{1};
     for (int n = 0; n < 100; ++n)

@@ -7,9 +7,9 @@
 
 namespace
 {
+using vf::dsp::Random48;
 using vf::synth::EngineParams;
 using vf::synth::EngineProbe;
-using vf::synth::Random48;
 using vf::synth::Voice;
 using vf::test::EngineRig;
 

@@ -21,12 +21,12 @@ protected:
         button.canDrag = [&processor]
         {
             const auto settings = processor.readArpSettings();
-            return settings.mode == 2 || (settings.mode == 1 && !processor.getCapturedNotes().empty());
+            return settings.mode == ArpMode::Seq || (settings.mode == ArpMode::Arp && !processor.getCapturedNotes().empty());
         };
         button.makeFile = [this, &processor]
         {
             ++filesMade;
-            return vf::synth::exportPhraseMidiFile(processor);
+            return processor.exportPhraseMidiFile();
         };
         button.performDrag = [this](const juce::File& file)
         {

@@ -2,7 +2,6 @@
 
 #include "ui/editor/VirenFluxPanel.h"
 
-#include "arp/PhraseExport.h"
 #include "core/InterfaceLanguage.h"
 #include "core/VirenFluxProcessor.h"
 #include "synth/ModulationSources.h"
@@ -357,7 +356,7 @@ void VirenFluxPanel::buildPanelPages()
 
         arpMidiButton = std::make_unique<vf::ui::ArpMidiButton>(accentOf(arpPage));
         arpMidiButton->setComponentID("arp-midi");
-        arpMidiButton->makeFile = [this] { return vf::synth::exportPhraseMidiFile(processor); };
+        arpMidiButton->makeFile = [this] { return processor.exportPhraseMidiFile(); };
         arpMidiButton->canDrag = [this] { return canDragPhrase(); };
         addPageControl(arpPage, arpMidiButton);
 

@@ -22,7 +22,7 @@ using vf::synth::PhraseEvent;
 ArpSettings settingsFrom(FuzzedDataProvider& in)
 {
     ArpSettings s;
-    s.mode = in.ConsumeIntegralInRange(0, 2);
+    s.mode = arpModeOfChoice(in.ConsumeIntegralInRange(0, 2));
     s.rate = in.ConsumeIntegralInRange(0, 8);
     s.gate = in.ConsumeFloatingPointInRange(0.01f, 1.0f);
     s.swing = in.ConsumeFloatingPointInRange(0.0f, 1.0f);
@@ -124,13 +124,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         tempo = in.ConsumeFloatingPointInRange(-10.0, 1100.0);
     }
     const ArpSettings settings = settingsFrom(in);
-    std::array<ArpStep, ExtraState::numSteps> steps;
+    std::array<ArpStep, numArpSteps> steps;
     for (auto& step : steps)
         step = stepFrom(in);
     const auto notes = notesFrom(in);
 
     const auto events = vf::synth::renderArpPhrase(steps, settings, notes, tempo);
-    if (settings.mode == 0 || notes.empty())
+    if (settings.mode == ArpMode::Off || notes.empty())
         VF_FUZZ_CHECK(events.empty());
     checkEvents(events, vf::synth::phraseLengthTicks(settings));
     if (!events.empty())
