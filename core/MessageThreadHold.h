@@ -39,8 +39,6 @@ public:
 
     void release() noexcept { lock.reset(); }
 
-    bool isHoldingAnotherThread() const noexcept { return lock.has_value(); }
-
 private:
     std::optional<juce::MessageManagerLock> lock;
 
