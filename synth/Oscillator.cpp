@@ -1,6 +1,7 @@
 #include "synth/Oscillator.h"
 
 #include "synth/OscillatorRead.h"
+#include "synth/OscillatorReadLanes.h"
 #include "synth/OscillatorWarpLanes.h"
 #include "synth/SynthEngine.h"
 #include "synth/Unison.h"
@@ -235,11 +236,26 @@ void smoothCorners(const TableReader& reader, const Ramps& r, const float* amoun
     }
 }
 
+/** Calls run(from, to) for each run of samples that stay on one frame pair (the position moves
+    one way over a chunk, so each pair's samples are together). */
+template <typename Run> inline void eachFrameRun(const Ramps& r, int count, Run run)
+{
+    for (int from = 0; from < count;)
+    {
+        int to = from + 1;
+        while (to < count && r.f0[to] == r.f0[from])
+            ++to;
+        run(from, to);
+        from = to;
+    }
+}
+
 /** One unison copy over the chunk, oscillator-major. With both warps off this is the plain
-    read, whose loop carries nothing from sample to sample but the phase. */
+    read, whose loop carries nothing from sample to sample but the phase. The table reads run
+    several samples at once (reads); what a cycle restart adds stays sample by sample. */
 template <int W1, int W2>
-void renderCopy(const TableReader& reader, const Ramps& r, int count, uint32_t& phaseRef, uint32_t inc, float gain,
-                float& pendingRef, float* acc) noexcept
+void renderCopy(const CopyReads& reads, const TableReader& reader, const Ramps& r, int count, uint32_t& phaseRef,
+                uint32_t inc, float gain, float& pendingRef, float* acc) noexcept
 {
     uint32_t phase = phaseRef;
     if constexpr (W1 == warp::off && W2 == warp::off)
@@ -251,80 +267,66 @@ void renderCopy(const TableReader& reader, const Ramps& r, int count, uint32_t& 
             // The position holds still: one frame pair for the whole chunk, or one frame when the
             // position sits on it (the morph toward the next would add exactly 0).
             const TableReader::Frames frames = reader.frames(r.f0[0]);
-            const float t = r.t[0];
-            if (t == 0.0f)
-                for (int s = 0; s < count; ++s)
-                {
-                    acc[s] += frames.readOne(phase) * gain;
-                    phase += inc;
-                }
+            if (r.t[0] == 0.0f)
+                reads.addOne(frames, phase, inc, gain, count, acc);
             else
-                for (int s = 0; s < count; ++s)
-                {
-                    acc[s] += frames.read(t, phase) * gain;
-                    phase += inc;
-                }
+                reads.addTwo(frames, nullptr, r.t[0], phase, inc, gain, count, acc);
         }
         else
-        {
-            for (int s = 0; s < count; ++s)
-            {
-                acc[s] += reader.read(r.f0[s], r.t[s], phase) * gain;
-                phase += inc;
-            }
-        }
+            eachFrameRun(r, count,
+                         [&](int from, int to)
+                         {
+                             reads.addTwo(reader.frames(r.f0[from]), r.t + from, 0.0f, phase + (uint32_t) from * inc,
+                                          inc, gain, to - from, acc + from);
+                         });
+        phase += (uint32_t) count * inc;
     }
     else
     {
         uint32_t warped[maxChunk];
         warpPhases<W1, W2>(r, count, phase, inc, warped);
+        float values[maxChunk];
+        if (r.steady)
+            reads.readAt(reader.frames(r.f0[0]), nullptr, r.t[0], warped, count, values);
+        else
+            eachFrameRun(r, count,
+                         [&](int from, int to) {
+                             reads.readAt(reader.frames(r.f0[from]), r.t + from, 0.0f, warped + from, to - from,
+                                          values + from);
+                         });
         const auto chain = [&r](int s)
         {
             const float a1 = r.amount[0][s];
             const float a2 = r.amount[1][s];
             return [a1, a2](double y) noexcept { return shapeAs<W2>(shapeAs<W1>(y, a1), a2); };
         };
+        // Runs of samples between the copy's cycle restarts take the reads as they are; what a
+        // restart owes goes to the first sample after it, and the restart's own sample takes the
+        // step correction.
         float pending = pendingRef;
-        auto readAll = [&](auto read)
+        for (int s = 0; s < count;)
         {
-            // Runs of samples between the copy's cycle restarts read and add and nothing else; what a
-            // restart owes goes to the first sample after it, and the restart's own sample takes the
-            // step correction.
-            for (int s = 0; s < count;)
+            const uint32_t beforeRestart = inc > 0 ? (0xFFFFFFFFu - phase) / inc : 0xFFFFFFFFu;
+            const int end = s + (int) std::min((uint32_t) (count - s), beforeRestart);
+            if (s < end)
             {
-                const uint32_t beforeRestart = inc > 0 ? (0xFFFFFFFFu - phase) / inc : 0xFFFFFFFFu;
-                const int end = s + (int) std::min((uint32_t) (count - s), beforeRestart);
-                if (s < end)
-                {
-                    acc[s] += (read(s, warped[s]) + pending) * gain;
-                    pending = 0.0f;
-                    phase += inc;
-                    for (++s; s < end; ++s)
-                    {
-                        acc[s] += read(s, warped[s]) * gain;
-                        phase += inc;
-                    }
-                }
-                if (s < count)
-                {
-                    float value = read(s, warped[s]) + pending;
-                    pending = 0.0f;
-                    if (r.stepNeeded[s])
-                        value += readTableWithStep(reader, r.f0[s], r.t[s], phase, inc, chain(s), pending);
-                    acc[s] += value * gain;
-                    phase += inc;
-                    ++s;
-                }
+                values[s] += pending;
+                pending = 0.0f;
+                phase += (uint32_t) (end - s) * inc;
+                s = end;
             }
-        };
-        if (r.steady)
-        {
-            const TableReader::Frames frames = reader.frames(r.f0[0]);
-            const float t = r.t[0];
-            readAll([frames, t](int, uint32_t ph) noexcept { return frames.read(t, ph); });
+            if (s < count)
+            {
+                values[s] += pending;
+                pending = 0.0f;
+                if (r.stepNeeded[s])
+                    values[s] += readTableWithStep(reader, r.f0[s], r.t[s], phase, inc, chain(s), pending);
+                phase += inc;
+                ++s;
+            }
         }
-        else
-            readAll([&reader, &r](int s, uint32_t ph) noexcept { return reader.read(r.f0[s], r.t[s], ph); });
+        for (int s = 0; s < count; ++s)
+            acc[s] += values[s] * gain;
         if constexpr (W2 == warp::off && warp::shapesPhase(W1))
             smoothCorners<W1>(reader, r, r.amount[0], count, phaseRef, inc, gain, pending, acc);
         else if constexpr (W1 == warp::off && warp::shapesPhase(W2))
@@ -334,7 +336,8 @@ void renderCopy(const TableReader& reader, const Ramps& r, int count, uint32_t& 
     phaseRef = phase;
 }
 
-using CopyRenderer = void (*)(const TableReader&, const Ramps&, int, uint32_t&, uint32_t, float, float&, float*);
+using CopyRenderer = void (*)(const CopyReads&, const TableReader&, const Ramps&, int, uint32_t&, uint32_t, float,
+                              float&, float*);
 
 template <int W1, int... W2s> constexpr std::array<CopyRenderer, 5> rowOf(std::integer_sequence<int, W2s...>)
 {
@@ -410,7 +413,8 @@ inline float unisonFadeWeight(const OscillatorState& s, int n) noexcept
 }
 
 /** Oscillator-major render of one oscillator over the chunk. */
-void renderBlock(const MipTable& table, OscillatorState& s, const OscParams& o, const OscillatorTarget& out, int count)
+void renderBlock(const CopyReads& reads, const MipTable& table, OscillatorState& s, const OscParams& o,
+                 const OscillatorTarget& out, int count)
 {
     bool shaped = false;
     for (int k = 0; k < 2; ++k)
@@ -450,7 +454,7 @@ void renderBlock(const MipTable& table, OscillatorState& s, const OscParams& o, 
         for (int i = 0; i < copies; ++i)
         {
             const TableReader reader(*mips[i], table.frames);
-            copy(reader, r, count, phases[i], incs[i], gains[i], pending[i], acc[sides[i] < 0 ? 2 : sides[i]]);
+            copy(reads, reader, r, count, phases[i], incs[i], gains[i], pending[i], acc[sides[i] < 0 ? 2 : sides[i]]);
         }
     };
     float acc[3][maxChunk];
@@ -679,9 +683,12 @@ void renderOscillators(const OscillatorContext& context, Voice& voice, const Eng
     if (cross)
         renderCross(context, voice, own, active, targets, count);
     else
+    {
+        const CopyReads& reads = copyReads(dsp::activeSimdPath());
         for (int i = 0; i < numOsc; ++i)
             if (active[i])
-                renderBlock(*context.tables[i], voice.osc[i], own.osc[i], targets[i], count);
+                renderBlock(reads, *context.tables[i], voice.osc[i], own.osc[i], targets[i], count);
+    }
 
     // At the end of a control block the ramps land exactly, so rounding never accumulates.
     if ((count / factor + context.controlPos) % SynthEngine::controlBlock == 0)

@@ -1,27 +1,44 @@
 #include "synth/OscillatorWarpLanes.h"
 
+#include "dsp/SimdPath.h"
 #include "synth/OscillatorRead.h"
 
 #include <cstring>
 
 namespace vf::synth
 {
-// GCC's vector extensions and function clones; clang rejects eight-lane helpers outside a function
-// compiled for AVX, so it (and MSVC) takes the plain loops at the end, which give the same bits.
+// GCC's vector extensions, built twice: for AVX2 and for the x86-64 baseline (SSE2), chosen by the
+// active SIMD path; clang rejects eight-lane helpers outside a function compiled for AVX, so it
+// (and MSVC) takes the scalar loops at the end, which give the same bits.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
 #define VF_BEND_LANES 1
+#include <emmintrin.h>
 // The helpers below take and return eight-lane vectors; they are always inlined into the two
-// clones of bendPhases, so no call passes a vector across the ABI that the warning is about.
+// builds of each run, so no call passes a vector across the ABI that the warning is about.
 #pragma GCC diagnostic ignored "-Wpsabi"
 namespace
 {
-typedef float Floats __attribute__((vector_size(32)));
-typedef int32_t Ints __attribute__((vector_size(32)));
-typedef uint32_t Words __attribute__((vector_size(32)));
-
-__attribute__((always_inline)) inline Floats splat(float x) noexcept
+/** The vectors of one instruction set: Bytes 32 for AVX2, 16 for SSE2 (wider vectors on SSE2 make
+    GCC take comparisons apart lane by lane). */
+template <int Bytes> struct Vectors
 {
-    return Floats{} + x;
+    typedef float F __attribute__((vector_size(Bytes)));
+    typedef int32_t I __attribute__((vector_size(Bytes)));
+    typedef uint32_t W __attribute__((vector_size(Bytes)));
+    typedef double D __attribute__((vector_size(Bytes)));
+    typedef int64_t L __attribute__((vector_size(Bytes)));
+    typedef uint64_t U __attribute__((vector_size(Bytes)));
+    // As many 32-bit lanes as D holds doubles.
+    typedef int32_t HalfI __attribute__((vector_size(Bytes / 2)));
+    typedef uint32_t HalfW __attribute__((vector_size(Bytes / 2)));
+    typedef float HalfF __attribute__((vector_size(Bytes / 2)));
+    static constexpr int floats = Bytes / 4;
+    static constexpr int doubles = Bytes / 8;
+};
+
+template <typename V, typename T> __attribute__((always_inline)) inline V splat(T x) noexcept
+{
+    return V{} + x;
 }
 
 /** The phases of the first lanes of a run: phase, phase + inc, ... */
@@ -34,151 +51,190 @@ __attribute__((always_inline)) inline V firstPhases(uint32_t phase, uint32_t inc
     return ph;
 }
 
-/** bendPhase on eight phases: bendPower's steps, lane by lane. */
-__attribute__((always_inline)) inline Words bendLanes(Words ph, Floats amount) noexcept
+/** bendPhase on a vector of phases: bendPower's steps, lane by lane. */
+template <int Bytes>
+__attribute__((always_inline)) inline typename Vectors<Bytes>::W bendLanes(typename Vectors<Bytes>::W ph,
+                                                                           typename Vectors<Bytes>::F amount) noexcept
 {
-    const Floats one = splat(1.0f);
-    const Floats half = splat(0.5f);
-    const Floats y = __builtin_convertvector((Ints) (ph >> 1), Floats) * splat(4.65661287e-10f);
-    const Floats p = one + splat(7.0f) * amount;
+    using F = typename Vectors<Bytes>::F;
+    using I = typename Vectors<Bytes>::I;
+    using W = typename Vectors<Bytes>::W;
+    const F one = splat<F>(1.0f);
+    const F half = splat<F>(0.5f);
+    const F y = __builtin_convertvector((I) (ph >> 1), F) * splat<F>(4.65661287e-10f);
+    const F p = one + splat<F>(7.0f) * amount;
 
-    const Words bits = (Words) y;
-    Ints e = (Ints) (bits >> 23) - 127;
-    Floats m = (Floats) ((bits & 0x007fffffu) | 0x3f800000u);
-    const Ints high = m > splat(1.41421356f);
-    m = (Floats) (((Ints) (half * m) & high) | ((Ints) m & ~high));
+    const W bits = (W) y;
+    I e = (I) (bits >> 23) - 127;
+    F m = (F) ((bits & 0x007fffffu) | 0x3f800000u);
+    const I high = m > splat<F>(1.41421356f);
+    m = (F) (((I) (half * m) & high) | ((I) m & ~high));
     e = e - high;
-    const Floats z = (m - one) / (m + one);
-    const Floats w = z * z;
-    const Floats w2 = w * w;
-    const Floats series = (splat(2.88539008f) + w * splat(0.961796694f)) +
-                          w2 * ((splat(0.577078016f) + w * splat(0.412198583f)) + w2 * splat(0.320598898f));
-    const Floats log2y = __builtin_convertvector(e, Floats) + z * series;
+    const F z = (m - one) / (m + one);
+    const F w = z * z;
+    const F w2 = w * w;
+    const F series = (splat<F>(2.88539008f) + w * splat<F>(0.961796694f)) +
+                     w2 * ((splat<F>(0.577078016f) + w * splat<F>(0.412198583f)) + w2 * splat<F>(0.320598898f));
+    const F log2y = __builtin_convertvector(e, F) + z * series;
 
-    Floats v = p * log2y;
-    v = (Floats) (((Ints) v & (v > splat(-125.0f))) | ((Ints) splat(-125.0f) & ~(v > splat(-125.0f))));
-    const Ints k = __builtin_convertvector(v, Ints);
-    const Floats x = (v - __builtin_convertvector(k, Floats) + half) * splat(0.693147181f);
-    const Floats x2 = x * x;
-    const Floats x4 = x2 * x2;
-    const Floats ex = ((one + x) + x2 * (half + x * splat(0.166666667f))) +
-                      x4 * ((splat(0.0416666667f) + x * splat(0.00833333333f)) +
-                            x2 * (splat(0.00138888889f) + x * splat(0.000198412698f)));
-    Floats r = ex * splat(0.707106781f);
-    r = (Floats) ((Ints) r + (k << 23));
-    r = (Floats) ((Ints) r & (y > splat(0.0f)));
-    const Floats top = splat(0.99999994f);
-    r = (Floats) (((Ints) r & (r < top)) | ((Ints) top & ~(r < top)));
-    return (Words) (__builtin_convertvector(r * splat(2147483648.0f), Ints) << 1);
+    F v = p * log2y;
+    v = (F) (((I) v & (v > splat<F>(-125.0f))) | ((I) splat<F>(-125.0f) & ~(v > splat<F>(-125.0f))));
+    const I k = __builtin_convertvector(v, I);
+    const F x = (v - __builtin_convertvector(k, F) + half) * splat<F>(0.693147181f);
+    const F x2 = x * x;
+    const F x4 = x2 * x2;
+    const F ex = ((one + x) + x2 * (half + x * splat<F>(0.166666667f))) +
+                 x4 * ((splat<F>(0.0416666667f) + x * splat<F>(0.00833333333f)) +
+                       x2 * (splat<F>(0.00138888889f) + x * splat<F>(0.000198412698f)));
+    F r = ex * splat<F>(0.707106781f);
+    r = (F) ((I) r + (k << 23));
+    r = (F) ((I) r & (y > splat<F>(0.0f)));
+    const F top = splat<F>(0.99999994f);
+    r = (F) (((I) r & (r < top)) | ((I) top & ~(r < top)));
+    return (W) (__builtin_convertvector(r * splat<F>(2147483648.0f), I) << 1);
 }
-} // namespace
 
-__attribute__((target_clones("avx2", "default"))) void bendPhases(uint32_t phase, uint32_t inc, const float* amount,
-                                                                  int count, uint32_t* warped) noexcept
+template <int Bytes>
+__attribute__((always_inline)) inline void bendRun(uint32_t phase, uint32_t inc, const float* amount, int count,
+                                                   uint32_t* warped) noexcept
 {
+    using V = Vectors<Bytes>;
+    constexpr int lanes = V::floats;
     int s = 0;
-    Words ph = firstPhases<Words, 8>(phase, inc);
-    for (; s + 8 <= count; s += 8)
+    typename V::W ph = firstPhases<typename V::W, lanes>(phase, inc);
+    for (; s + lanes <= count; s += lanes)
     {
-        Floats a;
+        typename V::F a;
         std::memcpy(&a, amount + s, sizeof a);
-        const Words out = bendLanes(ph, a);
+        const typename V::W out = bendLanes<Bytes>(ph, a);
         std::memcpy(warped + s, &out, sizeof out);
-        ph += inc * 8u;
+        ph += inc * (uint32_t) lanes;
     }
     for (; s < count; ++s)
         warped[s] = bendPhase(phase + (uint32_t) s * inc, amount[s]);
 }
 
-namespace
+__attribute__((target("avx2"))) void bendPhasesAvx2(uint32_t phase, uint32_t inc, const float* amount, int count,
+                                                    uint32_t* warped) noexcept
 {
-typedef double Doubles __attribute__((vector_size(32)));
-typedef int64_t Longs __attribute__((vector_size(32)));
-typedef int32_t Ints4 __attribute__((vector_size(16)));
-typedef float Floats4 __attribute__((vector_size(16)));
-typedef uint32_t Words4 __attribute__((vector_size(16)));
-
-__attribute__((always_inline)) inline Doubles splat(double x) noexcept
-{
-    return Doubles{} + x;
+    bendRun<32>(phase, inc, amount, count, warped);
 }
 
-__attribute__((always_inline)) inline Doubles select(Longs mask, Doubles a, Doubles b) noexcept
+void bendPhasesSse2(uint32_t phase, uint32_t inc, const float* amount, int count, uint32_t* warped) noexcept
 {
-    return (Doubles) (((Longs) a & mask) | ((Longs) b & ~mask));
+    bendRun<16>(phase, inc, amount, count, warped);
 }
 
-/** floor(x) for 0 <= x < 2^51, exactly: rounded to an integer by the 2^52 shift, one less where
-    that rounded up. */
-__attribute__((always_inline)) inline Doubles floorOf(Doubles x) noexcept
+constexpr double twoTo52 = 4503599627370496.0;
+constexpr uint64_t twoTo52Bits = 0x4330000000000000u; // the bits of 2^52
+
+template <typename D, typename L> __attribute__((always_inline)) inline D select(L mask, D a, D b) noexcept
 {
-    const Doubles shift = splat(4503599627370496.0);
-    const Doubles r = (x + shift) - shift;
-    return r - select(r > x, splat(1.0), splat(0.0));
+    return (D) (((L) a & mask) | ((L) b & ~mask));
 }
 
-/** An integer 0 <= x < 2^32 held in a double, as 32 bits. */
-__attribute__((always_inline)) inline Ints4 wordsOf(Doubles x) noexcept
+/** floor(x) for 0 <= x < 2^31, exactly: truncation is the floor there. */
+template <int Bytes>
+__attribute__((always_inline)) inline typename Vectors<Bytes>::D smallFloorOf(typename Vectors<Bytes>::D x) noexcept
 {
-    return __builtin_convertvector(x - splat(2147483648.0), Ints4) ^ (int32_t) 0x80000000;
+    using V = Vectors<Bytes>;
+    if constexpr (Bytes == 16)
+        return (typename V::D) _mm_cvtepi32_pd(_mm_cvttpd_epi32((__m128d) x));
+    else
+        return __builtin_convertvector(__builtin_convertvector(x, typename V::HalfI), typename V::D);
 }
 
-/** A 32-bit phase as a double, exactly. */
-__attribute__((always_inline)) inline Doubles phaseValue(Words4 ph) noexcept
+/** floor(x) modulo 2^32 for 0 <= x < 2^51, exactly, stored as count words: x + 2^52 rounds x to
+    an integer in the low bits of the double, one less is taken where that rounded up, and the low
+    32 bits of each lane are kept. */
+template <int Bytes>
+__attribute__((always_inline)) inline void storeFloorWords(typename Vectors<Bytes>::D x, uint32_t* out) noexcept
 {
-    const Doubles d = __builtin_convertvector((Ints4) ph, Doubles);
-    return d + select(d < splat(0.0), splat(4294967296.0), splat(0.0));
+    using V = Vectors<Bytes>;
+    const typename V::D shifted = x + twoTo52;
+    const typename V::L roundedUp = (shifted - twoTo52) > x;
+    const typename V::I words = (typename V::I)((typename V::L) shifted + roundedUp);
+    typename V::I low;
+    if constexpr (Bytes == 16)
+        low = __builtin_shuffle(words, typename V::I{0, 2, 0, 2});
+    else
+        low = __builtin_shuffle(words, typename V::I{0, 2, 4, 6, 0, 2, 4, 6});
+    std::memcpy(out, &low, sizeof low / 2);
 }
 
-/** The shaping warps of warpShape, on four phases in cycles. */
-template <int W> __attribute__((always_inline)) inline Doubles shapeLanes(Doubles y, Doubles a) noexcept
+/** Phases held in 64-bit lanes (the low 32 bits), as doubles, exactly: the phase in the low bits
+    of 2^52, less 2^52. */
+template <int Bytes>
+__attribute__((always_inline)) inline typename Vectors<Bytes>::D phaseValue(typename Vectors<Bytes>::U ph) noexcept
 {
+    return (typename Vectors<Bytes>::D)(ph | twoTo52Bits) - twoTo52;
+}
+
+/** Amounts from a run of floats as doubles, one lane each. */
+template <int Bytes>
+__attribute__((always_inline)) inline typename Vectors<Bytes>::D amountsAt(const float* amount) noexcept
+{
+    using V = Vectors<Bytes>;
+    if constexpr (Bytes == 16)
+        return (typename V::D) _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd((const double*) amount)));
+    else
+    {
+        typename V::HalfF f;
+        std::memcpy(&f, amount, sizeof f);
+        return __builtin_convertvector(f, typename V::D);
+    }
+}
+
+/** The shaping warps of warpShape, on phases in cycles (never below 0). */
+template <int W, int Bytes>
+__attribute__((always_inline)) inline typename Vectors<Bytes>::D shapeLanes(typename Vectors<Bytes>::D y,
+                                                                            typename Vectors<Bytes>::D a) noexcept
+{
+    using D = typename Vectors<Bytes>::D;
+    using L = typename Vectors<Bytes>::L;
     if constexpr (W == warp::sync)
     {
-        const Doubles py = (splat(1.0) + splat(7.0) * a) * y;
-        return py - floorOf(py);
+        const D py = (splat<D>(1.0) + splat<D>(7.0) * a) * y;
+        return py - smallFloorOf<Bytes>(py);
     }
     else if constexpr (W == warp::pwm)
     {
-        const Doubles w = splat(0.5) - splat(0.49) * a;
-        return select(y < w, splat(0.5) * y / w, splat(0.5) * (y - w) / (splat(1.0) - w) + splat(0.5));
+        // One division per lane: each lane divides what its side of the turn divides.
+        const D w = splat<D>(0.5) - splat<D>(0.49) * a;
+        const L first = y < w;
+        const D q = select(first, splat<D>(0.5) * y, splat<D>(0.5) * (y - w)) / select(first, w, splat<D>(1.0) - w);
+        return select(first, q, q + splat<D>(0.5));
     }
     else if constexpr (W == warp::mirror)
-        return (splat(1.0) - a) * y + a * select(y < splat(0.5), y, splat(1.0) - y);
+        return (splat<D>(1.0) - a) * y + a * select((L) (y < splat<D>(0.5)), y, splat<D>(1.0) - y);
     else
         return y;
 }
 
-template <int W1, int W2>
+template <int W1, int W2, int Bytes>
 __attribute__((always_inline)) inline void shapeRun(uint32_t phase, uint32_t inc, const float* amount1,
                                                     const float* amount2, int count, uint32_t* warped) noexcept
 {
+    using V = Vectors<Bytes>;
+    using D = typename V::D;
+    constexpr int lanes = V::doubles;
     int s = 0;
-    Words4 ph = firstPhases<Words4, 4>(phase, inc);
-    for (; s + 4 <= count; s += 4)
+    typename V::U ph = firstPhases<typename V::U, lanes>(phase, inc);
+    for (; s + lanes <= count; s += lanes)
     {
-        Floats4 f1, f2;
-        std::memcpy(&f1, amount1 + s, sizeof f1);
-        std::memcpy(&f2, amount2 + s, sizeof f2);
-        const Doubles a1 = __builtin_convertvector(f1, Doubles);
-        const Doubles a2 = __builtin_convertvector(f2, Doubles);
-        const Doubles x = phaseValue(ph);
-        Doubles whole;
+        const D a1 = amountsAt<Bytes>(amount1 + s);
+        const D x = phaseValue<Bytes>(ph);
         if constexpr (W1 == warp::sync && W2 == warp::off)
-        {
             // ((1 + 7a) x phase) mod 2^32.
-            const Doubles fl = floorOf((splat(1.0) + splat(7.0) * a1) * x);
-            whole = fl - floorOf(fl * splat(1.0 / 4294967296.0)) * splat(4294967296.0);
-        }
+            storeFloorWords<Bytes>((splat<D>(1.0) + splat<D>(7.0) * a1) * x, warped + s);
         else
         {
-            const Doubles y = x * splat(1.0 / 4294967296.0);
-            whole = floorOf(shapeLanes<W2>(shapeLanes<W1>(y, a1), a2) * splat(4294967296.0));
-            whole = whole - select(whole >= splat(4294967296.0), splat(4294967296.0), splat(0.0));
+            const D a2 = amountsAt<Bytes>(amount2 + s);
+            // The shapes stay within 0..1, so the phase is below 2^32 or wraps from it to 0.
+            const D y = x * (1.0 / 4294967296.0);
+            storeFloorWords<Bytes>(shapeLanes<W2, Bytes>(shapeLanes<W1, Bytes>(y, a1), a2) * 4294967296.0, warped + s);
         }
-        const Ints4 out = wordsOf(whole);
-        std::memcpy(warped + s, &out, sizeof out);
-        ph += inc * 4u;
+        ph = (ph + (uint64_t) inc * lanes) & 0xFFFFFFFFu;
     }
     for (; s < count; ++s)
     {
@@ -189,11 +245,12 @@ __attribute__((always_inline)) inline void shapeRun(uint32_t phase, uint32_t inc
             warped[s] = phaseFromCycles(warpShape(W2, warpShape(W1, cyclesFromPhase(p), amount1[s]), amount2[s]));
     }
 }
-} // namespace
 
-__attribute__((target_clones("avx2", "default"))) void shapePhases(int type1, int type2, uint32_t phase, uint32_t inc,
-                                                                   const float* amount1, const float* amount2,
-                                                                   int count, uint32_t* warped) noexcept
+/** shapePhases for one instruction set: the pair of warps picked once per run. */
+template <int Bytes>
+__attribute__((always_inline)) inline void shapeAny(int type1, int type2, uint32_t phase, uint32_t inc,
+                                                    const float* amount1, const float* amount2, int count,
+                                                    uint32_t* warped) noexcept
 {
     using namespace warp;
     // Indexed as type1 x 4 + type2 over OFF, SYNC, PWM, MIRROR (BEND is not among them).
@@ -201,48 +258,66 @@ __attribute__((target_clones("avx2", "default"))) void shapePhases(int type1, in
     switch (index(type1) * 4 + index(type2))
     {
     case 1:
-        return shapeRun<off, sync>(phase, inc, amount1, amount2, count, warped);
+        return shapeRun<off, sync, Bytes>(phase, inc, amount1, amount2, count, warped);
     case 2:
-        return shapeRun<off, pwm>(phase, inc, amount1, amount2, count, warped);
+        return shapeRun<off, pwm, Bytes>(phase, inc, amount1, amount2, count, warped);
     case 3:
-        return shapeRun<off, mirror>(phase, inc, amount1, amount2, count, warped);
+        return shapeRun<off, mirror, Bytes>(phase, inc, amount1, amount2, count, warped);
     case 4:
-        return shapeRun<sync, off>(phase, inc, amount1, amount2, count, warped);
+        return shapeRun<sync, off, Bytes>(phase, inc, amount1, amount2, count, warped);
     case 5:
-        return shapeRun<sync, sync>(phase, inc, amount1, amount2, count, warped);
+        return shapeRun<sync, sync, Bytes>(phase, inc, amount1, amount2, count, warped);
     case 6:
-        return shapeRun<sync, pwm>(phase, inc, amount1, amount2, count, warped);
+        return shapeRun<sync, pwm, Bytes>(phase, inc, amount1, amount2, count, warped);
     case 7:
-        return shapeRun<sync, mirror>(phase, inc, amount1, amount2, count, warped);
+        return shapeRun<sync, mirror, Bytes>(phase, inc, amount1, amount2, count, warped);
     case 8:
-        return shapeRun<pwm, off>(phase, inc, amount1, amount2, count, warped);
+        return shapeRun<pwm, off, Bytes>(phase, inc, amount1, amount2, count, warped);
     case 9:
-        return shapeRun<pwm, sync>(phase, inc, amount1, amount2, count, warped);
+        return shapeRun<pwm, sync, Bytes>(phase, inc, amount1, amount2, count, warped);
     case 10:
-        return shapeRun<pwm, pwm>(phase, inc, amount1, amount2, count, warped);
+        return shapeRun<pwm, pwm, Bytes>(phase, inc, amount1, amount2, count, warped);
     case 11:
-        return shapeRun<pwm, mirror>(phase, inc, amount1, amount2, count, warped);
+        return shapeRun<pwm, mirror, Bytes>(phase, inc, amount1, amount2, count, warped);
     case 12:
-        return shapeRun<mirror, off>(phase, inc, amount1, amount2, count, warped);
+        return shapeRun<mirror, off, Bytes>(phase, inc, amount1, amount2, count, warped);
     case 13:
-        return shapeRun<mirror, sync>(phase, inc, amount1, amount2, count, warped);
+        return shapeRun<mirror, sync, Bytes>(phase, inc, amount1, amount2, count, warped);
     case 14:
-        return shapeRun<mirror, pwm>(phase, inc, amount1, amount2, count, warped);
+        return shapeRun<mirror, pwm, Bytes>(phase, inc, amount1, amount2, count, warped);
     case 15:
-        return shapeRun<mirror, mirror>(phase, inc, amount1, amount2, count, warped);
+        return shapeRun<mirror, mirror, Bytes>(phase, inc, amount1, amount2, count, warped);
     default:
-        return shapeRun<off, off>(phase, inc, amount1, amount2, count, warped);
+        return shapeRun<off, off, Bytes>(phase, inc, amount1, amount2, count, warped);
     }
 }
-#else
-void bendPhases(uint32_t phase, uint32_t inc, const float* amount, int count, uint32_t* warped) noexcept
+
+__attribute__((target("avx2"))) void shapePhasesAvx2(int type1, int type2, uint32_t phase, uint32_t inc,
+                                                     const float* amount1, const float* amount2, int count,
+                                                     uint32_t* warped) noexcept
+{
+    shapeAny<32>(type1, type2, phase, inc, amount1, amount2, count, warped);
+}
+
+void shapePhasesSse2(int type1, int type2, uint32_t phase, uint32_t inc, const float* amount1, const float* amount2,
+                     int count, uint32_t* warped) noexcept
+{
+    shapeAny<16>(type1, type2, phase, inc, amount1, amount2, count, warped);
+}
+} // namespace
+#endif
+
+namespace
+{
+// The scalar reference, one phase at a time.
+void bendPhasesScalar(uint32_t phase, uint32_t inc, const float* amount, int count, uint32_t* warped) noexcept
 {
     for (int s = 0; s < count; ++s)
         warped[s] = bendPhase(phase + (uint32_t) s * inc, amount[s]);
 }
 
-void shapePhases(int type1, int type2, uint32_t phase, uint32_t inc, const float* amount1, const float* amount2,
-                 int count, uint32_t* warped) noexcept
+void shapePhasesScalar(int type1, int type2, uint32_t phase, uint32_t inc, const float* amount1, const float* amount2,
+                       int count, uint32_t* warped) noexcept
 {
     for (int s = 0; s < count; ++s)
     {
@@ -253,5 +328,38 @@ void shapePhases(int type1, int type2, uint32_t phase, uint32_t inc, const float
             warped[s] = phaseFromCycles(warpShape(type2, warpShape(type1, cyclesFromPhase(p), amount1[s]), amount2[s]));
     }
 }
+} // namespace
+
+void bendPhases(uint32_t phase, uint32_t inc, const float* amount, int count, uint32_t* warped) noexcept
+{
+#ifdef VF_BEND_LANES
+    switch (dsp::activeSimdPath())
+    {
+    case dsp::SimdPath::avx2:
+        return bendPhasesAvx2(phase, inc, amount, count, warped);
+    case dsp::SimdPath::sse2:
+        return bendPhasesSse2(phase, inc, amount, count, warped);
+    default:
+        break;
+    }
 #endif
+    bendPhasesScalar(phase, inc, amount, count, warped);
+}
+
+void shapePhases(int type1, int type2, uint32_t phase, uint32_t inc, const float* amount1, const float* amount2,
+                 int count, uint32_t* warped) noexcept
+{
+#ifdef VF_BEND_LANES
+    switch (dsp::activeSimdPath())
+    {
+    case dsp::SimdPath::avx2:
+        return shapePhasesAvx2(type1, type2, phase, inc, amount1, amount2, count, warped);
+    case dsp::SimdPath::sse2:
+        return shapePhasesSse2(type1, type2, phase, inc, amount1, amount2, count, warped);
+    default:
+        break;
+    }
+#endif
+    shapePhasesScalar(type1, type2, phase, inc, amount1, amount2, count, warped);
+}
 } // namespace vf::synth

@@ -1,6 +1,5 @@
 #include "synth/Oscillator.h"
 #include "synth/OscillatorRead.h"
-#include "synth/OscillatorWarpLanes.h"
 #include "synth/Unison.h"
 #include "synth/Warp.h"
 
@@ -569,43 +568,6 @@ TEST(OscillatorTest, SilentSourcesLeaveFmAloneAndSilenceRm)
     EXPECT_LT(fmSilentDiff, 1.0e-6);
     EXPECT_EQ(rmPeak, 0.0);
     EXPECT_GT(fmLiveDiff, 0.1);
-}
-
-TEST(OscillatorTest, WarpLanesGiveTheBitsOfTheWarpOnOnePhase)
-{
-    // The copy loops warp several samples at once; every lane must match the warp on one phase.
-    using namespace warp;
-    std::vector<float> a1(37), a2(37);
-    for (size_t s = 0; s < a1.size(); ++s)
-    {
-        a1[s] = (float) s / 36.0f; // ramps through the whole range, 0 and 1 included
-        a2[s] = 1.0f - 0.7f * a1[s];
-    }
-    const uint32_t starts[] = {0u, 0xFFFFFF00u, 0x7FFFFFFFu, 123456789u};
-    const uint32_t incs[] = {0x01000000u, 0x2F3A5C11u, 977u};
-    uint32_t warped[37];
-    for (uint32_t start : starts)
-        for (uint32_t inc : incs)
-        {
-            bendPhases(start, inc, a1.data(), 37, warped);
-            for (int s = 0; s < 37; ++s)
-                ASSERT_EQ(warped[s], bendPhase(start + (uint32_t) s * inc, a1[(size_t) s])) << s;
-            for (int t1 : {off, warp::sync, pwm, mirror})
-                for (int t2 : {off, warp::sync, pwm, mirror})
-                {
-                    shapePhases(t1, t2, start, inc, a1.data(), a2.data(), 37, warped);
-                    for (int s = 0; s < 37; ++s)
-                    {
-                        const uint32_t p = start + (uint32_t) s * inc;
-                        const uint32_t expected =
-                            t1 == warp::sync && t2 == off
-                                ? (uint32_t) (uint64_t) ((1.0 + 7.0 * a1[(size_t) s]) * (double) p)
-                                : phaseFromCycles(
-                                      warpShape(t2, warpShape(t1, cyclesFromPhase(p), a1[(size_t) s]), a2[(size_t) s]));
-                        ASSERT_EQ(warped[s], expected) << t1 << "/" << t2 << " sample " << s;
-                    }
-                }
-        }
 }
 
 TEST(OscillatorTest, WarpedPhasesWrapIntoOneCycle)

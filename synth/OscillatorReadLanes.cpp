@@ -1,0 +1,291 @@
+#include "synth/OscillatorReadLanes.h"
+
+#if defined(__x86_64__) || defined(_M_X64)
+#define VF_READ_LANES 1
+#include <immintrin.h>
+#endif
+
+// The AVX2 reads are compiled for AVX2 alone (no fused multiply-adds) and only ever called where
+// the processor runs it; MSVC takes the intrinsics without a target.
+#if defined(VF_READ_LANES) && (defined(__GNUC__) || defined(__clang__))
+#define VF_AVX2 __attribute__((target("avx2")))
+#define VF_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+#else
+#define VF_AVX2
+#define VF_AVX2_INLINE inline
+#endif
+
+namespace vf::synth
+{
+namespace
+{
+using Frames = TableReader::Frames;
+
+// The scalar reference: the reads of one sample at a time. The wider paths finish their runs'
+// last samples with these.
+void addOneScalar(const Frames& fr, uint32_t phase, uint32_t inc, float gain, int count, float* acc) noexcept
+{
+    for (int s = 0; s < count; ++s)
+    {
+        acc[s] += fr.readOne(phase) * gain;
+        phase += inc;
+    }
+}
+
+void addTwoScalar(const Frames& fr, const float* t, float tConst, uint32_t phase, uint32_t inc, float gain, int count,
+                  float* acc) noexcept
+{
+    for (int s = 0; s < count; ++s)
+    {
+        acc[s] += fr.read(t != nullptr ? t[s] : tConst, phase) * gain;
+        phase += inc;
+    }
+}
+
+void readAtScalar(const Frames& fr, const float* t, float tConst, const uint32_t* phases, int count,
+                  float* values) noexcept
+{
+    for (int s = 0; s < count; ++s)
+        values[s] = fr.read(t != nullptr ? t[s] : tConst, phases[s]);
+}
+
+constexpr CopyReads scalarReads{&addOneScalar, &addTwoScalar, &readAtScalar};
+
+#ifdef VF_READ_LANES
+// SSE2: four samples a lane step. Without a gather, each sample's pair of neighbours j, j + 1 is
+// one 64-bit load; two loads fill a register with two pairs, and two shuffles part the four pairs
+// into the samples at j and those at j + 1.
+struct Sse2Reader
+{
+    const float* a;
+    const float* b;
+    uint32_t shift;
+    __m128i mask;
+    __m128 scale;
+
+    explicit Sse2Reader(const Frames& fr) noexcept :
+        a(fr.a), b(fr.b), shift(fr.shift), mask(_mm_set1_epi32((int) fr.mask)), scale(_mm_set1_ps(fr.fractionScale))
+    {
+    }
+
+    static void pairs(const float* p, const uint32_t* j, __m128& at, __m128& next) noexcept
+    {
+        const __m128 lo =
+            _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), (const __m64*) (p + j[0])), (const __m64*) (p + j[1]));
+        const __m128 hi =
+            _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), (const __m64*) (p + j[2])), (const __m64*) (p + j[3]));
+        at = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0));
+        next = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));
+    }
+
+    /** The read of frame a at four phases ph, whose table indices (phase >> shift) are j, and
+        (when two) the morph toward frame b by t. The indices come from the scalar phases: cheaper
+        than taking them out of the vector. */
+    template <bool two> __m128 read(__m128i ph, const uint32_t* j, __m128 t) const noexcept
+    {
+        const __m128 r = _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(ph, mask)), scale);
+        __m128 a0, a1;
+        pairs(a, j, a0, a1);
+        const __m128 x = _mm_add_ps(a0, _mm_mul_ps(_mm_sub_ps(a1, a0), r));
+        if constexpr (!two)
+            return x;
+        else
+        {
+            __m128 b0, b1;
+            pairs(b, j, b0, b1);
+            const __m128 y = _mm_add_ps(b0, _mm_mul_ps(_mm_sub_ps(b1, b0), r));
+            return _mm_add_ps(x, _mm_mul_ps(_mm_sub_ps(y, x), t));
+        }
+    }
+};
+
+inline __m128i sse2FirstPhases(uint32_t phase, uint32_t inc) noexcept
+{
+    return _mm_setr_epi32((int) phase, (int) (phase + inc), (int) (phase + 2 * inc), (int) (phase + 3 * inc));
+}
+
+template <bool two>
+void addSse2(const Frames& fr, const float* t, float tConst, uint32_t phase, uint32_t inc, float gain, int count,
+             float* acc) noexcept
+{
+    const Sse2Reader reader(fr);
+    const __m128 g = _mm_set1_ps(gain);
+    const __m128 tc = _mm_set1_ps(tConst);
+    __m128i ph = sse2FirstPhases(phase, inc);
+    const __m128i step = _mm_set1_epi32((int) (inc * 4u));
+    int s = 0;
+    uint32_t next = phase;
+    for (; s + 4 <= count; s += 4)
+    {
+        uint32_t j[4];
+        for (uint32_t& index : j)
+        {
+            index = next >> reader.shift;
+            next += inc;
+        }
+        const __m128 v = reader.read<two>(ph, j, t != nullptr ? _mm_loadu_ps(t + s) : tc);
+        _mm_storeu_ps(acc + s, _mm_add_ps(_mm_loadu_ps(acc + s), _mm_mul_ps(v, g)));
+        ph = _mm_add_epi32(ph, step);
+    }
+    phase += (uint32_t) s * inc;
+    if constexpr (two)
+        addTwoScalar(fr, t != nullptr ? t + s : nullptr, tConst, phase, inc, gain, count - s, acc + s);
+    else
+        addOneScalar(fr, phase, inc, gain, count - s, acc + s);
+}
+
+void addOneSse2(const Frames& fr, uint32_t phase, uint32_t inc, float gain, int count, float* acc) noexcept
+{
+    addSse2<false>(fr, nullptr, 0.0f, phase, inc, gain, count, acc);
+}
+
+void readAtSse2(const Frames& fr, const float* t, float tConst, const uint32_t* phases, int count,
+                float* values) noexcept
+{
+    const Sse2Reader reader(fr);
+    const __m128 tc = _mm_set1_ps(tConst);
+    int s = 0;
+    for (; s + 4 <= count; s += 4)
+    {
+        uint32_t j[4];
+        for (int k = 0; k < 4; ++k)
+            j[k] = phases[s + k] >> reader.shift;
+        _mm_storeu_ps(values + s, reader.read<true>(_mm_loadu_si128((const __m128i*) (phases + s)), j,
+                                                    t != nullptr ? _mm_loadu_ps(t + s) : tc));
+    }
+    readAtScalar(fr, t != nullptr ? t + s : nullptr, tConst, phases + s, count - s, values + s);
+}
+
+constexpr CopyReads sse2Reads{&addOneSse2, &addSse2<true>, &readAtSse2};
+
+// AVX2: eight samples a lane step, the neighbours loaded in pairs as on SSE2 (faster than the
+// gather instructions, which fetch one float per lane).
+struct Avx2Reader
+{
+    const float* a;
+    const float* b;
+    uint32_t shift;
+    __m256i mask;
+    __m256 scale;
+
+    VF_AVX2_INLINE explicit Avx2Reader(const Frames& fr) noexcept :
+        a(fr.a),
+        b(fr.b),
+        shift(fr.shift),
+        mask(_mm256_set1_epi32((int) fr.mask)),
+        scale(_mm256_set1_ps(fr.fractionScale))
+    {
+    }
+
+    static VF_AVX2_INLINE __m128 twoPairs(const float* p, uint32_t j0, uint32_t j1) noexcept
+    {
+        return _mm_loadh_pi(_mm_castpd_ps(_mm_load_sd((const double*) (p + j0))), (const __m64*) (p + j1));
+    }
+
+    static VF_AVX2_INLINE void pairs(const float* p, const uint32_t* j, __m256& at, __m256& next) noexcept
+    {
+        const __m256 lo =
+            _mm256_insertf128_ps(_mm256_castps128_ps256(twoPairs(p, j[0], j[1])), twoPairs(p, j[4], j[5]), 1);
+        const __m256 hi =
+            _mm256_insertf128_ps(_mm256_castps128_ps256(twoPairs(p, j[2], j[3])), twoPairs(p, j[6], j[7]), 1);
+        at = _mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0));
+        next = _mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));
+    }
+
+    /** The reads at eight phases ph, whose table indices (phase >> shift) are j. */
+    template <bool two> VF_AVX2_INLINE __m256 read(__m256i ph, const uint32_t* j, __m256 t) const noexcept
+    {
+        const __m256 r = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(ph, mask)), scale);
+        __m256 a0, a1;
+        pairs(a, j, a0, a1);
+        const __m256 x = _mm256_add_ps(a0, _mm256_mul_ps(_mm256_sub_ps(a1, a0), r));
+        if constexpr (!two)
+            return x;
+        else
+        {
+            __m256 b0, b1;
+            pairs(b, j, b0, b1);
+            const __m256 y = _mm256_add_ps(b0, _mm256_mul_ps(_mm256_sub_ps(b1, b0), r));
+            return _mm256_add_ps(x, _mm256_mul_ps(_mm256_sub_ps(y, x), t));
+        }
+    }
+};
+
+VF_AVX2_INLINE __m256i avx2FirstPhases(uint32_t phase, uint32_t inc) noexcept
+{
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    return _mm256_add_epi32(_mm256_set1_epi32((int) phase), _mm256_mullo_epi32(lane, _mm256_set1_epi32((int) inc)));
+}
+
+template <bool two>
+VF_AVX2 void addAvx2(const Frames& fr, const float* t, float tConst, uint32_t phase, uint32_t inc, float gain,
+                     int count, float* acc) noexcept
+{
+    const Avx2Reader reader(fr);
+    const __m256 g = _mm256_set1_ps(gain);
+    const __m256 tc = _mm256_set1_ps(tConst);
+    __m256i ph = avx2FirstPhases(phase, inc);
+    const __m256i step = _mm256_set1_epi32((int) (inc * 8u));
+    int s = 0;
+    uint32_t next = phase;
+    for (; s + 8 <= count; s += 8)
+    {
+        uint32_t j[8];
+        for (uint32_t& index : j)
+        {
+            index = next >> reader.shift;
+            next += inc;
+        }
+        const __m256 v = reader.read<two>(ph, j, t != nullptr ? _mm256_loadu_ps(t + s) : tc);
+        _mm256_storeu_ps(acc + s, _mm256_add_ps(_mm256_loadu_ps(acc + s), _mm256_mul_ps(v, g)));
+        ph = _mm256_add_epi32(ph, step);
+    }
+    // Clean upper halves before any SSE code runs again: the scalar tail here, the callers after.
+    _mm256_zeroupper();
+    phase += (uint32_t) s * inc;
+    if constexpr (two)
+        addTwoScalar(fr, t != nullptr ? t + s : nullptr, tConst, phase, inc, gain, count - s, acc + s);
+    else
+        addOneScalar(fr, phase, inc, gain, count - s, acc + s);
+}
+
+VF_AVX2 void addOneAvx2(const Frames& fr, uint32_t phase, uint32_t inc, float gain, int count, float* acc) noexcept
+{
+    addAvx2<false>(fr, nullptr, 0.0f, phase, inc, gain, count, acc);
+}
+
+VF_AVX2 void readAtAvx2(const Frames& fr, const float* t, float tConst, const uint32_t* phases, int count,
+                        float* values) noexcept
+{
+    const Avx2Reader reader(fr);
+    const __m256 tc = _mm256_set1_ps(tConst);
+    int s = 0;
+    for (; s + 8 <= count; s += 8)
+    {
+        uint32_t j[8];
+        for (int k = 0; k < 8; ++k)
+            j[k] = phases[s + k] >> reader.shift;
+        _mm256_storeu_ps(values + s, reader.read<true>(_mm256_loadu_si256((const __m256i*) (phases + s)), j,
+                                                       t != nullptr ? _mm256_loadu_ps(t + s) : tc));
+    }
+    _mm256_zeroupper();
+    readAtScalar(fr, t != nullptr ? t + s : nullptr, tConst, phases + s, count - s, values + s);
+}
+
+constexpr CopyReads avx2Reads{&addOneAvx2, &addAvx2<true>, &readAtAvx2};
+#endif
+} // namespace
+
+const CopyReads& copyReads(dsp::SimdPath path) noexcept
+{
+#ifdef VF_READ_LANES
+    if (path == dsp::SimdPath::avx2 && dsp::bestSimdPath() == dsp::SimdPath::avx2)
+        return avx2Reads;
+    if (path != dsp::SimdPath::scalar)
+        return sse2Reads;
+#else
+    (void) path;
+#endif
+    return scalarReads;
+}
+} // namespace vf::synth

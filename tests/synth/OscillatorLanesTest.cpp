@@ -1,0 +1,287 @@
+#include "dsp/SimdPath.h"
+#include "support/SimdPaths.h"
+#include "synth/Oscillator.h"
+#include "synth/OscillatorRead.h"
+#include "synth/OscillatorReadLanes.h"
+#include "synth/OscillatorWarpLanes.h"
+#include "synth/Warp.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+// The oscillator's SIMD paths (eight lanes on AVX2, four on SSE2) against its scalar path: the
+// same samples, bit for bit, from the table reads alone up to whole renders with every warp.
+
+namespace
+{
+using namespace vf::synth;
+using vf::dsp::SimdPath;
+
+using vf::test::sameBits;
+using PathGuard = vf::test::SimdPathGuard;
+const auto pathsHere = vf::test::simdPathsHere;
+
+/** A table of frames x size samples (each frame with its guard sample), values with full
+    mantissas so that any change of operation order shows. */
+MipTable::Level noisyLevel(int frames, int size)
+{
+    MipTable::Level level;
+    level.size = size;
+    uint32_t x = 0x2545F491u;
+    for (int f = 0; f < frames; ++f)
+    {
+        for (int j = 0; j < size; ++j)
+        {
+            x = x * 1664525u + 1013904223u;
+            level.samples.push_back((float) std::sin(6.283185307179586 * j / size) + (float) (x >> 8) * 1.0e-7f);
+        }
+        level.samples.push_back(level.samples[level.samples.size() - (size_t) size]);
+    }
+    return level;
+}
+
+TEST(OscillatorLanes, TableReadsOfEveryPathMatchTheScalarReads)
+{
+    const MipTable::Level level = noisyLevel(3, 256);
+    const TableReader reader(level, 3);
+    const uint32_t starts[] = {0u, 0xFFFFFFF0u, 0x7FFFFFFFu, 123456789u};
+    const uint32_t incs[] = {0u, 977u, 0x01000000u, 0x9E3779B9u}; // still, slow, fast, wrapping each sample
+    const int counts[] = {1, 3, 4, 7, 8, 9, 31, 32, 37, 128};
+    std::vector<float> t(128), gains{0.0f, 0.3f, 1.0f};
+    for (size_t s = 0; s < t.size(); ++s)
+        t[s] = (float) s / 127.0f; // 0 and 1 included
+
+    for (uint32_t start : starts)
+        for (uint32_t inc : incs)
+            for (int count : counts)
+                for (int frame : {0, 1})
+                {
+                    const TableReader::Frames fr = reader.frames(frame);
+                    std::vector<uint32_t> phases((size_t) count);
+                    for (int s = 0; s < count; ++s)
+                        phases[(size_t) s] = start + (uint32_t) s * inc * 3u + (uint32_t) (s * s);
+                    const CopyReads& scalar = copyReads(SimdPath::scalar);
+                    for (SimdPath path : pathsHere())
+                    {
+                        SCOPED_TRACE(std::string(vf::dsp::simdPathName(path)) + " start " + std::to_string(start) +
+                                     " inc " + std::to_string(inc) + " count " + std::to_string(count));
+                        const CopyReads& reads = copyReads(path);
+                        const float gain = gains[(size_t) (count % 3)];
+                        auto run = [&](const CopyReads& r, int kind)
+                        {
+                            std::vector<float> acc((size_t) count, 0.25f);
+                            if (kind == 0)
+                                r.addOne(fr, start, inc, gain, count, acc.data());
+                            else if (kind == 1)
+                                r.addTwo(fr, nullptr, 0.375f, start, inc, gain, count, acc.data());
+                            else if (kind == 2)
+                                r.addTwo(fr, t.data(), 0.0f, start, inc, gain, count, acc.data());
+                            else
+                                r.readAt(fr, kind == 3 ? nullptr : t.data(), 0.625f, phases.data(), count, acc.data());
+                            return acc;
+                        };
+                        for (int kind = 0; kind < 5; ++kind)
+                            EXPECT_TRUE(sameBits(run(reads, kind), run(scalar, kind))) << "kind " << kind;
+                    }
+                }
+}
+
+TEST(OscillatorLanes, TheScalarReadsAreTheOneSampleReads)
+{
+    // The scalar path is the reference the others are held to: it must be the plain read.
+    const MipTable::Level level = noisyLevel(2, 512);
+    const TableReader reader(level, 2);
+    const TableReader::Frames fr = reader.frames(0);
+    const CopyReads& scalar = copyReads(SimdPath::scalar);
+    float acc[5] = {};
+    float values[5];
+    const uint32_t phases[5] = {0u, 1u << 23, 0x80000001u, 0xFFFFFFFFu, 0x12345678u};
+    scalar.addTwo(fr, nullptr, 0.25f, 0x12345678u, 0x01020304u, 0.5f, 5, acc);
+    scalar.readAt(fr, nullptr, 0.75f, phases, 5, values);
+    for (int s = 0; s < 5; ++s)
+    {
+        EXPECT_EQ(acc[s], fr.read(0.25f, 0x12345678u + (uint32_t) s * 0x01020304u) * 0.5f);
+        EXPECT_EQ(values[s], fr.read(0.75f, phases[s]));
+    }
+}
+
+TEST(OscillatorLanes, WarpLanesOfEveryPathGiveTheBitsOfTheWarpOnOnePhase)
+{
+    // The copy loops warp several samples at once; every lane must match the warp on one phase.
+    using namespace warp;
+    std::vector<float> a1(37), a2(37);
+    for (size_t s = 0; s < a1.size(); ++s)
+    {
+        a1[s] = (float) s / 36.0f; // ramps through the whole range, 0 and 1 included
+        a2[s] = 1.0f - 0.7f * a1[s];
+    }
+    const uint32_t starts[] = {0u, 0xFFFFFF00u, 0x7FFFFFFFu, 123456789u};
+    const uint32_t incs[] = {0x01000000u, 0x2F3A5C11u, 977u};
+    uint32_t warped[37];
+    PathGuard guard;
+    for (SimdPath path : pathsHere())
+        for (uint32_t start : starts)
+            for (uint32_t inc : incs)
+            {
+                ASSERT_EQ(vf::dsp::forceSimdPath(path), path);
+                SCOPED_TRACE(vf::dsp::simdPathName(path));
+                bendPhases(start, inc, a1.data(), 37, warped);
+                for (int s = 0; s < 37; ++s)
+                    ASSERT_EQ(warped[s], bendPhase(start + (uint32_t) s * inc, a1[(size_t) s])) << s;
+                for (int t1 : {off, warp::sync, pwm, mirror})
+                    for (int t2 : {off, warp::sync, pwm, mirror})
+                    {
+                        shapePhases(t1, t2, start, inc, a1.data(), a2.data(), 37, warped);
+                        for (int s = 0; s < 37; ++s)
+                        {
+                            const uint32_t p = start + (uint32_t) s * inc;
+                            const uint32_t expected =
+                                t1 == warp::sync && t2 == off
+                                    ? (uint32_t) (uint64_t) ((1.0 + 7.0 * a1[(size_t) s]) * (double) p)
+                                    : phaseFromCycles(warpShape(t2, warpShape(t1, cyclesFromPhase(p), a1[(size_t) s]),
+                                                                a2[(size_t) s]));
+                            ASSERT_EQ(warped[s], expected) << t1 << "/" << t2 << " sample " << s;
+                        }
+                    }
+            }
+}
+
+/** A voice whose oscillator A plays from a small three-frame table, rendered in control blocks. */
+struct LaneRig
+{
+    LaneRig()
+    {
+        MipTable& t = table;
+        t.frames = 3;
+        t.sampleRate = 48000.0;
+        t.maxFreq = 0.49 * 48000.0;
+        t.baseFreq = t.maxFreq / 127.0;
+        t.serial = 0x5EEDu;
+        for (int l = 0; l < 4; ++l)
+            t.levels.push_back(noisyLevel(3, 256 << (l % 2)));
+        for (auto& o : params.osc)
+            o.on = false;
+        voice.note = 62;
+    }
+
+    std::vector<float> render(int blocks, int factor, const std::function<void(int)>& perBlock)
+    {
+        const MipTable* tables[3] = {&table, &table, &table};
+        const int n = 32 * factor;
+        std::vector<float> out((size_t) (2 * n * blocks), 0.0f);
+        for (int b = 0; b < blocks; ++b)
+        {
+            perBlock(b);
+            float* left[3];
+            float* right[3];
+            for (int i = 0; i < 3; ++i)
+            {
+                left[i] = out.data() + 2 * n * b;
+                right[i] = left[i] + n;
+            }
+            // Two chunks per block, the first shorter than a lane step's multiple.
+            const int first = 13 * factor;
+            const OscillatorContext context{tables, 48000.0, 0};
+            renderOscillators(context, voice, params, left, right, first, 48000.0 * factor, true, 7);
+            float* left2[3];
+            float* right2[3];
+            for (int i = 0; i < 3; ++i)
+            {
+                left2[i] = left[i] + first;
+                right2[i] = right[i] + first;
+            }
+            const OscillatorContext later{tables, 48000.0, 13};
+            renderOscillators(later, voice, params, left2, right2, n - first, 48000.0 * factor, false, 7);
+        }
+        return out;
+    }
+
+    MipTable table;
+    EngineParams params;
+    Voice voice;
+};
+
+TEST(OscillatorLanes, EveryPathRendersTheScalarPathsOscillators)
+{
+    PathGuard guard;
+    using namespace warp;
+    struct Case
+    {
+        const char* name;
+        int unison;
+        int w1, w2;
+        float a1, a2;
+        float pos; // position at the start; it glides up every block
+        bool glide;
+        int factor;
+    };
+    const Case cases[] = {
+        {"one copy on one frame", 1, off, off, 0.0f, 0.0f, 0.0f, false, 1},
+        {"16 copies on one frame", 16, off, off, 0.0f, 0.0f, 0.0f, false, 1},
+        {"16 copies between frames", 16, off, off, 0.0f, 0.0f, 0.3f, false, 2},
+        {"7 copies, position gliding across frames", 7, off, off, 0.0f, 0.0f, 0.2f, true, 1},
+        {"BEND", 5, bend, off, 0.4f, 0.0f, 0.6f, false, 2},
+        {"SYNC, position gliding", 16, warp::sync, off, 0.5f, 0.0f, 0.1f, true, 4},
+        {"PWM", 3, pwm, off, 0.7f, 0.0f, 0.5f, false, 1},
+        {"MIRROR", 9, mirror, off, 0.5f, 0.0f, 0.5f, false, 2},
+        {"SYNC then MIRROR", 16, warp::sync, mirror, 0.5f, 0.3f, 0.4f, true, 1},
+        {"PWM then SYNC", 4, pwm, warp::sync, 0.8f, 0.2f, 0.0f, false, 1},
+        {"MIRROR then BEND", 6, mirror, bend, 0.3f, 0.6f, 0.7f, true, 2},
+        {"amount gliding up from 0", 8, off, warp::sync, 0.0f, 0.0f, 0.5f, false, 1},
+        {"unison change crossfading", 5, off, off, 0.0f, 0.0f, 0.5f, false, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<float> reference;
+        for (SimdPath path : pathsHere())
+        {
+            ASSERT_EQ(vf::dsp::forceSimdPath(path), path);
+            LaneRig rig;
+            OscParams& o = rig.params.osc[0];
+            o.on = true;
+            o.unison = c.unison;
+            o.detune = 0.7f;
+            o.blend = 0.4f;
+            o.level = 0.8f;
+            o.pitch = 24.37f; // fast copies: several cycle restarts per chunk
+            o.warpType[0] = c.w1;
+            o.warpType[1] = c.w2;
+            OscillatorState& s = rig.voice.osc[0];
+            s.curPos = o.pos = c.pos;
+            s.curLevel = 0.8f;
+            s.curWarpAmount[0] = o.warpAmount[0] = c.a1;
+            s.curWarpAmount[1] = o.warpAmount[1] = c.a2;
+            for (int i = 0; i < OscillatorState::maxUnison; ++i)
+                s.unisonPhase[i] = (uint32_t) i * 0x9E3779B9u;
+            const bool amountGlide = std::string(c.name).find("amount") != std::string::npos;
+            const bool unisonChange = std::string(c.name).find("unison change") != std::string::npos;
+            const auto out = rig.render(12, c.factor,
+                                        [&](int block)
+                                        {
+                                            if (c.glide)
+                                                o.pos = std::min(1.0f, c.pos + 0.09f * (float) (block + 1));
+                                            if (amountGlide)
+                                                o.warpAmount[1] = 0.05f * (float) block;
+                                            if (unisonChange && block == 4)
+                                                o.unison = 11;
+                                        });
+            if (path == SimdPath::scalar)
+            {
+                reference = out;
+                float peak = 0.0f;
+                for (float x : out)
+                    peak = std::max(peak, std::abs(x));
+                EXPECT_GT(peak, 0.05f) << "the case sounds";
+            }
+            else
+                EXPECT_TRUE(sameBits(out, reference)) << vf::dsp::simdPathName(path);
+        }
+    }
+}
+} // namespace
