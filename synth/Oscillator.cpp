@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace vf::synth
@@ -83,22 +84,24 @@ template <int W> inline double shapeAs(double y, float a) noexcept
         return y;
 }
 
-/** The warped phases of one copy over the chunk: a loop of its own, free of the table reads, so
-    that it can run several samples at once. */
+/** The warped phases of copies over the chunk, copy c at warped + c x maxChunk: a loop of their
+    own, free of the table reads, so that it can run several samples at once. */
 template <int W1, int W2>
-inline void warpPhases(const Ramps& r, int count, uint32_t phase, uint32_t inc, uint32_t* warped) noexcept
+inline void warpPhases(const Ramps& r, int count, int copies, const uint32_t* phases, const uint32_t* incs,
+                       uint32_t* warped) noexcept
 {
     if constexpr (W1 != warp::bend && W2 != warp::bend)
-        shapePhases(W1, W2, phase, inc, r.amount[0], r.amount[1], count, warped);
+        shapePhases(W1, W2, phases, incs, copies, r.amount[0], r.amount[1], count, warped, maxChunk);
     else if constexpr (W1 == warp::bend && !warp::shapesPhase(W2))
-        bendPhases(phase, inc, r.amount[0], count, warped);
+        bendPhases(phases, incs, copies, r.amount[0], count, warped, maxChunk);
     else if constexpr (W2 == warp::bend && !warp::shapesPhase(W1))
-        bendPhases(phase, inc, r.amount[1], count, warped);
+        bendPhases(phases, incs, copies, r.amount[1], count, warped, maxChunk);
     else
         // Every shape is the identity at amount 0, so the amounts need no test here.
-        for (int s = 0; s < count; ++s)
-            warped[s] = phaseFromCycles(
-                shapeAs<W2>(shapeAs<W1>(cyclesFromPhase(phase + (uint32_t) s * inc), r.amount[0][s]), r.amount[1][s]));
+        for (int c = 0; c < copies; ++c)
+            for (int s = 0; s < count; ++s)
+                warped[c * maxChunk + s] = phaseFromCycles(shapeAs<W2>(
+                    shapeAs<W1>(cyclesFromPhase(phases[c] + (uint32_t) s * incs[c]), r.amount[0][s]), r.amount[1][s]));
 }
 
 /** The slope of the two-frame read at phase ph, in output per cycle. */
@@ -250,107 +253,139 @@ template <typename Run> inline void eachFrameRun(const Ramps& r, int count, Run 
     }
 }
 
-/** One unison copy over the chunk, oscillator-major. With both warps off this is the plain
-    read, whose loop carries nothing from sample to sample but the phase. The table reads run
-    several samples at once (reads); what a cycle restart adds stays sample by sample. */
-template <int W1, int W2>
-void renderCopy(const CopyReads& reads, const TableReader& reader, const Ramps& r, int count, uint32_t& phaseRef,
-                uint32_t inc, float gain, float& pendingRef, float* acc) noexcept
+/** The unwarped copies over the chunk, oscillator-major: reads that carry nothing from sample to
+    sample but the phase, several samples at once (reads). */
+void renderPlain(const CopyReads& reads, const MipTable& table, const Ramps& r, int count, int copies, uint32_t* phases,
+                 const uint32_t* incs, const float* gains, float* pending, const int32_t* sides,
+                 const MipTable::Level* const* mips, float (&acc)[3][maxChunk]) noexcept
 {
+    if (r.steady)
+    {
+        // The position holds still: one frame pair for the whole chunk, or one frame when the
+        // position sits on it (the morph toward the next would add exactly 0). All copies in one
+        // call: each reads its own level at the same frames.
+        CopyRun runs[maxUnison];
+        for (int c = 0; c < copies; ++c)
+            runs[c] = {TableReader(*mips[c], table.frames).frames(r.f0[0]),
+                       &phases[c],
+                       incs[c],
+                       gains[c],
+                       &pending[c],
+                       acc[sides[c] < 0 ? 2 : sides[c]]};
+        reads.addCopies(runs, copies, nullptr, r.t[0], count);
+        return;
+    }
+    for (int c = 0; c < copies; ++c)
+    {
+        const TableReader reader(*mips[c], table.frames);
+        float* out = acc[sides[c] < 0 ? 2 : sides[c]];
+        out[0] += pending[c] * gains[c];
+        pending[c] = 0.0f;
+        eachFrameRun(r, count,
+                     [&](int from, int to)
+                     {
+                         uint32_t runPhase = phases[c] + (uint32_t) from * incs[c];
+                         const CopyRun run{
+                             reader.frames(r.f0[from]), &runPhase, incs[c], gains[c], nullptr, out + from};
+                         reads.addCopies(&run, 1, r.t + from, 0.0f, to - from);
+                     });
+        phases[c] += (uint32_t) count * incs[c];
+    }
+}
+
+/** What one warped copy adds over the chunk, given its reads at the warped phases (values): runs
+    of samples between its cycle restarts take the reads as they are; what a restart owes goes to
+    the first sample after it, and the restart's own sample takes the step correction; then the
+    corners are smoothed. */
+template <int W1, int W2>
+void finishWarpedCopy(const TableReader& reader, const Ramps& r, int count, uint32_t& phaseRef, uint32_t inc,
+                      float gain, float& pendingRef, float* values, float* acc) noexcept
+{
+    const auto chain = [&r](int s)
+    {
+        const float a1 = r.amount[0][s];
+        const float a2 = r.amount[1][s];
+        return [a1, a2](double y) noexcept { return shapeAs<W2>(shapeAs<W1>(y, a1), a2); };
+    };
     uint32_t phase = phaseRef;
-    if constexpr (W1 == warp::off && W2 == warp::off)
+    float pending = pendingRef;
+    for (int s = 0; s < count;)
     {
-        acc[0] += pendingRef * gain;
-        pendingRef = 0.0f;
-        if (r.steady)
+        const uint32_t beforeRestart = inc > 0 ? (0xFFFFFFFFu - phase) / inc : 0xFFFFFFFFu;
+        const int end = s + (int) std::min((uint32_t) (count - s), beforeRestart);
+        if (s < end)
         {
-            // The position holds still: one frame pair for the whole chunk, or one frame when the
-            // position sits on it (the morph toward the next would add exactly 0).
-            const TableReader::Frames frames = reader.frames(r.f0[0]);
-            if (r.t[0] == 0.0f)
-                reads.addOne(frames, phase, inc, gain, count, acc);
-            else
-                reads.addTwo(frames, nullptr, r.t[0], phase, inc, gain, count, acc);
+            values[s] += pending;
+            pending = 0.0f;
+            phase += (uint32_t) (end - s) * inc;
+            s = end;
         }
-        else
-            eachFrameRun(r, count,
-                         [&](int from, int to)
-                         {
-                             reads.addTwo(reader.frames(r.f0[from]), r.t + from, 0.0f, phase + (uint32_t) from * inc,
-                                          inc, gain, to - from, acc + from);
-                         });
-        phase += (uint32_t) count * inc;
-    }
-    else
-    {
-        uint32_t warped[maxChunk];
-        warpPhases<W1, W2>(r, count, phase, inc, warped);
-        float values[maxChunk];
-        if (r.steady)
-            reads.readAt(reader.frames(r.f0[0]), nullptr, r.t[0], warped, count, values);
-        else
-            eachFrameRun(r, count,
-                         [&](int from, int to) {
-                             reads.readAt(reader.frames(r.f0[from]), r.t + from, 0.0f, warped + from, to - from,
-                                          values + from);
-                         });
-        const auto chain = [&r](int s)
+        if (s < count)
         {
-            const float a1 = r.amount[0][s];
-            const float a2 = r.amount[1][s];
-            return [a1, a2](double y) noexcept { return shapeAs<W2>(shapeAs<W1>(y, a1), a2); };
-        };
-        // Runs of samples between the copy's cycle restarts take the reads as they are; what a
-        // restart owes goes to the first sample after it, and the restart's own sample takes the
-        // step correction.
-        float pending = pendingRef;
-        for (int s = 0; s < count;)
-        {
-            const uint32_t beforeRestart = inc > 0 ? (0xFFFFFFFFu - phase) / inc : 0xFFFFFFFFu;
-            const int end = s + (int) std::min((uint32_t) (count - s), beforeRestart);
-            if (s < end)
-            {
-                values[s] += pending;
-                pending = 0.0f;
-                phase += (uint32_t) (end - s) * inc;
-                s = end;
-            }
-            if (s < count)
-            {
-                values[s] += pending;
-                pending = 0.0f;
-                if (r.stepNeeded[s])
-                    values[s] += readTableWithStep(reader, r.f0[s], r.t[s], phase, inc, chain(s), pending);
-                phase += inc;
-                ++s;
-            }
+            values[s] += pending;
+            pending = 0.0f;
+            if (r.stepNeeded[s])
+                values[s] += readTableWithStep(reader, r.f0[s], r.t[s], phase, inc, chain(s), pending);
+            phase += inc;
+            ++s;
         }
-        for (int s = 0; s < count; ++s)
-            acc[s] += values[s] * gain;
-        if constexpr (W2 == warp::off && warp::shapesPhase(W1))
-            smoothCorners<W1>(reader, r, r.amount[0], count, phaseRef, inc, gain, pending, acc);
-        else if constexpr (W1 == warp::off && warp::shapesPhase(W2))
-            smoothCorners<W2>(reader, r, r.amount[1], count, phaseRef, inc, gain, pending, acc);
-        pendingRef = pending;
     }
+    for (int s = 0; s < count; ++s)
+        acc[s] += values[s] * gain;
+    if constexpr (W2 == warp::off && warp::shapesPhase(W1))
+        smoothCorners<W1>(reader, r, r.amount[0], count, phaseRef, inc, gain, pending, acc);
+    else if constexpr (W1 == warp::off && warp::shapesPhase(W2))
+        smoothCorners<W2>(reader, r, r.amount[1], count, phaseRef, inc, gain, pending, acc);
+    pendingRef = pending;
     phaseRef = phase;
 }
 
-using CopyRenderer = void (*)(const CopyReads&, const TableReader&, const Ramps&, int, uint32_t&, uint32_t, float,
-                              float&, float*);
-
-template <int W1, int... W2s> constexpr std::array<CopyRenderer, 5> rowOf(std::integer_sequence<int, W2s...>)
+/** The warped copies over the chunk: the warped phases and their reads for all copies at once,
+    then each copy's restarts and corners, copy by copy. */
+template <int W1, int W2>
+void renderWarped(const CopyReads& reads, const MipTable& table, const Ramps& r, int count, int copies,
+                  uint32_t* phases, const uint32_t* incs, const float* gains, float* pending, const int32_t* sides,
+                  const MipTable::Level* const* mips, float (&acc)[3][maxChunk]) noexcept
 {
-    return {&renderCopy<W1, W2s>...};
+    uint32_t warped[maxUnison][maxChunk];
+    float values[maxUnison][maxChunk];
+    warpPhases<W1, W2>(r, count, copies, phases, incs, &warped[0][0]);
+    TableReader readers[maxUnison];
+    for (int c = 0; c < copies; ++c)
+        readers[c] = TableReader(*mips[c], table.frames);
+    TableReader::Frames frames[maxUnison];
+    eachFrameRun(r, r.steady ? 1 : count,
+                 [&](int from, int to)
+                 {
+                     for (int c = 0; c < copies; ++c)
+                         frames[c] = readers[c].frames(r.f0[from]);
+                     if (r.steady)
+                         reads.readAt(frames, copies, nullptr, r.t[0], &warped[0][0], maxChunk, count, &values[0][0]);
+                     else
+                         reads.readAt(frames, copies, r.t + from, 0.0f, &warped[0][from], maxChunk, to - from,
+                                      &values[0][from]);
+                 });
+    for (int c = 0; c < copies; ++c)
+        finishWarpedCopy<W1, W2>(readers[c], r, count, phases[c], incs[c], gains[c], pending[c], values[c],
+                                 acc[sides[c] < 0 ? 2 : sides[c]]);
 }
 
-template <int... W1s> constexpr std::array<std::array<CopyRenderer, 5>, 5> tableOf(std::integer_sequence<int, W1s...>)
+using CopiesRenderer = void (*)(const CopyReads&, const MipTable&, const Ramps&, int, int, uint32_t*, const uint32_t*,
+                                const float*, float*, const int32_t*, const MipTable::Level* const*,
+                                float (&)[3][maxChunk]);
+
+template <int W1, int... W2s> constexpr std::array<CopiesRenderer, 5> rowOf(std::integer_sequence<int, W2s...>)
+{
+    return {(W1 == warp::off && W2s == warp::off) ? &renderPlain : &renderWarped<W1, W2s>...};
+}
+
+template <int... W1s> constexpr std::array<std::array<CopiesRenderer, 5>, 5> tableOf(std::integer_sequence<int, W1s...>)
 {
     return {rowOf<W1s>(std::make_integer_sequence<int, 5>{})...};
 }
 
 // Indexed by the two warp types with FM and RM folded to OFF.
-constexpr auto copyRenderers = tableOf(std::make_integer_sequence<int, 5>{});
+constexpr auto copiesRenderers = tableOf(std::make_integer_sequence<int, 5>{});
 
 inline int blockWarp(int type) noexcept
 {
@@ -424,25 +459,42 @@ void renderBlock(const CopyReads& reads, const MipTable& table, OscillatorState&
     r.steady = s.posStep == 0.0f;
     // The plain path reads only the levels, and with a still position its first frame pair.
     const bool plainSteady = !shaped && r.steady;
-    for (int n = 0; n < count; ++n)
+    // A ramp whose step leaves its value as it is (to the bit) holds it for the whole chunk; when
+    // all do, the values are taken once rather than stepped sample by sample.
+    auto holds = [](float value, float next) { return std::memcmp(&value, &next, sizeof value) == 0; };
+    const bool still = holds(s.curPos, s.curPos + s.posStep) && holds(s.curLevel, s.curLevel + s.levelStep) &&
+                       holds(s.curWarpAmount[0], std::max(0.0f, s.curWarpAmount[0] + s.warpAmountStep[0])) &&
+                       holds(s.curWarpAmount[1], std::max(0.0f, s.curWarpAmount[1] + s.warpAmountStep[1]));
+    if (still)
     {
-        if (!plainSteady || n == 0)
-        {
-            framePosition(table.frames, s.curPos, r.f0[n], r.t[n]);
-            r.amount[0][n] = s.curWarpAmount[0];
-            r.amount[1][n] = s.curWarpAmount[1];
-            r.stepNeeded[n] = shapingActive(o, s, 0) || shapingActive(o, s, 1);
-        }
-        r.level[n] = s.curLevel;
-        s.curPos += s.posStep;
-        s.curLevel += s.levelStep;
-        for (int k = 0; k < 2; ++k)
-            s.curWarpAmount[k] = std::max(0.0f, s.curWarpAmount[k] + s.warpAmountStep[k]);
+        const int taken = plainSteady ? 1 : count;
+        framePosition(table.frames, s.curPos, r.f0[0], r.t[0]);
+        std::fill_n(r.f0, taken, r.f0[0]);
+        std::fill_n(r.t, taken, r.t[0]);
+        std::fill_n(r.amount[0], taken, s.curWarpAmount[0]);
+        std::fill_n(r.amount[1], taken, s.curWarpAmount[1]);
+        std::fill_n(r.stepNeeded, taken, shapingActive(o, s, 0) || shapingActive(o, s, 1));
+        std::fill_n(r.level, count, s.curLevel);
     }
+    else
+        for (int n = 0; n < count; ++n)
+        {
+            if (!plainSteady || n == 0)
+            {
+                framePosition(table.frames, s.curPos, r.f0[n], r.t[n]);
+                r.amount[0][n] = s.curWarpAmount[0];
+                r.amount[1][n] = s.curWarpAmount[1];
+                r.stepNeeded[n] = shapingActive(o, s, 0) || shapingActive(o, s, 1);
+            }
+            r.level[n] = s.curLevel;
+            s.curPos += s.posStep;
+            s.curLevel += s.levelStep;
+            for (int k = 0; k < 2; ++k)
+                s.curWarpAmount[k] = std::max(0.0f, s.curWarpAmount[k] + s.warpAmountStep[k]);
+        }
 
-    const CopyRenderer copy = shaped
-                                  ? copyRenderers[(size_t) blockWarp(o.warpType[0])][(size_t) blockWarp(o.warpType[1])]
-                                  : copyRenderers[0][0];
+    const CopiesRenderer render =
+        shaped ? copiesRenderers[(size_t) blockWarp(o.warpType[0])][(size_t) blockWarp(o.warpType[1])] : &renderPlain;
 
     // Per side: left, right, both.
     auto renderCopies = [&](float(&acc)[3][maxChunk], int copies, uint32_t* phases, const uint32_t* incs,
@@ -451,11 +503,7 @@ void renderBlock(const CopyReads& reads, const MipTable& table, OscillatorState&
     {
         for (auto& side : acc)
             std::fill_n(side, count, 0.0f);
-        for (int i = 0; i < copies; ++i)
-        {
-            const TableReader reader(*mips[i], table.frames);
-            copy(reads, reader, r, count, phases[i], incs[i], gains[i], pending[i], acc[sides[i] < 0 ? 2 : sides[i]]);
-        }
+        render(reads, table, r, count, copies, phases, incs, gains, pending, sides, mips, acc);
     };
     float acc[3][maxChunk];
     renderCopies(acc, s.unisonCount, s.unisonPhase, s.unisonInc, s.unisonGain, s.pendingStep, s.unisonSide,

@@ -42,14 +42,46 @@ void addTwoScalar(const Frames& fr, const float* t, float tConst, uint32_t phase
     }
 }
 
-void readAtScalar(const Frames& fr, const float* t, float tConst, const uint32_t* phases, int count,
-                  float* values) noexcept
+void readRunScalar(const Frames& fr, const float* t, float tConst, const uint32_t* phases, int count,
+                   float* values) noexcept
 {
     for (int s = 0; s < count; ++s)
         values[s] = fr.read(t != nullptr ? t[s] : tConst, phases[s]);
 }
 
-constexpr CopyReads scalarReads{&addOneScalar, &addTwoScalar, &readAtScalar};
+/** What a copy's previous sample owes goes to the first sample of its run. */
+inline void addPending(const CopyRun& run) noexcept
+{
+    if (run.pending != nullptr)
+    {
+        run.acc[0] += *run.pending * run.gain;
+        *run.pending = 0.0f;
+    }
+}
+
+void addCopiesScalar(const CopyRun* runs, int copies, const float* t, float tConst, int count) noexcept
+{
+    const bool one = t == nullptr && tConst == 0.0f;
+    for (int c = 0; c < copies; ++c)
+    {
+        const CopyRun& run = runs[c];
+        addPending(run);
+        if (one)
+            addOneScalar(run.frames, *run.phase, run.inc, run.gain, count, run.acc);
+        else
+            addTwoScalar(run.frames, t, tConst, *run.phase, run.inc, run.gain, count, run.acc);
+        *run.phase += (uint32_t) count * run.inc;
+    }
+}
+
+void readAtScalar(const Frames* frames, int copies, const float* t, float tConst, const uint32_t* phases, int stride,
+                  int count, float* values) noexcept
+{
+    for (int c = 0; c < copies; ++c)
+        readRunScalar(frames[c], t, tConst, phases + c * stride, count, values + c * stride);
+}
+
+constexpr CopyReads scalarReads{&addCopiesScalar, &readAtScalar};
 
 #ifdef VF_READ_LANES
 // SSE2: four samples a lane step. Without a gather, each sample's pair of neighbours j, j + 1 is
@@ -105,8 +137,8 @@ inline __m128i sse2FirstPhases(uint32_t phase, uint32_t inc) noexcept
 }
 
 template <bool two>
-void addSse2(const Frames& fr, const float* t, float tConst, uint32_t phase, uint32_t inc, float gain, int count,
-             float* acc) noexcept
+inline void addSse2(const Frames& fr, const float* t, float tConst, uint32_t phase, uint32_t inc, float gain, int count,
+                    float* acc) noexcept
 {
     const Sse2Reader reader(fr);
     const __m128 g = _mm_set1_ps(gain);
@@ -134,13 +166,23 @@ void addSse2(const Frames& fr, const float* t, float tConst, uint32_t phase, uin
         addOneScalar(fr, phase, inc, gain, count - s, acc + s);
 }
 
-void addOneSse2(const Frames& fr, uint32_t phase, uint32_t inc, float gain, int count, float* acc) noexcept
+void addCopiesSse2(const CopyRun* runs, int copies, const float* t, float tConst, int count) noexcept
 {
-    addSse2<false>(fr, nullptr, 0.0f, phase, inc, gain, count, acc);
+    const bool one = t == nullptr && tConst == 0.0f;
+    for (int c = 0; c < copies; ++c)
+    {
+        const CopyRun& run = runs[c];
+        addPending(run);
+        if (one)
+            addSse2<false>(run.frames, nullptr, 0.0f, *run.phase, run.inc, run.gain, count, run.acc);
+        else
+            addSse2<true>(run.frames, t, tConst, *run.phase, run.inc, run.gain, count, run.acc);
+        *run.phase += (uint32_t) count * run.inc;
+    }
 }
 
-void readAtSse2(const Frames& fr, const float* t, float tConst, const uint32_t* phases, int count,
-                float* values) noexcept
+inline void readRunSse2(const Frames& fr, const float* t, float tConst, const uint32_t* phases, int count,
+                        float* values) noexcept
 {
     const Sse2Reader reader(fr);
     const __m128 tc = _mm_set1_ps(tConst);
@@ -153,10 +195,17 @@ void readAtSse2(const Frames& fr, const float* t, float tConst, const uint32_t* 
         _mm_storeu_ps(values + s, reader.read<true>(_mm_loadu_si128((const __m128i*) (phases + s)), j,
                                                     t != nullptr ? _mm_loadu_ps(t + s) : tc));
     }
-    readAtScalar(fr, t != nullptr ? t + s : nullptr, tConst, phases + s, count - s, values + s);
+    readRunScalar(fr, t != nullptr ? t + s : nullptr, tConst, phases + s, count - s, values + s);
 }
 
-constexpr CopyReads sse2Reads{&addOneSse2, &addSse2<true>, &readAtSse2};
+void readAtSse2(const Frames* frames, int copies, const float* t, float tConst, const uint32_t* phases, int stride,
+                int count, float* values) noexcept
+{
+    for (int c = 0; c < copies; ++c)
+        readRunSse2(frames[c], t, tConst, phases + c * stride, count, values + c * stride);
+}
+
+constexpr CopyReads sse2Reads{&addCopiesSse2, &readAtSse2};
 
 // AVX2: eight samples a lane step, the neighbours loaded in pairs as on SSE2 (faster than the
 // gather instructions, which fetch one float per lane).
@@ -218,8 +267,8 @@ VF_AVX2_INLINE __m256i avx2FirstPhases(uint32_t phase, uint32_t inc) noexcept
 }
 
 template <bool two>
-VF_AVX2 void addAvx2(const Frames& fr, const float* t, float tConst, uint32_t phase, uint32_t inc, float gain,
-                     int count, float* acc) noexcept
+VF_AVX2_INLINE void addAvx2(const Frames& fr, const float* t, float tConst, uint32_t phase, uint32_t inc, float gain,
+                            int count, float* acc) noexcept
 {
     const Avx2Reader reader(fr);
     const __m256 g = _mm256_set1_ps(gain);
@@ -240,7 +289,9 @@ VF_AVX2 void addAvx2(const Frames& fr, const float* t, float tConst, uint32_t ph
         _mm256_storeu_ps(acc + s, _mm256_add_ps(_mm256_loadu_ps(acc + s), _mm256_mul_ps(v, g)));
         ph = _mm256_add_epi32(ph, step);
     }
-    // Clean upper halves before any SSE code runs again: the scalar tail here, the callers after.
+    if (s == count)
+        return;
+    // The scalar reads may be built for SSE: clean upper halves before them.
     _mm256_zeroupper();
     phase += (uint32_t) s * inc;
     if constexpr (two)
@@ -249,13 +300,25 @@ VF_AVX2 void addAvx2(const Frames& fr, const float* t, float tConst, uint32_t ph
         addOneScalar(fr, phase, inc, gain, count - s, acc + s);
 }
 
-VF_AVX2 void addOneAvx2(const Frames& fr, uint32_t phase, uint32_t inc, float gain, int count, float* acc) noexcept
+VF_AVX2 void addCopiesAvx2(const CopyRun* runs, int copies, const float* t, float tConst, int count) noexcept
 {
-    addAvx2<false>(fr, nullptr, 0.0f, phase, inc, gain, count, acc);
+    const bool one = t == nullptr && tConst == 0.0f;
+    for (int c = 0; c < copies; ++c)
+    {
+        const CopyRun& run = runs[c];
+        addPending(run);
+        if (one)
+            addAvx2<false>(run.frames, nullptr, 0.0f, *run.phase, run.inc, run.gain, count, run.acc);
+        else
+            addAvx2<true>(run.frames, t, tConst, *run.phase, run.inc, run.gain, count, run.acc);
+        *run.phase += (uint32_t) count * run.inc;
+    }
+    // Clean upper halves before SSE code runs again in the callers.
+    _mm256_zeroupper();
 }
 
-VF_AVX2 void readAtAvx2(const Frames& fr, const float* t, float tConst, const uint32_t* phases, int count,
-                        float* values) noexcept
+VF_AVX2_INLINE void readRunAvx2(const Frames& fr, const float* t, float tConst, const uint32_t* phases, int count,
+                                float* values) noexcept
 {
     const Avx2Reader reader(fr);
     const __m256 tc = _mm256_set1_ps(tConst);
@@ -268,11 +331,23 @@ VF_AVX2 void readAtAvx2(const Frames& fr, const float* t, float tConst, const ui
         _mm256_storeu_ps(values + s, reader.read<true>(_mm256_loadu_si256((const __m256i*) (phases + s)), j,
                                                        t != nullptr ? _mm256_loadu_ps(t + s) : tc));
     }
+    if (s == count)
+        return;
+    // The scalar reads may be built for SSE: clean upper halves before them.
     _mm256_zeroupper();
-    readAtScalar(fr, t != nullptr ? t + s : nullptr, tConst, phases + s, count - s, values + s);
+    readRunScalar(fr, t != nullptr ? t + s : nullptr, tConst, phases + s, count - s, values + s);
 }
 
-constexpr CopyReads avx2Reads{&addOneAvx2, &addAvx2<true>, &readAtAvx2};
+VF_AVX2 void readAtAvx2(const Frames* frames, int copies, const float* t, float tConst, const uint32_t* phases,
+                        int stride, int count, float* values) noexcept
+{
+    for (int c = 0; c < copies; ++c)
+        readRunAvx2(frames[c], t, tConst, phases + c * stride, count, values + c * stride);
+    // Clean upper halves before SSE code runs again in the callers.
+    _mm256_zeroupper();
+}
+
+constexpr CopyReads avx2Reads{&addCopiesAvx2, &readAtAvx2};
 #endif
 } // namespace
 

@@ -11,19 +11,30 @@ namespace vf::synth
     samples at once: eight lanes where the processor has AVX2, four on SSE2, one on the scalar
     path. Each lane does what TableReader::Frames does for one sample (the same single-precision
     operations in the same order), so every path gives the same bits. */
+/** One unison copy's reads over a run: its frames, its phase (advanced by the run), its step and
+    gain, what its previous sample still owes (added to the run's first sample, then cleared; null
+    when the caller did that) and where its samples add. */
+struct CopyRun
+{
+    TableReader::Frames frames;
+    uint32_t* phase;
+    uint32_t inc;
+    float gain;
+    float* pending;
+    float* acc;
+};
+
 struct CopyReads
 {
-    /** acc[s] += frames.readOne(phase + s x inc) x gain, for s < count: the first frame alone. */
-    void (*addOne)(const TableReader::Frames& frames, uint32_t phase, uint32_t inc, float gain, int count,
-                   float* acc) noexcept;
+    /** For each run in order: acc[0] += pending x gain, then acc[s] += frames.read(t[s], phase + s x inc)
+        x gain for s < count, and the phase advances by count steps. With t null every sample morphs
+        by tConst, and tConst 0 reads the first frame alone (frames.readOne). */
+    void (*addCopies)(const CopyRun* runs, int copies, const float* t, float tConst, int count) noexcept;
 
-    /** acc[s] += frames.read(t[s], phase + s x inc) x gain; with t null every sample morphs by tConst. */
-    void (*addTwo)(const TableReader::Frames& frames, const float* t, float tConst, uint32_t phase, uint32_t inc,
-                   float gain, int count, float* acc) noexcept;
-
-    /** values[s] = frames.read(t[s], phases[s]); with t null every sample morphs by tConst. */
-    void (*readAt)(const TableReader::Frames& frames, const float* t, float tConst, const uint32_t* phases, int count,
-                   float* values) noexcept;
+    /** For each copy c: values[c x stride + s] = frames[c].read(t[s], phases[c x stride + s]) for
+        s < count; with t null every sample morphs by tConst. */
+    void (*readAt)(const TableReader::Frames* frames, int copies, const float* t, float tConst, const uint32_t* phases,
+                   int stride, int count, float* values) noexcept;
 };
 
 /** The reads of path (the scalar reference, SSE2 or AVX2; a path the processor cannot run gives the

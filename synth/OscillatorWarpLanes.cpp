@@ -114,15 +114,19 @@ __attribute__((always_inline)) inline void bendRun(uint32_t phase, uint32_t inc,
         warped[s] = bendPhase(phase + (uint32_t) s * inc, amount[s]);
 }
 
-__attribute__((target("avx2"))) void bendPhasesAvx2(uint32_t phase, uint32_t inc, const float* amount, int count,
-                                                    uint32_t* warped) noexcept
+__attribute__((target("avx2"))) void bendPhasesAvx2(const uint32_t* phases, const uint32_t* incs, int copies,
+                                                    const float* amount, int count, uint32_t* warped,
+                                                    int stride) noexcept
 {
-    bendRun<32>(phase, inc, amount, count, warped);
+    for (int c = 0; c < copies; ++c)
+        bendRun<32>(phases[c], incs[c], amount, count, warped + c * stride);
 }
 
-void bendPhasesSse2(uint32_t phase, uint32_t inc, const float* amount, int count, uint32_t* warped) noexcept
+void bendPhasesSse2(const uint32_t* phases, const uint32_t* incs, int copies, const float* amount, int count,
+                    uint32_t* warped, int stride) noexcept
 {
-    bendRun<16>(phase, inc, amount, count, warped);
+    for (int c = 0; c < copies; ++c)
+        bendRun<16>(phases[c], incs[c], amount, count, warped + c * stride);
 }
 
 constexpr double twoTo52 = 4503599627370496.0;
@@ -246,11 +250,20 @@ __attribute__((always_inline)) inline void shapeRun(uint32_t phase, uint32_t inc
     }
 }
 
-/** shapePhases for one instruction set: the pair of warps picked once per run. */
+template <int W1, int W2, int Bytes>
+__attribute__((always_inline)) inline void shapeCopies(const uint32_t* phases, const uint32_t* incs, int copies,
+                                                       const float* amount1, const float* amount2, int count,
+                                                       uint32_t* warped, int stride) noexcept
+{
+    for (int c = 0; c < copies; ++c)
+        shapeRun<W1, W2, Bytes>(phases[c], incs[c], amount1, amount2, count, warped + c * stride);
+}
+
+/** shapePhases for one instruction set: the pair of warps picked once for all copies. */
 template <int Bytes>
-__attribute__((always_inline)) inline void shapeAny(int type1, int type2, uint32_t phase, uint32_t inc,
-                                                    const float* amount1, const float* amount2, int count,
-                                                    uint32_t* warped) noexcept
+__attribute__((always_inline)) inline void shapeAny(int type1, int type2, const uint32_t* phases, const uint32_t* incs,
+                                                    int copies, const float* amount1, const float* amount2, int count,
+                                                    uint32_t* warped, int stride) noexcept
 {
     using namespace warp;
     // Indexed as type1 x 4 + type2 over OFF, SYNC, PWM, MIRROR (BEND is not among them).
@@ -258,51 +271,51 @@ __attribute__((always_inline)) inline void shapeAny(int type1, int type2, uint32
     switch (index(type1) * 4 + index(type2))
     {
     case 1:
-        return shapeRun<off, sync, Bytes>(phase, inc, amount1, amount2, count, warped);
+        return shapeCopies<off, sync, Bytes>(phases, incs, copies, amount1, amount2, count, warped, stride);
     case 2:
-        return shapeRun<off, pwm, Bytes>(phase, inc, amount1, amount2, count, warped);
+        return shapeCopies<off, pwm, Bytes>(phases, incs, copies, amount1, amount2, count, warped, stride);
     case 3:
-        return shapeRun<off, mirror, Bytes>(phase, inc, amount1, amount2, count, warped);
+        return shapeCopies<off, mirror, Bytes>(phases, incs, copies, amount1, amount2, count, warped, stride);
     case 4:
-        return shapeRun<sync, off, Bytes>(phase, inc, amount1, amount2, count, warped);
+        return shapeCopies<sync, off, Bytes>(phases, incs, copies, amount1, amount2, count, warped, stride);
     case 5:
-        return shapeRun<sync, sync, Bytes>(phase, inc, amount1, amount2, count, warped);
+        return shapeCopies<sync, sync, Bytes>(phases, incs, copies, amount1, amount2, count, warped, stride);
     case 6:
-        return shapeRun<sync, pwm, Bytes>(phase, inc, amount1, amount2, count, warped);
+        return shapeCopies<sync, pwm, Bytes>(phases, incs, copies, amount1, amount2, count, warped, stride);
     case 7:
-        return shapeRun<sync, mirror, Bytes>(phase, inc, amount1, amount2, count, warped);
+        return shapeCopies<sync, mirror, Bytes>(phases, incs, copies, amount1, amount2, count, warped, stride);
     case 8:
-        return shapeRun<pwm, off, Bytes>(phase, inc, amount1, amount2, count, warped);
+        return shapeCopies<pwm, off, Bytes>(phases, incs, copies, amount1, amount2, count, warped, stride);
     case 9:
-        return shapeRun<pwm, sync, Bytes>(phase, inc, amount1, amount2, count, warped);
+        return shapeCopies<pwm, sync, Bytes>(phases, incs, copies, amount1, amount2, count, warped, stride);
     case 10:
-        return shapeRun<pwm, pwm, Bytes>(phase, inc, amount1, amount2, count, warped);
+        return shapeCopies<pwm, pwm, Bytes>(phases, incs, copies, amount1, amount2, count, warped, stride);
     case 11:
-        return shapeRun<pwm, mirror, Bytes>(phase, inc, amount1, amount2, count, warped);
+        return shapeCopies<pwm, mirror, Bytes>(phases, incs, copies, amount1, amount2, count, warped, stride);
     case 12:
-        return shapeRun<mirror, off, Bytes>(phase, inc, amount1, amount2, count, warped);
+        return shapeCopies<mirror, off, Bytes>(phases, incs, copies, amount1, amount2, count, warped, stride);
     case 13:
-        return shapeRun<mirror, sync, Bytes>(phase, inc, amount1, amount2, count, warped);
+        return shapeCopies<mirror, sync, Bytes>(phases, incs, copies, amount1, amount2, count, warped, stride);
     case 14:
-        return shapeRun<mirror, pwm, Bytes>(phase, inc, amount1, amount2, count, warped);
+        return shapeCopies<mirror, pwm, Bytes>(phases, incs, copies, amount1, amount2, count, warped, stride);
     case 15:
-        return shapeRun<mirror, mirror, Bytes>(phase, inc, amount1, amount2, count, warped);
+        return shapeCopies<mirror, mirror, Bytes>(phases, incs, copies, amount1, amount2, count, warped, stride);
     default:
-        return shapeRun<off, off, Bytes>(phase, inc, amount1, amount2, count, warped);
+        return shapeCopies<off, off, Bytes>(phases, incs, copies, amount1, amount2, count, warped, stride);
     }
 }
 
-__attribute__((target("avx2"))) void shapePhasesAvx2(int type1, int type2, uint32_t phase, uint32_t inc,
-                                                     const float* amount1, const float* amount2, int count,
-                                                     uint32_t* warped) noexcept
+__attribute__((target("avx2"))) void shapePhasesAvx2(int type1, int type2, const uint32_t* phases, const uint32_t* incs,
+                                                     int copies, const float* amount1, const float* amount2, int count,
+                                                     uint32_t* warped, int stride) noexcept
 {
-    shapeAny<32>(type1, type2, phase, inc, amount1, amount2, count, warped);
+    shapeAny<32>(type1, type2, phases, incs, copies, amount1, amount2, count, warped, stride);
 }
 
-void shapePhasesSse2(int type1, int type2, uint32_t phase, uint32_t inc, const float* amount1, const float* amount2,
-                     int count, uint32_t* warped) noexcept
+void shapePhasesSse2(int type1, int type2, const uint32_t* phases, const uint32_t* incs, int copies,
+                     const float* amount1, const float* amount2, int count, uint32_t* warped, int stride) noexcept
 {
-    shapeAny<16>(type1, type2, phase, inc, amount1, amount2, count, warped);
+    shapeAny<16>(type1, type2, phases, incs, copies, amount1, amount2, count, warped, stride);
 }
 } // namespace
 #endif
@@ -330,36 +343,50 @@ void shapePhasesScalar(int type1, int type2, uint32_t phase, uint32_t inc, const
 }
 } // namespace
 
-void bendPhases(uint32_t phase, uint32_t inc, const float* amount, int count, uint32_t* warped) noexcept
+void bendPhases(const uint32_t* phases, const uint32_t* incs, int copies, const float* amount, int count,
+                uint32_t* warped, int stride) noexcept
 {
 #ifdef VF_BEND_LANES
     switch (dsp::activeSimdPath())
     {
     case dsp::SimdPath::avx2:
-        return bendPhasesAvx2(phase, inc, amount, count, warped);
+        return bendPhasesAvx2(phases, incs, copies, amount, count, warped, stride);
     case dsp::SimdPath::sse2:
-        return bendPhasesSse2(phase, inc, amount, count, warped);
+        return bendPhasesSse2(phases, incs, copies, amount, count, warped, stride);
     default:
         break;
     }
 #endif
-    bendPhasesScalar(phase, inc, amount, count, warped);
+    for (int c = 0; c < copies; ++c)
+        bendPhasesScalar(phases[c], incs[c], amount, count, warped + c * stride);
+}
+
+void shapePhases(int type1, int type2, const uint32_t* phases, const uint32_t* incs, int copies, const float* amount1,
+                 const float* amount2, int count, uint32_t* warped, int stride) noexcept
+{
+#ifdef VF_BEND_LANES
+    switch (dsp::activeSimdPath())
+    {
+    case dsp::SimdPath::avx2:
+        return shapePhasesAvx2(type1, type2, phases, incs, copies, amount1, amount2, count, warped, stride);
+    case dsp::SimdPath::sse2:
+        return shapePhasesSse2(type1, type2, phases, incs, copies, amount1, amount2, count, warped, stride);
+    default:
+        break;
+    }
+#endif
+    for (int c = 0; c < copies; ++c)
+        shapePhasesScalar(type1, type2, phases[c], incs[c], amount1, amount2, count, warped + c * stride);
+}
+
+void bendPhases(uint32_t phase, uint32_t inc, const float* amount, int count, uint32_t* warped) noexcept
+{
+    bendPhases(&phase, &inc, 1, amount, count, warped, count);
 }
 
 void shapePhases(int type1, int type2, uint32_t phase, uint32_t inc, const float* amount1, const float* amount2,
                  int count, uint32_t* warped) noexcept
 {
-#ifdef VF_BEND_LANES
-    switch (dsp::activeSimdPath())
-    {
-    case dsp::SimdPath::avx2:
-        return shapePhasesAvx2(type1, type2, phase, inc, amount1, amount2, count, warped);
-    case dsp::SimdPath::sse2:
-        return shapePhasesSse2(type1, type2, phase, inc, amount1, amount2, count, warped);
-    default:
-        break;
-    }
-#endif
-    shapePhasesScalar(type1, type2, phase, inc, amount1, amount2, count, warped);
+    shapePhases(type1, type2, &phase, &inc, 1, amount1, amount2, count, warped, count);
 }
 } // namespace vf::synth

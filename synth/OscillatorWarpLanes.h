@@ -28,4 +28,12 @@ void bendPhases(uint32_t phase, uint32_t inc, const float* amount, int count, ui
     cycles, truncated back to 32 bits. */
 void shapePhases(int type1, int type2, uint32_t phase, uint32_t inc, const float* amount1, const float* amount2,
                  int count, uint32_t* warped) noexcept;
+/** bendPhases for copies runs at once, copy c from phases[c] by incs[c] into warped + c x stride;
+    the path and the setup are taken once for all. */
+void bendPhases(const uint32_t* phases, const uint32_t* incs, int copies, const float* amount, int count,
+                uint32_t* warped, int stride) noexcept;
+
+/** shapePhases for copies runs at once, as bendPhases above. */
+void shapePhases(int type1, int type2, const uint32_t* phases, const uint32_t* incs, int copies, const float* amount1,
+                 const float* amount2, int count, uint32_t* warped, int stride) noexcept;
 } // namespace vf::synth

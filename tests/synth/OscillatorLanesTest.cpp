@@ -62,9 +62,11 @@ TEST(OscillatorLanes, TableReadsOfEveryPathMatchTheScalarReads)
                 for (int frame : {0, 1})
                 {
                     const TableReader::Frames fr = reader.frames(frame);
-                    std::vector<uint32_t> phases((size_t) count);
-                    for (int s = 0; s < count; ++s)
+                    // Two copies' phases, one run after the other.
+                    std::vector<uint32_t> phases((size_t) (2 * count));
+                    for (int s = 0; s < 2 * count; ++s)
                         phases[(size_t) s] = start + (uint32_t) s * inc * 3u + (uint32_t) (s * s);
+                    const TableReader::Frames both[2] = {fr, reader.frames(1 - frame)};
                     const CopyReads& scalar = copyReads(SimdPath::scalar);
                     for (SimdPath path : pathsHere())
                     {
@@ -75,14 +77,29 @@ TEST(OscillatorLanes, TableReadsOfEveryPathMatchTheScalarReads)
                         auto run = [&](const CopyReads& r, int kind)
                         {
                             std::vector<float> acc((size_t) count, 0.25f);
-                            if (kind == 0)
-                                r.addOne(fr, start, inc, gain, count, acc.data());
-                            else if (kind == 1)
-                                r.addTwo(fr, nullptr, 0.375f, start, inc, gain, count, acc.data());
-                            else if (kind == 2)
-                                r.addTwo(fr, t.data(), 0.0f, start, inc, gain, count, acc.data());
-                            else
-                                r.readAt(fr, kind == 3 ? nullptr : t.data(), 0.625f, phases.data(), count, acc.data());
+                            if (kind >= 3)
+                            {
+                                acc.resize((size_t) (2 * count));
+                                r.readAt(both, 2, kind == 3 ? nullptr : t.data(), 0.625f, phases.data(), count, count,
+                                         acc.data());
+                                return acc;
+                            }
+                            // Two copies into one sum, each owing its first sample something, the
+                            // second on the other frame pair: the order of the additions shows.
+                            uint32_t ph[2] = {start, start ^ 0x5A5A5A5Au};
+                            float owed[2] = {0.125f, -0.0625f};
+                            const CopyRun runs[2] = {
+                                {fr, &ph[0], inc, gain, &owed[0], acc.data()},
+                                {reader.frames(1 - frame), &ph[1], inc * 3u + 1u, 0.7f, &owed[1], acc.data()}};
+                            const float* tt = kind == 2 ? t.data() : nullptr;
+                            r.addCopies(runs, 2, tt, kind == 0 ? 0.0f : 0.375f, count);
+                            for (uint32_t p : ph)
+                            {
+                                float bits;
+                                std::memcpy(&bits, &p, sizeof bits);
+                                acc.push_back(bits);
+                            }
+                            acc.insert(acc.end(), owed, owed + 2);
                             return acc;
                         };
                         for (int kind = 0; kind < 5; ++kind)
@@ -101,8 +118,11 @@ TEST(OscillatorLanes, TheScalarReadsAreTheOneSampleReads)
     float acc[5] = {};
     float values[5];
     const uint32_t phases[5] = {0u, 1u << 23, 0x80000001u, 0xFFFFFFFFu, 0x12345678u};
-    scalar.addTwo(fr, nullptr, 0.25f, 0x12345678u, 0x01020304u, 0.5f, 5, acc);
-    scalar.readAt(fr, nullptr, 0.75f, phases, 5, values);
+    uint32_t phase = 0x12345678u;
+    const CopyRun run{fr, &phase, 0x01020304u, 0.5f, nullptr, acc};
+    scalar.addCopies(&run, 1, nullptr, 0.25f, 5);
+    EXPECT_EQ(phase, 0x12345678u + 5u * 0x01020304u);
+    scalar.readAt(&fr, 1, nullptr, 0.75f, phases, 5, 5, values);
     for (int s = 0; s < 5; ++s)
     {
         EXPECT_EQ(acc[s], fr.read(0.25f, 0x12345678u + (uint32_t) s * 0x01020304u) * 0.5f);
