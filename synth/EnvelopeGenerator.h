@@ -63,14 +63,13 @@ struct EnvelopeGenerator : EnvParams
     int32_t sustainSteps = 0;
 
 private:
-    /** Idle, or holding a settled sustain: every step returns `level` unchanged. */
-    bool isSteady() const noexcept
-    {
-        return stage == EnvelopeStage::Idle ||
-               (stage == EnvelopeStage::Sustain && sustainSteps == 0 && level == sustain);
-    }
-
     void enter(EnvelopeStage next) noexcept;
     bool advance(float seconds) noexcept;
+    float stageSeconds() const noexcept;
+
+    /** Up to n steps of the running timed stage (delay, attack, hold, decay or release), ending
+        after the step that completes it; each step's output into out unless out is null. Returns
+        the steps taken. The same outputs and state as that many ticks. */
+    int runTimedStage(float* out, int n) noexcept;
 };
 } // namespace vf::synth
