@@ -10,8 +10,6 @@ namespace vf::synth
 {
 namespace
 {
-constexpr int stepsPerBlock = 32;
-
 bool isTimed(EnvelopeStage stage) noexcept
 {
     return (stage >= EnvelopeStage::Delay && stage <= EnvelopeStage::Decay) || stage == EnvelopeStage::Release;
@@ -134,13 +132,6 @@ void EnvelopeGenerator::beginRelease() noexcept
         return;
     startLevel = level;
     enter(EnvelopeStage::Release);
-}
-
-void EnvelopeGenerator::setSettings(const EnvParams& settings) noexcept
-{
-    if (stage == EnvelopeStage::Sustain && settings.sustain != sustain)
-        sustainSteps = stepsPerBlock;
-    static_cast<EnvParams&>(*this) = settings;
 }
 
 float EnvelopeGenerator::tick() noexcept
@@ -331,7 +322,7 @@ void EnvelopeGenerator::render(float* out, int n) noexcept
     }
 }
 
-void EnvelopeGenerator::stepBlock() noexcept
+void EnvelopeGenerator::stepMovingBlock() noexcept
 {
     // Only the level after the block is kept: a timed stage moves its progress alone, and its
     // level is set once, for the last step it takes in the block.

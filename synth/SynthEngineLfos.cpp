@@ -107,6 +107,9 @@ void SynthEngine::updateLfos(EngineParams& p, double beatPos) noexcept
     double lfoStep[numLfos];
     for (int k = 0; k < numLfos; ++k)
         lfoStep[k] = LfoPhase::increment(p.lfo[k], s, b);
+    double plainRndStep[numRandomSources];
+    for (int k = 0; k < numRandomSources; ++k)
+        plainRndStep[k] = RandomSource::increment(p.rnd[k], s, b);
 
     Voice* newest = nullptr;
     for (int v = 0; v < numVoices; ++v)
@@ -151,8 +154,10 @@ void SynthEngine::updateLfos(EngineParams& p, double beatPos) noexcept
                 voice.rndValue[k] = globalRndValue[k];
                 continue;
             }
-            const RandomParams& settings = flags[Voice::randomRateModulated + k] ? own.rnd[k] : p.rnd[k];
-            rndStep[k] = voice.rnd[k].step(settings, s, b, beatPos);
+            const bool modulated = flags[Voice::randomRateModulated + k];
+            const RandomParams& settings = modulated ? own.rnd[k] : p.rnd[k];
+            rndStep[k] = modulated ? voice.rnd[k].step(settings, s, b, beatPos)
+                                   : voice.rnd[k].stepBy(settings, plainRndStep[k], beatPos);
             if (rndRead[k])
                 voice.rndValue[k] = voice.rnd[k].outputAt(settings, s, b, rndStep[k]);
         }
