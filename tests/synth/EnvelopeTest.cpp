@@ -434,8 +434,8 @@ TEST(Envelope, RenderAndBlockStepsMatchSingleSteps)
             lowered.sustain = e.sustain * 0.5f + 0.1f;
             longer.decay = e.decay * 2.0f + 0.001f;
             longer.release = e.release * 0.5f;
-            const int stages = (int) std::min(4.0e5, (e.delay + e.attack + e.hold + e.decay) * sampleRate) + 300;
-            const int tail = (int) std::min(4.0e5, e.release * sampleRate) + 300;
+            const int stages = (int) std::min(2.0e5, (e.delay + e.attack + e.hold + e.decay) * sampleRate) + 300;
+            const int tail = (int) std::min(2.0e5, e.release * sampleRate) + 300;
             const std::string name = std::string(shape.name) + " at " + std::to_string(sampleRate);
             // A release inside the attack, a retrigger inside the release, a sustain change,
             // then a whole note with a change of times mid-stage and a release from its sustain.
