@@ -3,12 +3,107 @@
 #include "synth/EnvCurve.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace vf::synth
 {
 namespace
 {
-constexpr int stepsPerBlock = 32;
+bool isTimed(EnvelopeStage stage) noexcept
+{
+    return (stage >= EnvelopeStage::Delay && stage <= EnvelopeStage::Decay) || stage == EnvelopeStage::Release;
+}
+
+/** The step of a timed stage of the given length, as advance takes it. */
+double stageIncrement(float seconds, double sampleRate) noexcept
+{
+    return 1.0 / std::max(static_cast<double>(seconds) * sampleRate, 1.0);
+}
+
+/** One step of the progress: in double precision, stored back as a float. */
+float progressStep(float p, double increment) noexcept
+{
+    return static_cast<float>(std::min(1.0, static_cast<double>(p) + increment));
+}
+
+template <typename To, typename From>
+To bitCast(From from) noexcept
+{
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
+
+/** Up to n steps of progress' = float(min(1, double(progress) + increment)), each step's progress
+    into out unless it is null; stops after the step that reaches 1 and returns the steps taken.
+
+    Inside one binade [B, 2B) of the float progress (2B <= 1) the steps are taken in closed form.
+    There the float progress lies on the float grid u = B / 2^23, which is 2^29 spacings g of the
+    double grid, so the double sum adds the same offset D to every progress (round to nearest on
+    a uniform grid, ties to even on an even position), and rounding back to a float adds the same
+    multiple s of u, unless D falls exactly half way between two multiples (then ties to even
+    depend on the progress: stepped one by one). Each run ends before a sum reaches 2B, where the
+    grids change; that step, and those from a progress below the normal floats, are plain steps. */
+int advanceProgress(float& progress, double increment, float* out, int n) noexcept
+{
+    constexpr int64_t gridRatio = int64_t(1) << 29; // u / g
+    constexpr int64_t half = gridRatio / 2;
+    constexpr int64_t top = int64_t(1) << 53; // 2B / g
+    constexpr float smallest = 0x1p-100f;     // below it, plain steps keep every grid normal
+    float p = progress;
+    int i = 0;
+    while (i < n)
+    {
+        const double sum = static_cast<double>(p) + increment;
+        if (p >= smallest && p < 1.0f)
+        {
+            // p = mantissa * u with a 24-bit mantissa, u = 2^(exponent - 150), 2B = 2^(exponent - 126).
+            const auto bits = bitCast<uint32_t>(p);
+            const int exponent = static_cast<int>(bits >> 23);
+            const int64_t mantissa = (bits & 0x7fffff) | 0x800000;
+            const auto twiceBinade = bitCast<double>(static_cast<uint64_t>(exponent - 126 + 1023) << 52);
+            if (sum < twiceBinade)
+            {
+                const auto perSpacing = bitCast<double>(static_cast<uint64_t>(1023 + 179 - exponent) << 52); // 1 / g
+                const int64_t position = mantissa * gridRatio;                                              // p / g
+                const auto offset = static_cast<int64_t>((sum - static_cast<double>(p)) * perSpacing);      // D / g
+                const int64_t rest = offset % gridRatio;
+                if (rest != half)
+                {
+                    const int64_t step = offset / gridRatio + (rest > half ? 1 : 0); // s / u
+                    const int64_t stride = step * gridRatio;
+                    int64_t runs = n - i;
+                    // Every step j of a run keeps position + j * stride + offset below 2B.
+                    const int64_t last = mantissa + (runs - 1) * step; // before the last step, over u
+                    if (last >= (int64_t(1) << 24) || last * gridRatio + offset >= top)
+                        runs = (top - position - offset + stride - 1) / stride;
+                    const auto base = static_cast<int32_t>(mantissa);
+                    const auto s = static_cast<int32_t>(step);
+                    const auto k = static_cast<int32_t>(runs);
+                    const auto unit = bitCast<float>(static_cast<uint32_t>(exponent - 23) << 23);
+                    if (out != nullptr)
+                        for (int32_t j = 0; j < k; ++j)
+                            out[i + j] = static_cast<float>(base + (j + 1) * s) * unit;
+                    p = static_cast<float>(base + k * s) * unit;
+                    i += k;
+                    if (p >= 1.0f)
+                        break;
+                    continue;
+                }
+            }
+        }
+        p = progressStep(p, increment);
+        if (out != nullptr)
+            out[i] = p;
+        ++i;
+        if (p >= 1.0f)
+            break;
+    }
+    progress = p;
+    return i;
+}
 } // namespace
 
 void EnvelopeGenerator::enter(EnvelopeStage next) noexcept
@@ -20,8 +115,7 @@ void EnvelopeGenerator::enter(EnvelopeStage next) noexcept
 
 bool EnvelopeGenerator::advance(float seconds) noexcept
 {
-    const double stepsInStage = std::max(static_cast<double>(seconds) * sampleRate, 1.0);
-    progress = static_cast<float>(std::min(1.0, static_cast<double>(progress) + 1.0 / stepsInStage));
+    progress = progressStep(progress, stageIncrement(seconds, sampleRate));
     return progress >= 1.0f;
 }
 
@@ -38,13 +132,6 @@ void EnvelopeGenerator::beginRelease() noexcept
         return;
     startLevel = level;
     enter(EnvelopeStage::Release);
-}
-
-void EnvelopeGenerator::setSettings(const EnvParams& settings) noexcept
-{
-    if (stage == EnvelopeStage::Sustain && settings.sustain != sustain)
-        sustainSteps = stepsPerBlock;
-    static_cast<EnvParams&>(*this) = settings;
 }
 
 float EnvelopeGenerator::tick() noexcept
@@ -114,70 +201,144 @@ float EnvelopeGenerator::tick() noexcept
     return level;
 }
 
-void EnvelopeGenerator::render(float* out, int n) noexcept
+float EnvelopeGenerator::stageSeconds() const noexcept
 {
-    // Most of a held note is spent steady: its steps need not be taken one by one.
-    if (isSteady())
+    switch (stage)
     {
-        std::fill_n(out, n, stage == EnvelopeStage::Idle ? 0.0f : level);
-        return;
+    case EnvelopeStage::Delay: return delay;
+    case EnvelopeStage::Attack: return attack;
+    case EnvelopeStage::Hold: return hold;
+    case EnvelopeStage::Decay: return decay;
+    default: return release;
     }
-    for (int i = 0; i < n; ++i)
-        out[i] = tick();
 }
 
-void EnvelopeGenerator::stepBlock() noexcept
+int EnvelopeGenerator::runTimedStage(float* out, int n) noexcept
 {
-    if (isSteady())
-        return;
-    // Only the level after the block is kept: inside a curved stage the steps move the progress
-    // alone, and the curve is evaluated once, for the last step the stage takes in the block.
-    for (int i = 0; i < stepsPerBlock && stage != EnvelopeStage::Idle;)
+    const EnvelopeStage current = stage;
+    const int steps = advanceProgress(progress, stageIncrement(stageSeconds(), sampleRate), out, n);
+    const bool done = progress >= 1.0f;
+    // Without the step that ends the stage: that one sets the level itself, as tick does.
+    const int curved = done ? steps - 1 : steps;
+
+    // out holds each step's progress; this makes them the steps' levels: curve(x) * scale + offset.
+    const auto levels = [&](const EnvCurveLaw& law, float scale, float offset)
     {
-        const EnvelopeStage curved = stage;
-        if (curved != EnvelopeStage::Attack && curved != EnvelopeStage::Decay && curved != EnvelopeStage::Release)
+        if (out == nullptr)
+            return;
+        if (law.straight)
+            for (int j = 0; j < curved; ++j)
+                out[j] = out[j] * scale + offset;
+        else
+            for (int j = 0; j < curved; ++j)
+                out[j] = law(out[j]) * scale + offset;
+    };
+
+    switch (current)
+    {
+    case EnvelopeStage::Attack:
+    {
+        const EnvCurveLaw law(curveA);
+        const float scale = 1.0f - startLevel;
+        levels(law, scale, startLevel);
+        if (!done)
         {
-            tick();
-            ++i;
-            continue;
+            level = law(progress) * scale + startLevel;
+            break;
         }
-        const float seconds =
-            curved == EnvelopeStage::Attack ? attack : (curved == EnvelopeStage::Decay ? decay : release);
-        // The same steps as advance takes, one by one.
-        const double increment = 1.0 / std::max(static_cast<double>(seconds) * sampleRate, 1.0);
-        bool done = false;
-        for (; i < stepsPerBlock && !done; ++i)
+        level = 1.0f;
+        enter(hold > 0.0f ? EnvelopeStage::Hold : EnvelopeStage::Decay);
+        break;
+    }
+
+    case EnvelopeStage::Decay:
+    {
+        const EnvCurveLaw law(curveD);
+        const float scale = sustain - 1.0f;
+        // A decay to a sustain of 1 stays exactly 1: a finite curve times 0, plus 1.
+        if (scale == 0.0f && law.isBounded())
         {
-            progress = static_cast<float>(std::min(1.0, static_cast<double>(progress) + increment));
-            done = progress >= 1.0f;
-        }
-        // The step that ends a stage sets the level itself, as tick does.
-        if (curved == EnvelopeStage::Attack)
-        {
+            if (out != nullptr)
+                std::fill_n(out, curved, 1.0f);
             if (!done)
-                level = envCurve(progress, curveA) * (1.0f - startLevel) + startLevel;
-            else
-            {
                 level = 1.0f;
-                enter(hold > 0.0f ? EnvelopeStage::Hold : EnvelopeStage::Decay);
-            }
         }
-        else if (curved == EnvelopeStage::Decay)
+        else
         {
+            levels(law, scale, 1.0f);
             if (!done)
-                level = envCurve(progress, curveD) * (sustain - 1.0f) + 1.0f;
-            else
-            {
-                level = sustain;
-                enter(EnvelopeStage::Sustain);
-            }
+                level = law(progress) * scale + 1.0f;
         }
-        else if (!done)
-            level = (1.0f - envCurve(progress, curveR)) * startLevel;
+        if (done)
+        {
+            level = sustain;
+            enter(EnvelopeStage::Sustain);
+        }
+        break;
+    }
+
+    case EnvelopeStage::Release:
+    {
+        const EnvCurveLaw law(curveR);
+        if (out != nullptr)
+            for (int j = 0; j < curved; ++j)
+                out[j] = (1.0f - law(out[j])) * startLevel;
+        if (!done)
+            level = (1.0f - law(progress)) * startLevel;
         else
         {
             level = 0.0f;
             stage = EnvelopeStage::Idle;
+        }
+        break;
+    }
+
+    default: // delay and hold: the level stands still
+        if (out != nullptr)
+            std::fill_n(out, curved, level);
+        if (done)
+            enter(current == EnvelopeStage::Delay ? EnvelopeStage::Attack : EnvelopeStage::Decay);
+        break;
+    }
+    if (done && out != nullptr)
+        out[steps - 1] = level;
+    return steps;
+}
+
+void EnvelopeGenerator::render(float* out, int n) noexcept
+{
+    for (int i = 0; i < n;)
+    {
+        if (isTimed(stage))
+            i += runTimedStage(out + i, n - i);
+        else if (stage == EnvelopeStage::Sustain && sustainSteps > 0)
+            out[i++] = tick();
+        else
+        {
+            // Idle or a settled sustain, where most of a note is spent: one step gives them all.
+            std::fill_n(out + i, n - i, tick());
+            return;
+        }
+    }
+}
+
+void EnvelopeGenerator::stepMovingBlock() noexcept
+{
+    // Only the level after the block is kept: a timed stage moves its progress alone, and its
+    // level is set once, for the last step it takes in the block.
+    for (int i = 0; i < stepsPerBlock;)
+    {
+        if (isTimed(stage))
+            i += runTimedStage(nullptr, stepsPerBlock - i);
+        else if (stage == EnvelopeStage::Sustain && sustainSteps > 0)
+        {
+            tick();
+            ++i;
+        }
+        else
+        {
+            tick(); // idle or a settled sustain: the further steps change nothing
+            return;
         }
     }
 }

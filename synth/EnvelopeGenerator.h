@@ -35,6 +35,9 @@ enum class EnvelopeStage : int32_t
     settings come first, as the fields of its EnvParams base, and are always written together. */
 struct EnvelopeGenerator : EnvParams
 {
+    /** The steps of one control block, and of a sustain glide. */
+    static constexpr int32_t stepsPerBlock = 32;
+
     /** Copies the settings and attacks from the current level (a retrigger never jumps to 0). */
     void start(const EnvParams& settings) noexcept;
 
@@ -43,7 +46,12 @@ struct EnvelopeGenerator : EnvParams
 
     /** The per-block refresh of a sounding envelope: a changed sustain level is reached by a
         32-step glide; changed times apply from the current position of the running stage. */
-    void setSettings(const EnvParams& settings) noexcept;
+    void setSettings(const EnvParams& settings) noexcept
+    {
+        if (stage == EnvelopeStage::Sustain && settings.sustain != sustain)
+            sustainSteps = stepsPerBlock;
+        static_cast<EnvParams&>(*this) = settings;
+    }
 
     /** Advances one step and returns the output of that step. */
     float tick() noexcept;
@@ -52,7 +60,19 @@ struct EnvelopeGenerator : EnvParams
     void render(float* out, int n) noexcept;
 
     /** 32 steps: one control block of a modulation envelope; `level` is then its value. */
-    void stepBlock() noexcept;
+    void stepBlock() noexcept
+    {
+        // Idle, or a settled sustain (what most of a held note is): the steps change nothing but
+        // set the sustain level, as the first of them does.
+        if (stage == EnvelopeStage::Idle)
+            return;
+        if (stage == EnvelopeStage::Sustain && sustainSteps == 0)
+        {
+            level = sustain;
+            return;
+        }
+        stepMovingBlock();
+    }
 
     EnvelopeStage stage = EnvelopeStage::Idle;
     double sampleRate = 48000.0;
@@ -63,14 +83,14 @@ struct EnvelopeGenerator : EnvParams
     int32_t sustainSteps = 0;
 
 private:
-    /** Idle, or holding a settled sustain: every step returns `level` unchanged. */
-    bool isSteady() const noexcept
-    {
-        return stage == EnvelopeStage::Idle ||
-               (stage == EnvelopeStage::Sustain && sustainSteps == 0 && level == sustain);
-    }
-
     void enter(EnvelopeStage next) noexcept;
     bool advance(float seconds) noexcept;
+    float stageSeconds() const noexcept;
+    void stepMovingBlock() noexcept;
+
+    /** Up to n steps of the running timed stage (delay, attack, hold, decay or release), ending
+        after the step that completes it; each step's output into out unless out is null. Returns
+        the steps taken. The same outputs and state as that many ticks. */
+    int runTimedStage(float* out, int n) noexcept;
 };
 } // namespace vf::synth

@@ -7,6 +7,9 @@
 
 namespace vf::synth
 {
+/** A full-scale step of a drawn shape takes this long at an LFO's output, so it never clicks. */
+constexpr double lfoFullScaleSlewSeconds = 0.002;
+
 /** The running state of one LFO instance (one per voice, or the engine's global one). */
 struct LfoPhase
 {
@@ -45,10 +48,18 @@ struct LfoPhase
     bool restart = true;
 };
 
+/** Whether advanceLoopingLfos runs on this processor (it needs AVX2). */
+bool loopingLfosRunHere() noexcept;
+
+/** advanceBy for each LFO k of a voice's eight whose bit is set in lanes, side by side: each of
+    those must loop (no one-shot), run per voice, be past its first output (no restart) and move
+    by step[k] under settings[k], and s must be above 0. The outputs go to values[k]. The same
+    operations, lane by lane, as advanceBy; only where loopingLfosRunHere() is true. */
+void advanceLoopingLfos(LfoPhase* lfo, const LfoParams* settings, const double* step, const LfoTables& tables,
+                        double s, unsigned lanes, float* values) noexcept;
+
 float LfoPhase::advanceBy(const LfoParams& settings, double step, const LfoTable& table, double s, double q) noexcept
 {
-    // A full-scale step of a drawn shape takes this long at the output, so it never clicks.
-    constexpr double fullScaleSlewSeconds = 0.002;
 
     float value;
     if (settings.oneShot && finished)
@@ -88,7 +99,7 @@ float LfoPhase::advanceBy(const LfoParams& settings, double step, const LfoTable
     }
     else
     {
-        const float maxStep = (float) (s / fullScaleSlewSeconds);
+        const float maxStep = (float) (s / lfoFullScaleSlewSeconds);
         const float move = value - output;
         output += move < -maxStep ? -maxStep : (maxStep < move ? maxStep : move);
     }

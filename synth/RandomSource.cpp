@@ -35,7 +35,7 @@ float RandomSource::advance(const RandomParams& settings, double s, double b, do
     return outputAt(settings, s, b, step(settings, s, b, q));
 }
 
-double RandomSource::step(const RandomParams& settings, double s, double b, double q) noexcept
+double RandomSource::stepBy(const RandomParams& settings, double increment, double q) noexcept
 {
     if (!started)
     {
@@ -61,10 +61,7 @@ double RandomSource::step(const RandomParams& settings, double s, double b, doub
     }
     else
     {
-        if (settings.sync)
-            phase += settings.syncBeats > 0.0 ? b / settings.syncBeats : 0.0;
-        else
-            phase += settings.period > 0.0 ? s / settings.period : 0.0;
+        phase += increment;
         for (int i = 0; i < maxDrawsPerBlock && phase >= 1.0; ++i)
         {
             draw();

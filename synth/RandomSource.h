@@ -19,7 +19,23 @@ struct RandomSource
 
     /** The stepping part of advance: moves the phase, draws, and returns the position 0..1
         within the current step. */
-    double step(const RandomParams& settings, double s, double b, double q) noexcept;
+    double step(const RandomParams& settings, double s, double b, double q) noexcept
+    {
+        return stepBy(settings, increment(settings, s, b), q);
+    }
+
+    /** The phase a free-running source under these settings moves in one control block of s
+        seconds and b quarter notes: the same for every instance, so the voices' loop takes it
+        once per source. */
+    static double increment(const RandomParams& settings, double s, double b) noexcept
+    {
+        if (settings.sync)
+            return settings.syncBeats > 0.0 ? b / settings.syncBeats : 0.0;
+        return settings.period > 0.0 ? s / settings.period : 0.0;
+    }
+
+    /** step, with the block's increment already taken from the same settings. */
+    double stepBy(const RandomParams& settings, double increment, double q) noexcept;
     /** The output part of advance, at position d within the current step: what advance returns
         after its step. Reads nothing that the next step changes before it is needed. */
     float outputAt(const RandomParams& settings, double s, double b, double d) const noexcept;

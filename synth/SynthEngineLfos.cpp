@@ -31,10 +31,13 @@ struct VoiceLfoBlock
     double s, b, q;
 };
 
-VF_LFO_INLINE void advanceVoiceLfos(Voice& voice, const VoiceLfoBlock& block) noexcept
+/** The voice's LFOs, but for those whose bit is set in done. */
+VF_LFO_INLINE void advanceVoiceLfos(Voice& voice, const VoiceLfoBlock& block, unsigned done) noexcept
 {
     for (int k = 0; k < Voice::numLfos; ++k)
     {
+        if ((done >> k) & 1u)
+            continue;
         const LfoParams& plain = block.plain.lfo[k];
         const LfoTable& table = block.tables[(size_t) k];
         if (plain.global)
@@ -48,13 +51,26 @@ VF_LFO_INLINE void advanceVoiceLfos(Voice& voice, const VoiceLfoBlock& block) no
 
 void advanceVoiceLfosBaseline(Voice& voice, const VoiceLfoBlock& block) noexcept
 {
-    advanceVoiceLfos(voice, block);
+    advanceVoiceLfos(voice, block, 0u);
 }
 
 #if VF_LFO_AVX2
 __attribute__((target("avx2"))) void advanceVoiceLfosAvx2(Voice& voice, const VoiceLfoBlock& block) noexcept
 {
-    advanceVoiceLfos(voice, block);
+    // The LFOs that loop on the block's plain settings, past their first output, go side by side.
+    unsigned looping = 0;
+    if (block.s > 0.0)
+        for (int k = 0; k < Voice::numLfos; ++k)
+        {
+            const LfoParams& plain = block.plain.lfo[k];
+            if (!plain.global && !plain.oneShot && !voice.modFlags[Voice::lfoRateModulated + k] &&
+                !voice.lfo[k].restart)
+                looping |= 1u << k;
+        }
+    if (looping != 0)
+        advanceLoopingLfos(voice.lfo, block.plain.lfo, block.plainStep, block.tables, block.s, looping,
+                           voice.lfoValue);
+    advanceVoiceLfos(voice, block, looping);
 }
 #endif
 } // namespace
@@ -91,6 +107,9 @@ void SynthEngine::updateLfos(EngineParams& p, double beatPos) noexcept
     double lfoStep[numLfos];
     for (int k = 0; k < numLfos; ++k)
         lfoStep[k] = LfoPhase::increment(p.lfo[k], s, b);
+    double plainRndStep[numRandomSources];
+    for (int k = 0; k < numRandomSources; ++k)
+        plainRndStep[k] = RandomSource::increment(p.rnd[k], s, b);
 
     Voice* newest = nullptr;
     for (int v = 0; v < numVoices; ++v)
@@ -135,8 +154,10 @@ void SynthEngine::updateLfos(EngineParams& p, double beatPos) noexcept
                 voice.rndValue[k] = globalRndValue[k];
                 continue;
             }
-            const RandomParams& settings = flags[Voice::randomRateModulated + k] ? own.rnd[k] : p.rnd[k];
-            rndStep[k] = voice.rnd[k].step(settings, s, b, beatPos);
+            const bool modulated = flags[Voice::randomRateModulated + k];
+            const RandomParams& settings = modulated ? own.rnd[k] : p.rnd[k];
+            rndStep[k] = modulated ? voice.rnd[k].step(settings, s, b, beatPos)
+                                   : voice.rnd[k].stepBy(settings, plainRndStep[k], beatPos);
             if (rndRead[k])
                 voice.rndValue[k] = voice.rnd[k].outputAt(settings, s, b, rndStep[k]);
         }

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -304,5 +309,170 @@ TEST(Envelope, BlockStepsEndExactlyWhereSingleStepsEnd)
                 ASSERT_EQ(byBlock.sustainSteps, byStep.sustainSteps);
             }
         }
+}
+
+uint32_t bitsOf(float x)
+{
+    uint32_t b = 0;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+/** What happens to a note's envelope at one sample: a start, a release, or new settings. */
+struct EnvEvent
+{
+    enum Kind
+    {
+        Start,
+        Release,
+        Settings,
+    } kind;
+    int at;
+    EnvParams settings;
+};
+
+/** Every field a step can change, bit for bit. */
+void expectSameState(const EnvelopeGenerator& fast, const EnvelopeGenerator& reference, const std::string& where)
+{
+    ASSERT_EQ(fast.stage, reference.stage) << where;
+    ASSERT_EQ(bitsOf(fast.level), bitsOf(reference.level)) << where;
+    ASSERT_EQ(bitsOf(fast.progress), bitsOf(reference.progress)) << where;
+    ASSERT_EQ(bitsOf(fast.startLevel), bitsOf(reference.startLevel)) << where;
+    ASSERT_EQ(fast.sustainSteps, reference.sustainSteps) << where;
+}
+
+void apply(EnvelopeGenerator& env, const EnvEvent& e)
+{
+    if (e.kind == EnvEvent::Start)
+        env.start(e.settings);
+    else if (e.kind == EnvEvent::Release)
+        env.beginRelease();
+    else
+        env.setSettings(e.settings);
+}
+
+/** Renders a script in blocks of blockSize (split at the events) and with single ticks. */
+void expectRenderMatchesTicks(const std::vector<EnvEvent>& script, int length, double sampleRate, int blockSize,
+                              const std::string& name)
+{
+    EnvelopeGenerator fast, reference;
+    fast.sampleRate = reference.sampleRate = sampleRate;
+    std::vector<float> out((size_t) blockSize);
+    size_t next = 0;
+    for (int t = 0; t < length;)
+    {
+        while (next < script.size() && script[next].at <= t)
+        {
+            apply(fast, script[next]);
+            apply(reference, script[next++]);
+        }
+        int n = std::min(blockSize, length - t);
+        if (next < script.size())
+            n = std::min(n, script[next].at - t);
+        fast.render(out.data(), n);
+        for (int i = 0; i < n; ++i)
+        {
+            const float expected = reference.tick();
+            ASSERT_EQ(bitsOf(out[(size_t) i]), bitsOf(expected))
+                << name << ", block " << blockSize << ", sample " << t + i << ": " << out[(size_t) i] << " vs " << expected;
+        }
+        t += n;
+        expectSameState(fast, reference, name + ", block " + std::to_string(blockSize) + ", at " + std::to_string(t));
+    }
+}
+
+/** The same script stepped 32 at a time (events at block starts) and with single ticks. */
+void expectBlockStepsMatchTicks(const std::vector<EnvEvent>& script, int length, double sampleRate,
+                                const std::string& name)
+{
+    EnvelopeGenerator fast, reference;
+    fast.sampleRate = reference.sampleRate = sampleRate;
+    size_t next = 0;
+    for (int t = 0; t < length; t += 32)
+    {
+        while (next < script.size() && script[next].at <= t)
+        {
+            apply(fast, script[next]);
+            apply(reference, script[next++]);
+        }
+        fast.stepBlock();
+        for (int i = 0; i < 32; ++i)
+            reference.tick();
+        expectSameState(fast, reference, name + ", block steps at " + std::to_string(t));
+    }
+}
+
+TEST(Envelope, RenderAndBlockStepsMatchSingleSteps)
+{
+    struct Shape
+    {
+        const char* name;
+        EnvParams settings;
+        float curveA, curveD, curveR;
+    };
+    const Shape shapes[] = {
+        {"default", EnvParams{}, 0.0f, 0.0f, 0.0f},
+        {"zero times", settings(0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.0f), 0.0f, 0.0f, 0.0f},
+        {"all stages, curved", settings(0.011f, 0.05f, 0.021f, 0.4f, 0.3f, 0.3f), 0.7f, -0.4f, 1.0f},
+        {"sustain 1, curved decay", settings(0.0f, 0.003f, 0.0f, 1.3f, 1.0f, 0.25f), -1.0f, -1.0f, -0.3f},
+        {"sustain 1, tiny bends", settings(0.0f, 0.004f, 0.0f, 0.5f, 1.0f, 0.1f), 0.00005f, 0.00005f, -0.00005f},
+        {"sustain 0, full bends", settings(0.0f, 0.02f, 0.0f, 0.2f, 0.0f, 0.4f), 1.0f, 1.0f, -1.0f},
+        {"long stages, tiny steps", settings(0.0f, 1.7f, 0.0f, 3.1f, 0.6f, 2.9f), 0.0f, 0.2f, 0.0f},
+        {"whole seconds", settings(1.0f, 1.0f, 0.0f, 1.0f, 0.5f, 1.0f), 0.0f, 0.0f, 0.0f},
+    };
+    // At 2^25 / 1025 steps per second a one-second step is 512.5 float spacings above 0.5: every
+    // rounding there is a tie.
+    const double rates[] = {44100.0, 48000.0, 96000.0, 192000.0, 33554432.0 / 1025.0, 800.0};
+    for (const Shape& shape : shapes)
+        for (const double sampleRate : rates)
+        {
+            EnvParams e = shape.settings;
+            e.curveA = shape.curveA;
+            e.curveD = shape.curveD;
+            e.curveR = shape.curveR;
+            EnvParams lowered = e, longer = e;
+            lowered.sustain = e.sustain * 0.5f + 0.1f;
+            longer.decay = e.decay * 2.0f + 0.001f;
+            longer.release = e.release * 0.5f;
+            const int stages = (int) std::min(2.0e5, (e.delay + e.attack + e.hold + e.decay) * sampleRate) + 300;
+            const int tail = (int) std::min(2.0e5, e.release * sampleRate) + 300;
+            const std::string name = std::string(shape.name) + " at " + std::to_string(sampleRate);
+            // A release inside the attack, a retrigger inside the release, a sustain change,
+            // then a whole note with a change of times mid-stage and a release from its sustain.
+            const std::vector<EnvEvent> early = {{EnvEvent::Start, 0, e},
+                                                 {EnvEvent::Release, 45, e},
+                                                 {EnvEvent::Start, 2000, e},
+                                                 {EnvEvent::Settings, 2100, lowered},
+                                                 {EnvEvent::Settings, 9000 + stages / 2, e},
+                                                 {EnvEvent::Release, 9000 + stages, e}};
+            const std::vector<EnvEvent> whole = {{EnvEvent::Start, 0, e},
+                                                 {EnvEvent::Settings, stages / 3, longer},
+                                                 {EnvEvent::Settings, 2 * stages + 100, lowered},
+                                                 {EnvEvent::Release, 2 * stages + 200, lowered}};
+            for (const int blockSize : {1, 7, 64, 1024})
+            {
+                expectRenderMatchesTicks(early, 9000 + stages + tail, sampleRate, blockSize, name + ", early");
+                expectRenderMatchesTicks(whole, 2 * stages + 200 + tail, sampleRate, blockSize, name + ", whole");
+            }
+            expectBlockStepsMatchTicks(early, 9000 + stages + tail, sampleRate, name + ", early");
+            expectBlockStepsMatchTicks(whole, 2 * stages + 200 + tail, sampleRate, name + ", whole");
+        }
+
+    // An attack time that changes back and forth late in the attack: the tie steps above 0.5
+    // start from progress values of both parities.
+    EnvParams slow = EnvParams{}, quick = EnvParams{};
+    slow.attack = 1.0f;
+    quick.attack = 0.37f;
+    std::vector<EnvEvent> switching = {{EnvEvent::Start, 0, quick}};
+    for (int at = 8000; at < 8200; at += 20)
+    {
+        switching.push_back({EnvEvent::Settings, at, slow});
+        switching.push_back({EnvEvent::Settings, at + 10 + at % 7, quick});
+    }
+    switching.push_back({EnvEvent::Settings, 8300, slow});
+    for (const double sampleRate : rates)
+        for (const int blockSize : {1, 7, 64, 1024})
+            expectRenderMatchesTicks(switching, 40000, sampleRate, blockSize,
+                                     "switching attack at " + std::to_string(sampleRate));
 }
 } // namespace
