@@ -367,6 +367,8 @@ template <int W> struct VectorStep
         double* storage = lines.storage.data();
         V v[vectors];
         typename L::Bits nonZero = {};
+        // Unrolled: the vectors' steps interleave.
+#pragma GCC unroll 8
         for (int q = 0; q < vectors; ++q)
         {
             const int j = q * W;
