@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fx/Biquad.h"
+#include "fx/FdnLines.h"
 
 #include <cstdint>
 #include <vector>
@@ -14,52 +15,6 @@ struct ReverbSettings
     float decay = 2.0f;   // seconds
     float damping = 0.4f; // 0..1
     float preDelayMs = 10.0f;
-};
-
-/** One reverb output sample pair. */
-struct StereoSample
-{
-    double left = 0.0;
-    double right = 0.0;
-};
-
-/** The 16 lines of the reverb network, one array per field (line j at index j), so the per-sample
-    work over the lines runs as vector arithmetic. Every line's ring lives in one shared storage
-    at its own offset; its size is a power of two. */
-struct FdnLines
-{
-    static constexpr int count = 16;
-
-    std::vector<double> storage;
-    int32_t offset[count] = {};
-    int32_t mask[count] = {};
-    int32_t length[count] = {};          // target delay, samples
-    alignas(64) double smoothedLength[count] = {}; // delay in use; 0 snaps to `length` on the next sample
-    alignas(64) double maxDelay[count] = {};       // mask - 4: the farthest read
-    alignas(64) double gainLow[count] = {};
-    alignas(64) double gainMid[count] = {};
-    alignas(64) double gainHigh[count] = {};
-    alignas(64) double lowCoef[count] = {};
-    alignas(64) double lowState[count] = {};
-    alignas(64) double highCoef[count] = {};
-    alignas(64) double highState[count] = {};
-
-    // Modulation: `modPhase` is the phase (radians) at the last anchor; between anchors the
-    // phasor (modCos, modSin) turns by `modStep` a sample by complex rotation, and every
-    // `anchorInterval` samples it is set afresh from the anchor phase, so it never drifts.
-    alignas(64) double modPhase[count] = {};
-    alignas(64) double modStep[count] = {};
-    alignas(64) double modRate[count] = {};
-    alignas(64) double modCos[count] = {};
-    alignas(64) double modSin[count] = {};
-    alignas(64) double stepCos[count] = {};
-    alignas(64) double stepSin[count] = {};
-
-    /** Line j's ring. */
-    double* buffer(int j) noexcept { return storage.data() + offset[j]; }
-    const double* buffer(int j) const noexcept { return storage.data() + offset[j]; }
-    /** Line j's size in samples (0 before preparation). */
-    int32_t size(int j) const noexcept { return storage.empty() ? 0 : mask[j] + 1; }
 };
 
 /** The reverb of the last slot: 16 lines of prime lengths, each damped in three bands so lows,
@@ -84,7 +39,7 @@ public:
     /** The seed of the draws that give every line its modulation rate and start phase. */
     static constexpr uint32_t modulationSeed = 20261118u;
     /** Samples between two exact settings of the modulation phasors. */
-    static constexpr int32_t anchorInterval = 256;
+    static constexpr int32_t anchorInterval = FdnLines::anchorInterval;
 
     /** Sizes the network for the rate; the rack completes the preparation (input path, settings).
         Allocates. */
@@ -93,6 +48,8 @@ public:
     void setParameters(const ReverbSettings& newSettings) noexcept;
     /** One pre-delayed mono sample in, one stereo sample out. */
     StereoSample processSample(double x) noexcept;
+    /** n pre-delayed mono samples in, n stereo samples out: the same as n single samples. */
+    void processBlock(const double* x, double* left, double* right, int n) noexcept;
     /** Clears everything that carries sound, the input path included; the modulation runs on. */
     void reset() noexcept;
 
@@ -141,17 +98,10 @@ public:
 private:
     /** Moves positions, glides and modulation past n samples of rest. */
     void rest(int n) noexcept;
-    /** Sets every phasor from its anchor when an interval is complete (returns false), or
-        returns true: the phasors are then due one rotation step, which the network takes. */
-    bool advanceModulation() noexcept;
-    void setPhasorsFromAnchor() noexcept;
     double modDepthSamples() const noexcept;
 
     int32_t quietRun = 0;     // consecutive samples with silent input, line outputs and band states
     int32_t restAfter = 1;    // the longest ring: after that many quiet samples every ring is at rest
     int32_t ringQuietRun = 0; // consecutive samples written into the pre-delay ring as exact zeros
 };
-
-/** The fast Walsh-Hadamard transform of 16 values in place, scaled by 0.25 (orthonormal). */
-void hadamard16(double (&v)[16]) noexcept;
 } // namespace vf::synth

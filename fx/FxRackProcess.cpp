@@ -117,15 +117,20 @@ void FxRack::processReverb(float* mainL, float* mainR, const float* sendL, const
     float* ret = scratch[wetL];
     dsp::fillBlockRamp(ret, returnGain, returnGainTarget, n, offset);
 
+    double in[blockSize], wetLeft[blockSize], wetRight[blockSize];
     for (int i = 0; i < n; ++i)
     {
         const float l = fading ? inL[i] * f[i] : inL[i];
         const float r = fading ? inR[i] * f[i] : inR[i];
-        const auto wet = reverb.processSample(pushReverbInput(reverb, l, r));
+        in[i] = pushReverbInput(reverb, l, r);
+    }
+    reverb.processBlock(in, wetLeft, wetRight, n);
+    for (int i = 0; i < n; ++i)
+    {
         const float gain = ret[i] * g[i];
         // The reverb only adds to the main pair; it never scales the dry signal.
-        mainL[i] += static_cast<float>(wet.left) * gain;
-        mainR[i] += static_cast<float>(wet.right) * gain;
+        mainL[i] += static_cast<float>(wetLeft[i]) * gain;
+        mainR[i] += static_cast<float>(wetRight[i]) * gain;
     }
 }
 

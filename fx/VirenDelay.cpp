@@ -147,9 +147,14 @@ void VirenDelay::setParameters(const VirenDelaySettings& newSettings) noexcept
 
 float VirenDelay::readDelay(const std::vector<float>& line, float delay) const noexcept
 {
-    const int32_t length = lineLength;
-    if (length < 2)
+    if (lineLength < 2)
         return 0.0f;
+    return readLine(line.data(), delay);
+}
+
+[[gnu::always_inline]] inline float VirenDelay::readLine(const float* line, float delay) const noexcept
+{
+    const int32_t length = lineLength;
     // Reads happen before the write, so 1 is the newest sample and `length` the oldest one.
     const double d = std::clamp(static_cast<double>(delay), 1.0, static_cast<double>(length - 1));
     double r = static_cast<double>(writeIndex) - d;
@@ -157,32 +162,30 @@ float VirenDelay::readDelay(const std::vector<float>& line, float delay) const n
         r += length;
     const auto i = static_cast<int32_t>(r);
     const auto frac = static_cast<float>(r - i);
-    const float a = line[static_cast<size_t>(i)];
-    const float b = line[static_cast<size_t>(i + 1 < length ? i + 1 : 0)];
+    const float a = line[i];
+    const float b = line[i + 1 < length ? i + 1 : 0];
     return a + (b - a) * frac;
 }
 
-float VirenDelay::crossfaded(const std::vector<float>& line, float delay, float oldDelay) const noexcept
+[[gnu::always_inline]] inline float VirenDelay::crossfaded(const float* line, float delay, float oldDelay) const noexcept
 {
     if (!crossfading)
-        return readDelay(line, delay);
-    return readDelay(line, oldDelay) * gainOld + readDelay(line, delay) * gainNew;
+        return readLine(line, delay);
+    return readLine(line, oldDelay) * gainOld + readLine(line, delay) * gainNew;
 }
 
-void VirenDelay::readSide(const std::vector<float>& line, float delay, float oldDelay, float stretch, float& tape,
-                          float& wet, float& source) const noexcept
+template <int32_t type>
+[[gnu::always_inline]] inline void VirenDelay::readSide(const float* line, float delay, float oldDelay, float stretch,
+                                                        float& tape, float& wet, float& source) const noexcept
 {
-    switch (settings.type)
-    {
-    case Tape:
+    if constexpr (type == Tape)
     {
         const float r = crossfaded(line, delay * stretch, oldDelay * stretch);
         tape = (1.0f - tapeCoef) * r + tapeCoef * tape;
         wet = std::tanh(1.2f * tape) / 1.2f;
         source = tape;
-        break;
     }
-    case Multi:
+    else if constexpr (type == Multi)
     {
         wet = 0.0f;
         for (int t = 0; t < 4; ++t)
@@ -191,11 +194,10 @@ void VirenDelay::readSide(const std::vector<float>& line, float delay, float old
             wet += multiWeight[t] * tap;
             source = tap; // the last, full-delay tap feeds back
         }
-        break;
     }
-    default:
+    else
+    {
         wet = source = crossfaded(line, delay, oldDelay);
-        break;
     }
 }
 
@@ -228,8 +230,7 @@ bool VirenDelay::isResting() const noexcept
            inputHighPassR.s1 == 0.0 && inputHighPassR.s2 == 0.0;
 }
 
-// Inlined into the sample loop, as the code was before it was shared with the silent path.
-[[gnu::always_inline]] inline VirenDelay::Controls VirenDelay::nextControls() noexcept
+template <bool tape> [[gnu::always_inline]] inline VirenDelay::Controls VirenDelay::nextControls() noexcept
 {
     Controls c;
     c.timeL = timeL.advance();
@@ -245,7 +246,7 @@ bool VirenDelay::isResting() const noexcept
     }
 
     c.stretch = 1.0f;
-    if (settings.type == Tape)
+    if constexpr (tape)
     {
         wowPhase += wowStep;
         if (wowPhase >= twoPi)
@@ -258,13 +259,22 @@ bool VirenDelay::isResting() const noexcept
     return c;
 }
 
-[[gnu::always_inline]] inline void VirenDelay::finishSample(float& gainL, float& gainR) noexcept
+[[gnu::always_inline]] inline void VirenDelay::finishSample(bool moving, float& gainL, float& gainR) noexcept
 {
     if (crossfading && crossfadePos >= 1.0f)
         crossfading = false;
-    updateMove();
+    if (moving)
+        updateMove();
     gainL = panL.advance();
     gainR = panR.advance();
+}
+
+void VirenDelay::settleMove() noexcept
+{
+    // Without a figure every sample's MOVE step sets the same targets (centre, gains 1); the
+    // first sets them and the rest change nothing, so one step before the block does it all.
+    if (settings.moveMode == dsp::MoveMode::Off)
+        updateMove();
 }
 
 void VirenDelay::rest(int n) noexcept
@@ -282,12 +292,18 @@ void VirenDelay::rest(int n) noexcept
         moveX = moveY = 0.0f;
         return;
     }
+    settleMove();
+    const bool moving = settings.moveMode != dsp::MoveMode::Off;
+    const bool tape = settings.type == Tape;
     for (int i = 0; i < n; ++i)
     {
-        nextControls();
+        if (tape)
+            nextControls<true>();
+        else
+            nextControls<false>();
         writeIndex = writeIndex + 1 < lineLength ? writeIndex + 1 : 0;
         float gainL = 0.0f, gainR = 0.0f;
-        finishSample(gainL, gainR);
+        finishSample(moving, gainL, gainR);
     }
 }
 
@@ -321,14 +337,39 @@ void VirenDelay::process(juce::AudioBuffer<float>& output, const juce::AudioBuff
         return;
     }
 
+    settleMove();
+    bool wroteSound = false;
+    switch (settings.type)
+    {
+    case Tape:
+        wroteSound = run<Tape>(outL, outR, inL, inR, n, silentInput);
+        break;
+    case Multi:
+        wroteSound = run<Multi>(outL, outR, inL, inR, n, silentInput);
+        break;
+    default:
+        wroteSound = run<Dual>(outL, outR, inL, inR, n, silentInput);
+        break;
+    }
+    if (silentInput)
+        flushStates();
+    zeroRun = wroteSound ? 0 : std::min(zeroRun + n, lineLength);
+}
+
+template <int32_t type>
+bool VirenDelay::run(float* outL, float* outR, const float* inL, const float* inR, int n, bool silentInput) noexcept
+{
+    const bool moving = settings.moveMode != dsp::MoveMode::Off;
+    float* left = lineL.data();
+    float* right = lineR.data();
     bool wroteSound = false;
     for (int i = 0; i < n; ++i)
     {
-        const auto c = nextControls();
+        const auto c = nextControls<type == Tape>();
 
         float wetL = 0.0f, wetR = 0.0f, sourceL = 0.0f, sourceR = 0.0f;
-        readSide(lineL, c.timeL, oldTimeL, c.stretch, tapeL, wetL, sourceL);
-        readSide(lineR, c.timeR, oldTimeR, c.stretch, tapeR, wetR, sourceR);
+        readSide<type>(left, c.timeL, oldTimeL, c.stretch, tapeL, wetL, sourceL);
+        readSide<type>(right, c.timeR, oldTimeR, c.stretch, tapeR, wetR, sourceR);
 
         const float hL = fbA * (sourceL - fbInL) - fbB * fbOutL;
         fbInL = sourceL;
@@ -348,12 +389,12 @@ void VirenDelay::process(juce::AudioBuffer<float>& output, const juce::AudioBuff
             writeR = std::abs(writeR) < silenceLevel ? 0.0f : writeR;
         }
         wroteSound = wroteSound || writeL != 0.0f || writeR != 0.0f;
-        lineL[static_cast<size_t>(writeIndex)] = writeL;
-        lineR[static_cast<size_t>(writeIndex)] = writeR;
+        left[writeIndex] = writeL;
+        right[writeIndex] = writeR;
         writeIndex = writeIndex + 1 < lineLength ? writeIndex + 1 : 0;
 
         float gainL = 0.0f, gainR = 0.0f;
-        finishSample(gainL, gainR);
+        finishSample(moving, gainL, gainR);
         if (c.level > 0.0f)
         {
             outL[i] += gainL * wetL * c.level;
@@ -361,8 +402,6 @@ void VirenDelay::process(juce::AudioBuffer<float>& output, const juce::AudioBuff
                 outR[i] += gainR * wetR * c.level;
         }
     }
-    if (silentInput)
-        flushStates();
-    zeroRun = wroteSound ? 0 : std::min(zeroRun + n, lineLength);
+    return wroteSound;
 }
 } // namespace vf::synth

@@ -140,22 +140,31 @@ private:
     {
         float timeL, timeR, level, feedback, stretch;
     };
-    /** Advances the glides, the crossfade and the wow and flutter by one sample. */
-    Controls nextControls() noexcept;
-    /** After a sample's write: ends a finished crossfade, moves the MOVE figure and the pans. */
-    void finishSample(float& gainL, float& gainR) noexcept;
+    /** Advances the glides, the crossfade and the wow and flutter (TAPE) by one sample. */
+    template <bool tape> Controls nextControls() noexcept;
+    /** After a sample's write: ends a finished crossfade, moves the MOVE figure (while one runs)
+        and the pans. */
+    void finishSample(bool moving, float& gainL, float& gainR) noexcept;
+    /** Before a block without a MOVE figure: the centre and the gains' targets of 1. */
+    void settleMove() noexcept;
     /** Moves everything that runs on past n silent samples, without computing the lines. */
     void rest(int n) noexcept;
     /** While the input is silent: states below the silence level become 0. */
     void flushStates() noexcept;
     /** The two read distances of the stored settings, in samples, unclamped or clamped to 1..4000 ms. */
     void timesInSamples(float& left, float& right, bool clampToRange) const noexcept;
+    /** readDelay on a line of lineLength samples (at least 2). */
+    float readLine(const float* line, float delay) const noexcept;
     /** A read through the crossfade while one runs. */
-    float crossfaded(const std::vector<float>& line, float delay, float oldDelay) const noexcept;
-    /** One side's wet sample and feedback source for the current type; `tape` is the side's
-        TAPE low-pass state and `stretch` the wow and flutter factor. */
-    void readSide(const std::vector<float>& line, float delay, float oldDelay, float stretch, float& tape, float& wet,
+    float crossfaded(const float* line, float delay, float oldDelay) const noexcept;
+    /** One side's wet sample and feedback source for the type; `tape` is the side's TAPE
+        low-pass state and `stretch` the wow and flutter factor. */
+    template <int32_t type>
+    void readSide(const float* line, float delay, float oldDelay, float stretch, float& tape, float& wet,
                   float& source) const noexcept;
+    /** The block's samples for the type; returns whether any line write was not 0. */
+    template <int32_t type>
+    bool run(float* outL, float* outR, const float* inL, const float* inR, int n, bool silentInput) noexcept;
     void updateMove() noexcept;
 };
 } // namespace vf::synth

@@ -3,6 +3,7 @@
 #include "support/AllocationCounter.h"
 #include "support/FxRackProbe.h"
 
+#include "dsp/SimdPath.h"
 #include "fx/FdnReverb.h"
 
 #include <gtest/gtest.h>
@@ -344,4 +345,60 @@ TEST(ReverbTest, ASilentTailStopsComputingAndSoundReturnsExactlyAsIfItHadRunOn)
         EXPECT_EQ(a.mainL, b.mainL);
         EXPECT_EQ(a.mainR, b.mainR);
     }
+}
+
+TEST(ReverbTest, EverySimdPathAndBlockLengthGivesTheSameBits)
+{
+    // The vector paths read each line's four neighbours as one run of memory (copies of a ring's
+    // first samples follow its end); the reference reads them one by one through the mask. Sound,
+    // a size change that glides every line, silence and sound again, in blocks of odd lengths,
+    // against the reference one sample at a time.
+    using vf::dsp::SimdPath;
+    const SimdPath saved = vf::dsp::activeSimdPath();
+    std::vector<SimdPath> paths{SimdPath::sse2};
+    if (vf::dsp::bestSimdPath() == SimdPath::avx2)
+        paths.push_back(SimdPath::avx2);
+
+    for (const double sampleRate : {22050.0, 48000.0, 96000.0})
+    {
+        const auto noise = vf::test::whiteNoise(static_cast<size_t>(1.5 * sampleRate), 11);
+        std::vector<double> input(noise.begin(), noise.end());
+        for (size_t i = input.size() / 2; i < input.size() / 2 + 3000; ++i)
+            input[i] = 0.0;
+        const size_t sizeChange = input.size() / 3;
+        const auto render = [&](SimdPath path, bool blocks)
+        {
+            vf::dsp::forceSimdPath(path);
+            ReverbRig rig(sampleRate);
+            std::vector<double> left(input.size()), right(input.size());
+            const int lengths[] = {1, 7, 32, 100, 3};
+            size_t start = 0;
+            for (int b = 0; start < input.size(); ++b)
+            {
+                if (start == sizeChange)
+                    rig.reverb.setParameters({0.9f, 2.0f, 0.4f, 10.0f});
+                const size_t end = start < sizeChange ? sizeChange : input.size();
+                const size_t n = std::min<size_t>(blocks ? lengths[b % 5] : 1, end - start);
+                if (blocks)
+                    rig.reverb.processBlock(input.data() + start, left.data() + start, right.data() + start,
+                                            static_cast<int>(n));
+                else
+                {
+                    const auto out = rig.reverb.processSample(input[start]);
+                    left[start] = out.left;
+                    right[start] = out.right;
+                }
+                start += n;
+            }
+            return std::make_pair(left, right);
+        };
+        const auto reference = render(SimdPath::scalar, false);
+        EXPECT_EQ(render(SimdPath::scalar, true), reference) << sampleRate;
+        for (SimdPath path : paths)
+        {
+            EXPECT_EQ(render(path, true), reference) << sampleRate << " " << vf::dsp::simdPathName(path);
+            EXPECT_EQ(render(path, false), reference) << sampleRate << " " << vf::dsp::simdPathName(path);
+        }
+    }
+    vf::dsp::forceSimdPath(saved);
 }
