@@ -343,8 +343,8 @@ void ladderFinish(FilterJob& job, const FilterLaneData& d) noexcept
 /** Runs every job: the lane models in groups of alike jobs, the others one by one. */
 void runFilterJobs(FilterJob* jobs, int n, dsp::SimdPath path, FilterLaneData* data) noexcept
 {
-    constexpr int maxLanes = 4;
-    const int width = dsp::simdLanes(path);
+    constexpr int maxLanes = 4 * dsp::maxLaneGroups;
+    const int width = dsp::laneBatch(path);
     int keys[maxFilterJobs];
     bool done[maxFilterJobs] = {};
     for (int j = 0; j < n; ++j)
@@ -360,7 +360,7 @@ void runFilterJobs(FilterJob* jobs, int n, dsp::SimdPath path, FilterLaneData* d
     {
         if (done[j])
             continue;
-        // The next group: this job and the following alike ones, up to the path's width.
+        // The next group: this job and the following alike ones, up to what one kernel call takes.
         int members[maxLanes];
         int m = 0;
         for (int o = j; o < n && m < width; ++o)
@@ -453,7 +453,7 @@ struct VoiceRenderScratch
     FilterJob jobs[maxFilterJobs];
     dsp::UpsampleLane upsample[maxFilterJobs];
     dsp::DecimateLane decimate[maxFilterJobs];
-    FilterLaneData laneData[4];
+    FilterLaneData laneData[4 * dsp::maxLaneGroups];
     float dry[SynthEngine::numVoices][4][chunk]; // dry left, dry right, side A, side B of each voice
     SidePanCache pan;
     int runCount = 0;

@@ -1,5 +1,6 @@
 // The filter section's SIMD lanes: every path (one lane, SSE2's two, AVX2's four where the
-// processor has it) renders bit for bit what the one-channel code renders.
+// processor has it; several groups of each side by side) renders bit for bit what the one-channel
+// code renders.
 #include "core/VirenFluxProcessor.h"
 #include "support/TestEnvironment.h"
 
@@ -50,7 +51,7 @@ TEST(VoiceLanes, ResamplingLanesMatchTheOneChannelFiltersOnEveryPath)
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
     for (SimdPath path : pathsHere())
-        for (int lanes : {1, 3, 5})
+        for (int lanes : {1, 3, 5, 9, 19})
             for (int factor : {2, 4})
             {
                 SCOPED_TRACE(std::string(vf::dsp::simdPathName(path)) + " lanes " + std::to_string(lanes) + " factor " +
