@@ -61,6 +61,96 @@ inline void scatter(float* const* p, int i, V v) noexcept
         p[lane][i] = static_cast<float>(get(v, lane));
 }
 
+// Tiles of W samples of W lanes, turned between one buffer per lane and one vector per sample:
+// one load or store per lane and a few shuffles in place of a load or store per lane and sample.
+// Float to double is exact, double to float rounds as the scalar conversion does.
+#if VF_LANES == 1
+inline void loadTile(const float* const* p, int i, V* x) noexcept
+{
+    x[0] = (double) p[0][i];
+}
+
+inline void storeTile(float* const* p, int i, const V* x) noexcept
+{
+    p[0][i] = static_cast<float>(x[0]);
+}
+
+inline V throughFloat(V x) noexcept
+{
+    return (double) static_cast<float>(x);
+}
+#else
+typedef float F __attribute__((vector_size(4 * VF_LANES)));
+
+/** Rows of W vectors become columns (its own inverse). */
+inline void transpose(const V* in, V* out) noexcept
+{
+#if VF_LANES == 2
+    out[0] = __builtin_shuffle(in[0], in[1], Mask{0, 2});
+    out[1] = __builtin_shuffle(in[0], in[1], Mask{1, 3});
+#else
+    const V t0 = __builtin_shuffle(in[0], in[1], Mask{0, 4, 2, 6});
+    const V t1 = __builtin_shuffle(in[0], in[1], Mask{1, 5, 3, 7});
+    const V t2 = __builtin_shuffle(in[2], in[3], Mask{0, 4, 2, 6});
+    const V t3 = __builtin_shuffle(in[2], in[3], Mask{1, 5, 3, 7});
+    out[0] = __builtin_shuffle(t0, t2, Mask{0, 1, 4, 5});
+    out[1] = __builtin_shuffle(t1, t3, Mask{0, 1, 4, 5});
+    out[2] = __builtin_shuffle(t0, t2, Mask{2, 3, 6, 7});
+    out[3] = __builtin_shuffle(t1, t3, Mask{2, 3, 6, 7});
+#endif
+}
+
+/** Samples i to i + W - 1 of every lane: x[j] holds sample i + j of each lane. */
+inline void loadTile(const float* const* p, int i, V* x) noexcept
+{
+    V rows[W];
+    for (int lane = 0; lane < W; ++lane)
+    {
+        F f;
+        __builtin_memcpy(&f, p[lane] + i, sizeof f);
+        rows[lane] = __builtin_convertvector(f, V);
+    }
+    transpose(rows, x);
+}
+
+inline void storeTile(float* const* p, int i, const V* x) noexcept
+{
+    V rows[W];
+    transpose(x, rows);
+    for (int lane = 0; lane < W; ++lane)
+    {
+        const F f = __builtin_convertvector(rows[lane], F);
+        __builtin_memcpy(p[lane] + i, &f, sizeof f);
+    }
+}
+
+/** Each lane rounded to float and back, as storing and loading a float buffer gives it. */
+inline V throughFloat(V x) noexcept
+{
+    return __builtin_convertvector(__builtin_convertvector(x, F), V);
+}
+#endif
+
+/** n samples of W lane buffers into n vectors. */
+inline void loadLanes(const float* const* p, int n, V* x) noexcept
+{
+    int i = 0;
+    for (; i + W <= n; i += W)
+        loadTile(p, i, x + i);
+    for (; i < n; ++i)
+        x[i] = gather(p, i);
+}
+
+/** n vectors into n samples of W lane buffers. */
+inline void storeLanes(float* const* p, int n, const V* x) noexcept
+{
+    int i = 0;
+    for (; i + W <= n; i += W)
+        storeTile(p, i, x + i);
+    for (; i < n; ++i)
+        scatter(p, i, x[i]);
+}
+
 /** Calls run with Groups<1>, Groups<2> or Groups<4>: the kernels' group count as a type. */
 template <int U> struct Groups
 {
@@ -122,24 +212,70 @@ template <int N> struct HalfBandLanes
     }
 };
 
+/** The most samples a doubling stage takes in: the second stage of a quadrupling. */
+constexpr int maxDoublingInput = 2 * maxLaneBaseSamples;
+
 template <int N, int U>
 void doubleRate(HalfBandLanes<N> (&f)[U], const float* const* source, float* const* destination, int count)
 {
-    for (int i = 0; i < count; ++i)
+    V x[U][maxDoublingInput];
+    V y[U][2 * maxDoublingInput];
+    for (int u = 0; u < U; ++u)
+        loadLanes(source + u * W, count, x[u]);
+    if constexpr (W == 4)
     {
-#pragma GCC unroll 4
-        for (int u = 0; u < U; ++u)
+        // Sixteen registers hold too few of the wide states: they stay in memory.
+        for (int i = 0; i < count; ++i)
         {
-            const V x = gather(source + u * W, i);
-            const V y0 = f[u].chain(0, x);
-            const V y1 = f[u].chain(1, x);
-            for (int lane = 0; lane < W; ++lane)
+#pragma GCC unroll 4
+            for (int u = 0; u < U; ++u)
             {
-                destination[u * W + lane][2 * i] = static_cast<float>(get(y0, lane));
-                destination[u * W + lane][2 * i + 1] = static_cast<float>(get(y1, lane));
+                y[u][2 * i] = f[u].chain(0, x[u][i]);
+                y[u][2 * i + 1] = f[u].chain(1, x[u][i]);
             }
         }
     }
+    else
+    {
+        // The states as locals, so that they stay in registers over the loop.
+        const double* c = f[0].c;
+        V in[U][N], out[U][N];
+        for (int j = 0; j < N; ++j)
+            for (int u = 0; u < U; ++u)
+            {
+                in[u][j] = f[u].in[j];
+                out[u][j] = f[u].out[j];
+            }
+        for (int i = 0; i < count; ++i)
+        {
+#pragma GCC unroll 4
+            for (int u = 0; u < U; ++u)
+            {
+#pragma GCC unroll 2
+                for (int first = 0; first < 2; ++first)
+                {
+                    V v = x[u][i];
+#pragma GCC unroll 8
+                    for (int j = first; j < N; j += 2)
+                    {
+                        const V r = (v - out[u][j]) * c[j] + in[u][j];
+                        in[u][j] = v;
+                        out[u][j] = r;
+                        v = r;
+                    }
+                    y[u][2 * i + first] = v;
+                }
+            }
+        }
+        for (int j = 0; j < N; ++j)
+            for (int u = 0; u < U; ++u)
+            {
+                f[u].in[j] = in[u][j];
+                f[u].out[j] = out[u][j];
+            }
+    }
+    for (int u = 0; u < U; ++u)
+        storeLanes(destination + u * W, 2 * count, y[u]);
 }
 
 /** U groups' states of N sections, loaded from W x U channels. */
@@ -175,6 +311,7 @@ template <int U> void upsampleGroups(const LaneTables& t, const UpsampleLane* la
         in5[lane] = lanes[lane].in5;
         out5[lane] = lanes[lane].out5;
     }
+    count = count < maxLaneBaseSamples ? count : maxLaneBaseSamples;
     HalfBandGroups<8, U> first(t.halfBand8, in8, out8);
     if (factor == 2)
     {
@@ -187,7 +324,6 @@ template <int U> void upsampleGroups(const LaneTables& t, const UpsampleLane* la
     float* halfPtr[L];
     for (int lane = 0; lane < L; ++lane)
         halfPtr[lane] = half[lane];
-    count = count < maxLaneBaseSamples ? count : maxLaneBaseSamples;
     doubleRate(first.f, source, halfPtr, count);
     first.store();
     HalfBandGroups<5, U> second(t.halfBand5, in5, out5);
@@ -202,8 +338,7 @@ void upsample(const LaneTables& t, const UpsampleLane* lanes, int groups, int co
 
 /** One second-order section (transposed direct form II) on W channels. A coefficient known to be
     exactly 1 (One) skips its multiplication: 1 x v is v, bit for bit. */
-template <bool B0One, bool B1One, bool B2One>
-inline V decimatorSection(const double* s, V x, V& s1, V& s2) noexcept
+template <bool B0One, bool B1One, bool B2One> inline V decimatorSection(const double* s, V x, V& s1, V& s2) noexcept
 {
     V y;
     if constexpr (B0One)
@@ -225,43 +360,49 @@ inline V decimatorSection(const double* s, V x, V& s1, V& s2) noexcept
     numerator coefficient of sections 2 to 6, the last of sections 2, 5 and 6, the middle of 3. */
 inline bool decimatorHasUnitCoefficients(const double* s) noexcept
 {
-    return s[5] == 1.0 && s[7] == 1.0 && s[10] == 1.0 && s[11] == 1.0 && s[15] == 1.0 && s[20] == 1.0 &&
-           s[22] == 1.0 && s[25] == 1.0 && s[27] == 1.0;
+    return s[5] == 1.0 && s[7] == 1.0 && s[10] == 1.0 && s[11] == 1.0 && s[15] == 1.0 && s[20] == 1.0 && s[22] == 1.0 &&
+           s[25] == 1.0 && s[27] == 1.0;
 }
 
+/** The most samples a decimation takes in: a quartering's. */
+constexpr int maxDecimationInput = 4 * maxLaneBaseSamples;
+
 template <bool Units, int U>
-void decimateHalfRun(const double* sections, V (&s1)[U][6], V (&s2)[U][6], const float* const* source,
+void decimateHalfRun(const double* sections, V (&s1)[U][6], V (&s2)[U][6], V (&x)[U][maxDecimationInput],
                      float* const* destination, int n) noexcept
 {
+    V y[U][maxLaneBaseSamples];
     for (int k = 0; k < 2 * n; ++k)
     {
 #pragma GCC unroll 4
         for (int u = 0; u < U; ++u)
         {
-            V x = gather(source + u * W, k);
+            V v = x[u][k];
             if constexpr (Units)
             {
-                x = decimatorSection<false, false, false>(sections, x, s1[u][0], s2[u][0]);
-                x = decimatorSection<true, false, true>(sections + 5, x, s1[u][1], s2[u][1]);
-                x = decimatorSection<true, true, false>(sections + 10, x, s1[u][2], s2[u][2]);
-                x = decimatorSection<true, false, false>(sections + 15, x, s1[u][3], s2[u][3]);
-                x = decimatorSection<true, false, true>(sections + 20, x, s1[u][4], s2[u][4]);
-                x = decimatorSection<true, false, true>(sections + 25, x, s1[u][5], s2[u][5]);
+                v = decimatorSection<false, false, false>(sections, v, s1[u][0], s2[u][0]);
+                v = decimatorSection<true, false, true>(sections + 5, v, s1[u][1], s2[u][1]);
+                v = decimatorSection<true, true, false>(sections + 10, v, s1[u][2], s2[u][2]);
+                v = decimatorSection<true, false, false>(sections + 15, v, s1[u][3], s2[u][3]);
+                v = decimatorSection<true, false, true>(sections + 20, v, s1[u][4], s2[u][4]);
+                v = decimatorSection<true, false, true>(sections + 25, v, s1[u][5], s2[u][5]);
             }
             else
             {
                 for (int i = 0; i < 6; ++i)
-                    x = decimatorSection<false, false, false>(sections + 5 * i, x, s1[u][i], s2[u][i]);
+                    v = decimatorSection<false, false, false>(sections + 5 * i, v, s1[u][i], s2[u][i]);
             }
             if ((k & 1) != 0)
-                scatter(destination + u * W, k / 2, x);
+                y[u][k / 2] = v;
         }
     }
+    for (int u = 0; u < U; ++u)
+        storeLanes(destination + u * W, n, y[u]);
 }
 
 /** Decimator2x's six second-order sections, W x U channels side by side, over 2n samples into n. */
 template <int U>
-void decimateHalf(const double* sections, double* const* s1s, double* const* s2s, const float* const* source,
+void decimateHalf(const double* sections, double* const* s1s, double* const* s2s, V (&x)[U][maxDecimationInput],
                   float* const* destination, int n) noexcept
 {
     V s1[U][6], s2[U][6];
@@ -273,9 +414,9 @@ void decimateHalf(const double* sections, double* const* s1s, double* const* s2s
                 put(s2[u][i], lane, s2s[u * W + lane][i]);
             }
     if (decimatorHasUnitCoefficients(sections))
-        decimateHalfRun<true, U>(sections, s1, s2, source, destination, n);
+        decimateHalfRun<true, U>(sections, s1, s2, x, destination, n);
     else
-        decimateHalfRun<false, U>(sections, s1, s2, source, destination, n);
+        decimateHalfRun<false, U>(sections, s1, s2, x, destination, n);
     for (int u = 0; u < U; ++u)
         for (int i = 0; i < 6; ++i)
             for (int lane = 0; lane < W; ++lane)
@@ -300,24 +441,28 @@ template <int U> void decimateGroups(const LaneTables& t, const DecimateLane* la
         s1[lane] = lanes[lane].s1;
         s2[lane] = lanes[lane].s2;
     }
+    count = count < maxLaneBaseSamples ? count : maxLaneBaseSamples;
+    V x[U][maxDecimationInput];
+    for (int u = 0; u < U; ++u)
+        loadLanes(source + u * W, count * factor, x[u]);
     if (factor == 4)
     {
-        // Each output is written after both of its inputs were read: in place.
+        // Each output is written after both of its inputs were read: in place. The halved signal
+        // passes through float, as the one-channel code's buffer does.
         HalfBandGroups<5, U> f(t.halfBand5, in5, out5);
         for (int i = 0; i < 2 * count; ++i)
         {
 #pragma GCC unroll 4
             for (int u = 0; u < U; ++u)
             {
-                float* const* src = source + u * W;
-                const V a = f.f[u].chain(0, gather(src, 2 * i + 1));
-                const V b = f.f[u].chain(1, gather(src, 2 * i));
-                scatter(src, i, (a + b) * 0.5);
+                const V a = f.f[u].chain(0, x[u][2 * i + 1]);
+                const V b = f.f[u].chain(1, x[u][2 * i]);
+                x[u][i] = throughFloat((a + b) * 0.5);
             }
         }
         f.store();
     }
-    decimateHalf<U>(t.decimator, s1, s2, source, destination, count);
+    decimateHalf<U>(t.decimator, s1, s2, x, destination, count);
 }
 
 void decimate(const LaneTables& t, const DecimateLane* lanes, int groups, int count, int factor) noexcept
@@ -514,8 +659,7 @@ inline V tanhPadeLanes(V x) noexcept
     return select(x > all(4.97), one, select(x < all(-4.97), minusOne, clamped));
 }
 
-template <int Mode, bool Steady, int U>
-void ladderRun(const LadderLane* lanes, int n, bool levelCompensation) noexcept
+template <int Mode, bool Steady, int U> void ladderRun(const LadderLane* lanes, int n, bool levelCompensation) noexcept
 {
     constexpr int L = W * U;
     const double* in[L];
@@ -556,8 +700,8 @@ void ladderRun(const LadderLane* lanes, int n, bool levelCompensation) noexcept
             const V Gu = G[u];
             const V x = gather(in + l, i);
             const V oneMinusG = 1.0 - Gu;
-            const V S = Gu * Gu * Gu * oneMinusG * s[u][0] + Gu * Gu * oneMinusG * s[u][1] +
-                        Gu * oneMinusG * s[u][2] + oneMinusG * s[u][3];
+            const V S = Gu * Gu * Gu * oneMinusG * s[u][0] + Gu * Gu * oneMinusG * s[u][1] + Gu * oneMinusG * s[u][2] +
+                        oneMinusG * s[u][3];
             const V v4 = kNow[u] * (Gu * Gu * Gu * Gu * x + S) * feedbackNorm[u];
             const V a = tanhPadeLanes(x - v4);
 

@@ -25,7 +25,8 @@ struct UpsampleLane
 };
 
 /** One channel halved (factor 2), or quartered through a HalfBandFilter<5> first (factor 4): the
-    source holds count x factor samples and is used as scratch; the destination receives count. */
+    source holds count x factor samples (and may be used as scratch); the destination receives
+    count. */
 struct DecimateLane
 {
     double* in5;
