@@ -151,6 +151,35 @@ inline void storeLanes(float* const* p, int n, const V* x) noexcept
         scatter(p, i, x[i]);
 }
 
+/** Runs step (u, i, x) -> y for samples 0 to n - 1 of U groups, a tile of W samples at a time:
+    x is sample i of group u's input buffers, y goes to its output buffers (which may be the
+    input buffers: a tile is read before it is written). */
+template <int U, typename Step>
+inline void runTiles(const float* const* in, float* const* out, int n, Step step) noexcept
+{
+    int i = 0;
+    for (; i + W <= n; i += W)
+    {
+        V x[U][W], y[U][W];
+        for (int u = 0; u < U; ++u)
+            loadTile(in + u * W, i, x[u]);
+        for (int j = 0; j < W; ++j)
+        {
+#pragma GCC unroll 4
+            for (int u = 0; u < U; ++u)
+                y[u][j] = step(u, i + j, x[u][j]);
+        }
+        for (int u = 0; u < U; ++u)
+            storeTile(out + u * W, i, y[u]);
+    }
+    for (; i < n; ++i)
+    {
+#pragma GCC unroll 4
+        for (int u = 0; u < U; ++u)
+            scatter(out + u * W, i, step(u, i, gather(in + u * W, i)));
+    }
+}
+
 /** Calls run with Groups<1>, Groups<2> or Groups<4>: the kernels' group count as a type. */
 template <int U> struct Groups
 {
@@ -525,7 +554,7 @@ template <int Mode, bool Steady, int U> void svfRun(const SvfLane* lanes, int n)
 {
     constexpr bool twoStages = Mode == LaneMode::lp24 || Mode == LaneMode::hp24;
     constexpr int L = W * U;
-    const double* in[L];
+    const float* in[L];
     const double* g[L];
     const double* k1[L];
     const double* k2[L];
@@ -557,57 +586,53 @@ template <int Mode, bool Steady, int U> void svfRun(const SvfLane* lanes, int n)
         c1[u] = SvfStageLanes::coefs(gNow[u], k1Now[u]);
         c2[u] = SvfStageLanes::coefs(gNow[u], k2Now[u]);
     }
-    for (int i = 0; i < n; ++i)
-    {
-#pragma GCC unroll 4
-        for (int u = 0; u < U; ++u)
-        {
-            const int l = u * W;
-            if constexpr (!Steady)
-            {
-                gNow[u] = gather(g + l, i);
-                k1Now[u] = gather(k1 + l, i);
-                c1[u] = SvfStageLanes::coefs(gNow[u], k1Now[u]);
-                if constexpr (twoStages)
+    runTiles<U>(in, out, n,
+                [&](int u, int i, V x) noexcept
                 {
-                    k2Now[u] = gather(k2 + l, i);
-                    c2[u] = SvfStageLanes::coefs(gNow[u], k2Now[u]);
-                }
-            }
-            const V x = gather(in + l, i);
-            V band, low, y;
-            one[u].tick(x, c1[u], band, low);
-            if constexpr (Mode == LaneMode::lp24)
-            {
-                V band2;
-                two[u].tick(low, c2[u], band2, y);
-            }
-            else if constexpr (Mode == LaneMode::hp12)
-            {
-                y = x - k1Now[u] * band - low;
-            }
-            else if constexpr (Mode == LaneMode::hp24)
-            {
-                const V high = x - k1Now[u] * band - low;
-                V band2, low2;
-                two[u].tick(high, c2[u], band2, low2);
-                y = high - k2Now[u] * band2 - low2;
-            }
-            else if constexpr (Mode == LaneMode::bp)
-            {
-                y = k1Now[u] * band;
-            }
-            else if constexpr (Mode == LaneMode::notch)
-            {
-                y = x - k1Now[u] * band;
-            }
-            else
-            {
-                y = low;
-            }
-            scatter(out + l, i, y);
-        }
-    }
+                    const int l = u * W;
+                    if constexpr (!Steady)
+                    {
+                        gNow[u] = gather(g + l, i);
+                        k1Now[u] = gather(k1 + l, i);
+                        c1[u] = SvfStageLanes::coefs(gNow[u], k1Now[u]);
+                        if constexpr (twoStages)
+                        {
+                            k2Now[u] = gather(k2 + l, i);
+                            c2[u] = SvfStageLanes::coefs(gNow[u], k2Now[u]);
+                        }
+                    }
+                    V band, low, y;
+                    one[u].tick(x, c1[u], band, low);
+                    if constexpr (Mode == LaneMode::lp24)
+                    {
+                        V band2;
+                        two[u].tick(low, c2[u], band2, y);
+                    }
+                    else if constexpr (Mode == LaneMode::hp12)
+                    {
+                        y = x - k1Now[u] * band - low;
+                    }
+                    else if constexpr (Mode == LaneMode::hp24)
+                    {
+                        const V high = x - k1Now[u] * band - low;
+                        V band2, low2;
+                        two[u].tick(high, c2[u], band2, low2);
+                        y = high - k2Now[u] * band2 - low2;
+                    }
+                    else if constexpr (Mode == LaneMode::bp)
+                    {
+                        y = k1Now[u] * band;
+                    }
+                    else if constexpr (Mode == LaneMode::notch)
+                    {
+                        y = x - k1Now[u] * band;
+                    }
+                    else
+                    {
+                        y = low;
+                    }
+                    return y;
+                });
     for (int u = 0; u < U; ++u)
     {
         one[u].store();
@@ -662,7 +687,7 @@ inline V tanhPadeLanes(V x) noexcept
 template <int Mode, bool Steady, int U> void ladderRun(const LadderLane* lanes, int n, bool levelCompensation) noexcept
 {
     constexpr int L = W * U;
-    const double* in[L];
+    const float* in[L];
     const double* g[L];
     const double* k[L];
     float* out[L];
@@ -684,52 +709,46 @@ template <int Mode, bool Steady, int U> void ladderRun(const LadderLane* lanes, 
         G[u] = gNow[u] / (1.0 + gNow[u]);
         feedbackNorm[u] = 1.0 / (1.0 + kNow[u] * G[u] * G[u] * G[u] * G[u]);
     }
-    for (int i = 0; i < n; ++i)
-    {
-#pragma GCC unroll 4
-        for (int u = 0; u < U; ++u)
-        {
-            const int l = u * W;
-            if constexpr (!Steady)
-            {
-                gNow[u] = gather(g + l, i);
-                kNow[u] = gather(k + l, i);
-                G[u] = gNow[u] / (1.0 + gNow[u]);
-                feedbackNorm[u] = 1.0 / (1.0 + kNow[u] * G[u] * G[u] * G[u] * G[u]);
-            }
-            const V Gu = G[u];
-            const V x = gather(in + l, i);
-            const V oneMinusG = 1.0 - Gu;
-            const V S = Gu * Gu * Gu * oneMinusG * s[u][0] + Gu * Gu * oneMinusG * s[u][1] + Gu * oneMinusG * s[u][2] +
-                        oneMinusG * s[u][3];
-            const V v4 = kNow[u] * (Gu * Gu * Gu * Gu * x + S) * feedbackNorm[u];
-            const V a = tanhPadeLanes(x - v4);
+    runTiles<U>(in, out, n,
+                [&](int u, int i, V x) noexcept
+                {
+                    if constexpr (!Steady)
+                    {
+                        const int l = u * W;
+                        gNow[u] = gather(g + l, i);
+                        kNow[u] = gather(k + l, i);
+                        G[u] = gNow[u] / (1.0 + gNow[u]);
+                        feedbackNorm[u] = 1.0 / (1.0 + kNow[u] * G[u] * G[u] * G[u] * G[u]);
+                    }
+                    const V Gu = G[u];
+                    const V oneMinusG = 1.0 - Gu;
+                    const V S = Gu * Gu * Gu * oneMinusG * s[u][0] + Gu * Gu * oneMinusG * s[u][1] +
+                                Gu * oneMinusG * s[u][2] + oneMinusG * s[u][3];
+                    const V v4 = kNow[u] * (Gu * Gu * Gu * Gu * x + S) * feedbackNorm[u];
+                    const V a = tanhPadeLanes(x - v4);
 
-            V y[4];
-            V stageIn = a;
-            for (int j = 0; j < 4; ++j)
-            {
-                const V v = (stageIn - s[u][j]) * Gu;
-                y[j] = v + s[u][j];
-                s[u][j] = y[j] + v;
-                stageIn = y[j];
-            }
+                    V y[4];
+                    V stageIn = a;
+                    for (int j = 0; j < 4; ++j)
+                    {
+                        const V v = (stageIn - s[u][j]) * Gu;
+                        y[j] = v + s[u][j];
+                        s[u][j] = y[j] + v;
+                        stageIn = y[j];
+                    }
 
-            const V makeup = levelCompensation ? kNow[u] + 1.0 : all(1.0);
-            V r;
-            if constexpr (Mode == LaneMode::lp12)
-                r = y[1] * makeup;
-            else if constexpr (Mode == LaneMode::hp12)
-                r = a - 2.0 * y[0] + y[1];
-            else if constexpr (Mode == LaneMode::hp24)
-                r = a - 4.0 * y[0] + 6.0 * y[1] - 4.0 * y[2] + y[3];
-            else if constexpr (Mode == LaneMode::bp || Mode == LaneMode::notch)
-                r = 2.0 * (y[0] - y[1]);
-            else
-                r = y[3] * makeup;
-            scatter(out + l, i, r);
-        }
-    }
+                    const V makeup = levelCompensation ? kNow[u] + 1.0 : all(1.0);
+                    if constexpr (Mode == LaneMode::lp12)
+                        return y[1] * makeup;
+                    else if constexpr (Mode == LaneMode::hp12)
+                        return a - 2.0 * y[0] + y[1];
+                    else if constexpr (Mode == LaneMode::hp24)
+                        return a - 4.0 * y[0] + 6.0 * y[1] - 4.0 * y[2] + y[3];
+                    else if constexpr (Mode == LaneMode::bp || Mode == LaneMode::notch)
+                        return 2.0 * (y[0] - y[1]);
+                    else
+                        return y[3] * makeup;
+                });
     for (int lane = 0; lane < L; ++lane)
         for (int i = 0; i < 4; ++i)
             lanes[lane].s[i] = get(s[lane / W][i], lane % W);

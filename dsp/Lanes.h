@@ -38,10 +38,10 @@ struct DecimateLane
 };
 
 /** One channel of the zero-delay state-variable filter: per-sample input (drive applied) and
-    settings, its two stages' states, the buffer the output goes to. */
+    settings, its two stages' states, the buffer the output goes to (which may be the input). */
 struct SvfLane
 {
-    const double* in;
+    const float* in;
     const double* g;
     const double* k1;
     const double* k2;
@@ -55,7 +55,7 @@ struct SvfLane
 /** One channel of the four-stage ladder with saturated feedback. */
 struct LadderLane
 {
-    const double* in;
+    const float* in;
     const double* g;
     const double* k;
     double* s; // four stage states

@@ -228,25 +228,29 @@ constexpr int maxFilterJobs = maxSectionRuns * 2 * 2;
 /** Per-sample input and settings of one lane of a filter kernel. */
 struct FilterLaneData
 {
-    double in[chunk * maxFactor];
+    float in[chunk * maxFactor]; // the driven input, when the drive is on
     double g[chunk * maxFactor];
     double k1[chunk * maxFactor];
     double k2[chunk * maxFactor];
     bool steady; // the settings held still: only the first entry of g, k1, k2 is filled
 };
 
-/** The driven input of a model's samples, as its process gives it. */
-void drivenInput(dsp::LinearRamp& drive, const float* x, double* in, int n) noexcept
+/** The input of a model's samples, as its process gives it: the buffer itself when the drive is
+    off (the drive then passes every sample unchanged), else its driven copy in `in`. */
+const float* drivenInput(dsp::LinearRamp& drive, const float* x, float* in, int n) noexcept
 {
     if (drive.isGliding())
     {
         for (int i = 0; i < n; ++i)
             in[i] = dsp::driveInput(x[i], drive.advance());
-        return;
+        return in;
     }
     const float d = drive.current;
+    if (!(d > 0.0f))
+        return x;
     for (int i = 0; i < n; ++i)
         in[i] = dsp::driveInput(x[i], d);
+    return in;
 }
 
 /** A ramp's values over n samples, or only its current one when it holds still. */
@@ -294,8 +298,8 @@ void svfLane(FilterJob& job, FilterLaneData& d, dsp::SvfLane& lane) noexcept
     rampValues(f.g, d.g, n, steady);
     rampValues(f.k1, d.k1, n, steady);
     rampValues(f.k2, d.k2, n, steady);
-    drivenInput(f.drive, job.buffer, d.in, n);
-    lane = {d.in, d.g, d.k1, d.k2, &f.stage1.ic1eq, &f.stage1.ic2eq, &f.stage2.ic1eq, &f.stage2.ic2eq, job.buffer};
+    const float* in = drivenInput(f.drive, job.buffer, d.in, n);
+    lane = {in, d.g, d.k1, d.k2, &f.stage1.ic1eq, &f.stage1.ic2eq, &f.stage2.ic1eq, &f.stage2.ic2eq, job.buffer};
 }
 
 /** The coefficient caches as the one-channel process leaves them after its last sample. */
@@ -319,8 +323,8 @@ void ladderLane(FilterJob& job, FilterLaneData& d, dsp::LadderLane& lane) noexce
     d.steady = steady;
     rampValues(f.g, d.g, n, steady);
     rampValues(f.k, d.k1, n, steady);
-    drivenInput(f.drive, job.buffer, d.in, n);
-    lane = {d.in, d.g, d.k1, f.s, job.buffer};
+    const float* in = drivenInput(f.drive, job.buffer, d.in, n);
+    lane = {in, d.g, d.k1, f.s, job.buffer};
 }
 
 void ladderFinish(FilterJob& job, const FilterLaneData& d) noexcept

@@ -49,7 +49,8 @@ float input(int lane, int i)
     only the first when they hold still). */
 struct LaneInput
 {
-    std::vector<double> in = std::vector<double>(samples), g = in, k1 = in, k2 = in;
+    std::vector<float> in = std::vector<float>(samples);
+    std::vector<double> g = std::vector<double>(samples), k1 = g, k2 = g;
 };
 
 template <typename Ramp> void rampValues(Ramp& ramp, std::vector<double>& out, bool steady)
@@ -58,10 +59,15 @@ template <typename Ramp> void rampValues(Ramp& ramp, std::vector<double>& out, b
         out[(size_t) i] = steady ? ramp.current : ramp.advance();
 }
 
-void drivenInput(vf::dsp::LinearRamp& drive, int lane, std::vector<double>& in)
+/** The driven input in `in`; a lane without drive is filtered in place, as the voices do it: its
+    input is the output buffer. */
+const float* drivenInput(vf::dsp::LinearRamp& drive, int lane, std::vector<float>& in, std::vector<float>& out)
 {
+    const bool driven = drive.isGliding() || drive.current > 0.0f;
+    std::vector<float>& target = driven ? in : out;
     for (int i = 0; i < samples; ++i)
-        in[(size_t) i] = vf::dsp::driveInput(input(lane, i), drive.advance());
+        target[(size_t) i] = vf::dsp::driveInput(input(lane, i), drive.advance());
+    return target.data();
 }
 
 bool sameBits(double a, double b)
@@ -136,8 +142,8 @@ TEST(FilterLanes, CleanLanesMatchTheOneChannelFilter)
                 rampValues(f.g, d.g, steady);
                 rampValues(f.k1, d.k1, steady);
                 rampValues(f.k2, d.k2, steady);
-                drivenInput(f.drive, l, d.in);
-                lanes.push_back({d.in.data(), d.g.data(), d.k1.data(), d.k2.data(), &f.stage1.ic1eq, &f.stage1.ic2eq,
+                const float* in = drivenInput(f.drive, l, d.in, out[(size_t) l]);
+                lanes.push_back({in, d.g.data(), d.k1.data(), d.k2.data(), &f.stage1.ic1eq, &f.stage1.ic2eq,
                                  &f.stage2.ic1eq, &f.stage2.ic2eq, out[(size_t) l].data()});
             }
             vf::dsp::FilterRun run;
@@ -185,8 +191,8 @@ TEST(FilterLanes, LadderLanesMatchTheOneChannelFilter)
                 ASSERT_EQ(steady, c.steady || round > 0);
                 rampValues(f.g, d.g, steady);
                 rampValues(f.k, d.k1, steady);
-                drivenInput(f.drive, l, d.in);
-                lanes.push_back({d.in.data(), d.g.data(), d.k1.data(), f.s, out[(size_t) l].data()});
+                const float* in = drivenInput(f.drive, l, d.in, out[(size_t) l]);
+                lanes.push_back({in, d.g.data(), d.k1.data(), f.s, out[(size_t) l].data()});
             }
             vf::dsp::FilterRun run;
             run.mode = c.mode;
