@@ -672,6 +672,30 @@ void svf(const SvfLane* lanes, int groups, const FilterRun& run) noexcept
                });
 }
 
+/** a < b ? a : b, and a > b ? a : b: one instruction each where the processor's min and max
+    answer exactly that (b when either is a NaN). */
+inline V minOf(V a, V b) noexcept
+{
+#if VF_LANES == 4 && defined(__AVX__)
+    return __builtin_ia32_minpd256(a, b);
+#elif VF_LANES == 2 && defined(__SSE2__)
+    return __builtin_ia32_minpd(a, b);
+#else
+    return select(a < b, a, b);
+#endif
+}
+
+inline V maxOf(V a, V b) noexcept
+{
+#if VF_LANES == 4 && defined(__AVX__)
+    return __builtin_ia32_maxpd256(a, b);
+#elif VF_LANES == 2 && defined(__SSE2__)
+    return __builtin_ia32_maxpd(a, b);
+#else
+    return select(a > b, a, b);
+#endif
+}
+
 /** The instrument's saturator (a Padé tanh, exactly +-1 beyond +-4.97) on every lane. */
 inline V tanhPadeLanes(V x) noexcept
 {
@@ -680,7 +704,7 @@ inline V tanhPadeLanes(V x) noexcept
     const V x4 = x2 * x2;
     const V x6 = x4 * x2;
     const V y = x * (x6 + 378.0 * x4 + 17325.0 * x2 + 135135.0) / (28.0 * x6 + 3150.0 * x4 + 62370.0 * x2 + 135135.0);
-    const V clamped = select(y > one, one, select(y < minusOne, minusOne, y));
+    const V clamped = maxOf(minusOne, minOf(one, y));
     return select(x > all(4.97), one, select(x < all(-4.97), minusOne, clamped));
 }
 

@@ -40,8 +40,11 @@ vf::dsp::FilterSettings laneSettings(int lane, int mode, bool levelCompensation,
     return s;
 }
 
+/** Every fifth lane a slow loud swell that drives the ladder's saturator through its limit. */
 float input(int lane, int i)
 {
+    if (lane % 5 == 4)
+        return 8.0f * std::sin(0.02f * (float) i);
     return 0.8f * std::sin(0.05f * (float) ((lane + 1) * i)) + 0.3f * std::sin(0.71f * (float) i);
 }
 
