@@ -4,6 +4,9 @@
 // so no out-of-line copy built for a wider instruction set can be shared with other code.
 // Each lane does the one-channel arithmetic in the same order; vector operations round every
 // lane as the scalar operation does, and contraction into fused multiply-adds is off.
+// The recursions are bound by the latency of their chains, not by the number of operations: each
+// kernel takes U groups of W lanes (U = 1, 2 or 4) and runs the groups' chains side by side in
+// one loop, so that the processor overlaps them.
 
 constexpr int W = VF_LANES;
 #if VF_LANES == 1
@@ -58,6 +61,141 @@ inline void scatter(float* const* p, int i, V v) noexcept
         p[lane][i] = static_cast<float>(get(v, lane));
 }
 
+// Tiles of W samples of W lanes, turned between one buffer per lane and one vector per sample:
+// one load or store per lane and a few shuffles in place of a load or store per lane and sample.
+// Float to double is exact, double to float rounds as the scalar conversion does.
+#if VF_LANES == 1
+inline void loadTile(const float* const* p, int i, V* x) noexcept
+{
+    x[0] = (double) p[0][i];
+}
+
+inline void storeTile(float* const* p, int i, const V* x) noexcept
+{
+    p[0][i] = static_cast<float>(x[0]);
+}
+
+inline V throughFloat(V x) noexcept
+{
+    return (double) static_cast<float>(x);
+}
+#else
+typedef float F __attribute__((vector_size(4 * VF_LANES)));
+
+/** Rows of W vectors become columns (its own inverse). */
+inline void transpose(const V* in, V* out) noexcept
+{
+#if VF_LANES == 2
+    out[0] = __builtin_shuffle(in[0], in[1], Mask{0, 2});
+    out[1] = __builtin_shuffle(in[0], in[1], Mask{1, 3});
+#else
+    const V t0 = __builtin_shuffle(in[0], in[1], Mask{0, 4, 2, 6});
+    const V t1 = __builtin_shuffle(in[0], in[1], Mask{1, 5, 3, 7});
+    const V t2 = __builtin_shuffle(in[2], in[3], Mask{0, 4, 2, 6});
+    const V t3 = __builtin_shuffle(in[2], in[3], Mask{1, 5, 3, 7});
+    out[0] = __builtin_shuffle(t0, t2, Mask{0, 1, 4, 5});
+    out[1] = __builtin_shuffle(t1, t3, Mask{0, 1, 4, 5});
+    out[2] = __builtin_shuffle(t0, t2, Mask{2, 3, 6, 7});
+    out[3] = __builtin_shuffle(t1, t3, Mask{2, 3, 6, 7});
+#endif
+}
+
+/** Samples i to i + W - 1 of every lane: x[j] holds sample i + j of each lane. */
+inline void loadTile(const float* const* p, int i, V* x) noexcept
+{
+    V rows[W];
+    for (int lane = 0; lane < W; ++lane)
+    {
+        F f;
+        __builtin_memcpy(&f, p[lane] + i, sizeof f);
+        rows[lane] = __builtin_convertvector(f, V);
+    }
+    transpose(rows, x);
+}
+
+inline void storeTile(float* const* p, int i, const V* x) noexcept
+{
+    V rows[W];
+    transpose(x, rows);
+    for (int lane = 0; lane < W; ++lane)
+    {
+        const F f = __builtin_convertvector(rows[lane], F);
+        __builtin_memcpy(p[lane] + i, &f, sizeof f);
+    }
+}
+
+/** Each lane rounded to float and back, as storing and loading a float buffer gives it. */
+inline V throughFloat(V x) noexcept
+{
+    return __builtin_convertvector(__builtin_convertvector(x, F), V);
+}
+#endif
+
+/** n samples of W lane buffers into n vectors. */
+inline void loadLanes(const float* const* p, int n, V* x) noexcept
+{
+    int i = 0;
+    for (; i + W <= n; i += W)
+        loadTile(p, i, x + i);
+    for (; i < n; ++i)
+        x[i] = gather(p, i);
+}
+
+/** n vectors into n samples of W lane buffers. */
+inline void storeLanes(float* const* p, int n, const V* x) noexcept
+{
+    int i = 0;
+    for (; i + W <= n; i += W)
+        storeTile(p, i, x + i);
+    for (; i < n; ++i)
+        scatter(p, i, x[i]);
+}
+
+/** Runs step (u, i, x) -> y for samples 0 to n - 1 of U groups, a tile of W samples at a time:
+    x is sample i of group u's input buffers, y goes to its output buffers (which may be the
+    input buffers: a tile is read before it is written). */
+template <int U, typename Step>
+inline void runTiles(const float* const* in, float* const* out, int n, Step step) noexcept
+{
+    int i = 0;
+    for (; i + W <= n; i += W)
+    {
+        V x[U][W], y[U][W];
+        for (int u = 0; u < U; ++u)
+            loadTile(in + u * W, i, x[u]);
+        for (int j = 0; j < W; ++j)
+        {
+#pragma GCC unroll 4
+            for (int u = 0; u < U; ++u)
+                y[u][j] = step(u, i + j, x[u][j]);
+        }
+        for (int u = 0; u < U; ++u)
+            storeTile(out + u * W, i, y[u]);
+    }
+    for (; i < n; ++i)
+    {
+#pragma GCC unroll 4
+        for (int u = 0; u < U; ++u)
+            scatter(out + u * W, i, step(u, i, gather(in + u * W, i)));
+    }
+}
+
+/** Calls run with Groups<1>, Groups<2> or Groups<4>: the kernels' group count as a type. */
+template <int U> struct Groups
+{
+    static constexpr int value = U;
+};
+
+template <typename Run> inline void withGroups(int groups, Run run) noexcept
+{
+    if (groups == 4)
+        run(Groups<4>());
+    else if (groups == 2)
+        run(Groups<2>());
+    else
+        run(Groups<1>());
+}
+
 /** N allpass sections' states of W channels side by side. */
 template <int N> struct HalfBandLanes
 {
@@ -66,9 +204,11 @@ template <int N> struct HalfBandLanes
     double* const* ins;
     double* const* outs;
 
-    HalfBandLanes(const double* coefs, double* const* inStates, double* const* outStates) noexcept :
-        c(coefs), ins(inStates), outs(outStates)
+    void load(const double* coefs, double* const* inStates, double* const* outStates) noexcept
     {
+        c = coefs;
+        ins = inStates;
+        outs = outStates;
         for (int i = 0; i < N; ++i)
             for (int lane = 0; lane < W; ++lane)
             {
@@ -101,27 +241,97 @@ template <int N> struct HalfBandLanes
     }
 };
 
-template <int N> void doubleRate(HalfBandLanes<N>& f, const float* const* source, float* const* destination, int count)
+/** The most samples a doubling stage takes in: the second stage of a quadrupling. */
+constexpr int maxDoublingInput = 2 * maxLaneBaseSamples;
+
+template <int N, int U>
+void doubleRate(HalfBandLanes<N> (&f)[U], const float* const* source, float* const* destination, int count)
 {
-    for (int i = 0; i < count; ++i)
+    V x[U][maxDoublingInput];
+    V y[U][2 * maxDoublingInput];
+    for (int u = 0; u < U; ++u)
+        loadLanes(source + u * W, count, x[u]);
+    if constexpr (W == 4)
     {
-        const V x = gather(source, i);
-        const V y0 = f.chain(0, x);
-        const V y1 = f.chain(1, x);
-        for (int lane = 0; lane < W; ++lane)
+        // Sixteen registers hold too few of the wide states: they stay in memory.
+        for (int i = 0; i < count; ++i)
         {
-            destination[lane][2 * i] = static_cast<float>(get(y0, lane));
-            destination[lane][2 * i + 1] = static_cast<float>(get(y1, lane));
+#pragma GCC unroll 4
+            for (int u = 0; u < U; ++u)
+            {
+                y[u][2 * i] = f[u].chain(0, x[u][i]);
+                y[u][2 * i + 1] = f[u].chain(1, x[u][i]);
+            }
         }
     }
+    else
+    {
+        // The states as locals, so that they stay in registers over the loop.
+        const double* c = f[0].c;
+        V in[U][N], out[U][N];
+        for (int j = 0; j < N; ++j)
+            for (int u = 0; u < U; ++u)
+            {
+                in[u][j] = f[u].in[j];
+                out[u][j] = f[u].out[j];
+            }
+        for (int i = 0; i < count; ++i)
+        {
+#pragma GCC unroll 4
+            for (int u = 0; u < U; ++u)
+            {
+#pragma GCC unroll 2
+                for (int first = 0; first < 2; ++first)
+                {
+                    V v = x[u][i];
+#pragma GCC unroll 8
+                    for (int j = first; j < N; j += 2)
+                    {
+                        const V r = (v - out[u][j]) * c[j] + in[u][j];
+                        in[u][j] = v;
+                        out[u][j] = r;
+                        v = r;
+                    }
+                    y[u][2 * i + first] = v;
+                }
+            }
+        }
+        for (int j = 0; j < N; ++j)
+            for (int u = 0; u < U; ++u)
+            {
+                f[u].in[j] = in[u][j];
+                f[u].out[j] = out[u][j];
+            }
+    }
+    for (int u = 0; u < U; ++u)
+        storeLanes(destination + u * W, 2 * count, y[u]);
 }
 
-void upsample(const LaneTables& t, const UpsampleLane* lanes, int count, int factor) noexcept
+/** U groups' states of N sections, loaded from W x U channels. */
+template <int N, int U> struct HalfBandGroups
 {
-    const float* source[W];
-    float* destination[W];
-    double *in8[W], *out8[W], *in5[W], *out5[W];
-    for (int lane = 0; lane < W; ++lane)
+    HalfBandLanes<N> f[U];
+
+    HalfBandGroups(const double* coefs, double* const* ins, double* const* outs) noexcept
+    {
+        for (int u = 0; u < U; ++u)
+            f[u].load(coefs, ins + u * W, outs + u * W);
+    }
+
+    void store() const noexcept
+    {
+        for (int u = 0; u < U; ++u)
+            f[u].store();
+    }
+};
+
+template <int U> void upsampleGroups(const LaneTables& t, const UpsampleLane* lanes, int count, int factor) noexcept
+{
+    constexpr int L = W * U;
+    const float* source[L];
+    float* destination[L];
+    double *in8[L], *out8[L], *in5[L], *out5[L];
+    for (int lane = 0; lane < L; ++lane)
     {
         source[lane] = lanes[lane].source;
         destination[lane] = lanes[lane].destination;
@@ -130,30 +340,34 @@ void upsample(const LaneTables& t, const UpsampleLane* lanes, int count, int fac
         in5[lane] = lanes[lane].in5;
         out5[lane] = lanes[lane].out5;
     }
-    HalfBandLanes<8> first(t.halfBand8, in8, out8);
+    count = count < maxLaneBaseSamples ? count : maxLaneBaseSamples;
+    HalfBandGroups<8, U> first(t.halfBand8, in8, out8);
     if (factor == 2)
     {
-        doubleRate(first, source, destination, count);
+        doubleRate(first.f, source, destination, count);
         first.store();
         return;
     }
     // Factor 4: each stage over the whole chunk in turn, through float as the one-channel code.
-    float half[W][2 * maxLaneBaseSamples];
-    float* halfPtr[W];
-    for (int lane = 0; lane < W; ++lane)
+    float half[L][2 * maxLaneBaseSamples];
+    float* halfPtr[L];
+    for (int lane = 0; lane < L; ++lane)
         halfPtr[lane] = half[lane];
-    count = count < maxLaneBaseSamples ? count : maxLaneBaseSamples;
-    doubleRate(first, source, halfPtr, count);
+    doubleRate(first.f, source, halfPtr, count);
     first.store();
-    HalfBandLanes<5> second(t.halfBand5, in5, out5);
-    doubleRate(second, halfPtr, destination, 2 * count);
+    HalfBandGroups<5, U> second(t.halfBand5, in5, out5);
+    doubleRate(second.f, halfPtr, destination, 2 * count);
     second.store();
+}
+
+void upsample(const LaneTables& t, const UpsampleLane* lanes, int groups, int count, int factor) noexcept
+{
+    withGroups(groups, [&](auto g) { upsampleGroups<decltype(g)::value>(t, lanes, count, factor); });
 }
 
 /** One second-order section (transposed direct form II) on W channels. A coefficient known to be
     exactly 1 (One) skips its multiplication: 1 x v is v, bit for bit. */
-template <bool B0One, bool B1One, bool B2One>
-inline V decimatorSection(const double* s, V x, V& s1, V& s2) noexcept
+template <bool B0One, bool B1One, bool B2One> inline V decimatorSection(const double* s, V x, V& s1, V& s2) noexcept
 {
     V y;
     if constexpr (B0One)
@@ -175,65 +389,79 @@ inline V decimatorSection(const double* s, V x, V& s1, V& s2) noexcept
     numerator coefficient of sections 2 to 6, the last of sections 2, 5 and 6, the middle of 3. */
 inline bool decimatorHasUnitCoefficients(const double* s) noexcept
 {
-    return s[5] == 1.0 && s[7] == 1.0 && s[10] == 1.0 && s[11] == 1.0 && s[15] == 1.0 && s[20] == 1.0 &&
-           s[22] == 1.0 && s[25] == 1.0 && s[27] == 1.0;
+    return s[5] == 1.0 && s[7] == 1.0 && s[10] == 1.0 && s[11] == 1.0 && s[15] == 1.0 && s[20] == 1.0 && s[22] == 1.0 &&
+           s[25] == 1.0 && s[27] == 1.0;
 }
 
-template <bool Units>
-void decimateHalfRun(const double* sections, V (&s1)[6], V (&s2)[6], const float* const* source,
+/** The most samples a decimation takes in: a quartering's. */
+constexpr int maxDecimationInput = 4 * maxLaneBaseSamples;
+
+template <bool Units, int U>
+void decimateHalfRun(const double* sections, V (&s1)[U][6], V (&s2)[U][6], V (&x)[U][maxDecimationInput],
                      float* const* destination, int n) noexcept
 {
+    V y[U][maxLaneBaseSamples];
     for (int k = 0; k < 2 * n; ++k)
     {
-        V x = gather(source, k);
-        if constexpr (Units)
+#pragma GCC unroll 4
+        for (int u = 0; u < U; ++u)
         {
-            x = decimatorSection<false, false, false>(sections, x, s1[0], s2[0]);
-            x = decimatorSection<true, false, true>(sections + 5, x, s1[1], s2[1]);
-            x = decimatorSection<true, true, false>(sections + 10, x, s1[2], s2[2]);
-            x = decimatorSection<true, false, false>(sections + 15, x, s1[3], s2[3]);
-            x = decimatorSection<true, false, true>(sections + 20, x, s1[4], s2[4]);
-            x = decimatorSection<true, false, true>(sections + 25, x, s1[5], s2[5]);
+            V v = x[u][k];
+            if constexpr (Units)
+            {
+                v = decimatorSection<false, false, false>(sections, v, s1[u][0], s2[u][0]);
+                v = decimatorSection<true, false, true>(sections + 5, v, s1[u][1], s2[u][1]);
+                v = decimatorSection<true, true, false>(sections + 10, v, s1[u][2], s2[u][2]);
+                v = decimatorSection<true, false, false>(sections + 15, v, s1[u][3], s2[u][3]);
+                v = decimatorSection<true, false, true>(sections + 20, v, s1[u][4], s2[u][4]);
+                v = decimatorSection<true, false, true>(sections + 25, v, s1[u][5], s2[u][5]);
+            }
+            else
+            {
+                for (int i = 0; i < 6; ++i)
+                    v = decimatorSection<false, false, false>(sections + 5 * i, v, s1[u][i], s2[u][i]);
+            }
+            if ((k & 1) != 0)
+                y[u][k / 2] = v;
         }
-        else
-        {
-            for (int i = 0; i < 6; ++i)
-                x = decimatorSection<false, false, false>(sections + 5 * i, x, s1[i], s2[i]);
-        }
-        if ((k & 1) != 0)
-            scatter(destination, k / 2, x);
     }
+    for (int u = 0; u < U; ++u)
+        storeLanes(destination + u * W, n, y[u]);
 }
 
-/** Decimator2x's six second-order sections, W channels side by side, over 2n samples into n. */
-void decimateHalf(const double* sections, double* const* s1s, double* const* s2s, const float* const* source,
+/** Decimator2x's six second-order sections, W x U channels side by side, over 2n samples into n. */
+template <int U>
+void decimateHalf(const double* sections, double* const* s1s, double* const* s2s, V (&x)[U][maxDecimationInput],
                   float* const* destination, int n) noexcept
 {
-    V s1[6], s2[6];
-    for (int i = 0; i < 6; ++i)
-        for (int lane = 0; lane < W; ++lane)
-        {
-            put(s1[i], lane, s1s[lane][i]);
-            put(s2[i], lane, s2s[lane][i]);
-        }
+    V s1[U][6], s2[U][6];
+    for (int u = 0; u < U; ++u)
+        for (int i = 0; i < 6; ++i)
+            for (int lane = 0; lane < W; ++lane)
+            {
+                put(s1[u][i], lane, s1s[u * W + lane][i]);
+                put(s2[u][i], lane, s2s[u * W + lane][i]);
+            }
     if (decimatorHasUnitCoefficients(sections))
-        decimateHalfRun<true>(sections, s1, s2, source, destination, n);
+        decimateHalfRun<true, U>(sections, s1, s2, x, destination, n);
     else
-        decimateHalfRun<false>(sections, s1, s2, source, destination, n);
-    for (int i = 0; i < 6; ++i)
-        for (int lane = 0; lane < W; ++lane)
-        {
-            s1s[lane][i] = get(s1[i], lane);
-            s2s[lane][i] = get(s2[i], lane);
-        }
+        decimateHalfRun<false, U>(sections, s1, s2, x, destination, n);
+    for (int u = 0; u < U; ++u)
+        for (int i = 0; i < 6; ++i)
+            for (int lane = 0; lane < W; ++lane)
+            {
+                s1s[u * W + lane][i] = get(s1[u][i], lane);
+                s2s[u * W + lane][i] = get(s2[u][i], lane);
+            }
 }
 
-void decimate(const LaneTables& t, const DecimateLane* lanes, int count, int factor) noexcept
+template <int U> void decimateGroups(const LaneTables& t, const DecimateLane* lanes, int count, int factor) noexcept
 {
-    float* source[W];
-    float* destination[W];
-    double *in5[W], *out5[W], *s1[W], *s2[W];
-    for (int lane = 0; lane < W; ++lane)
+    constexpr int L = W * U;
+    float* source[L];
+    float* destination[L];
+    double *in5[L], *out5[L], *s1[L], *s2[L];
+    for (int lane = 0; lane < L; ++lane)
     {
         source[lane] = lanes[lane].source;
         destination[lane] = lanes[lane].destination;
@@ -242,19 +470,33 @@ void decimate(const LaneTables& t, const DecimateLane* lanes, int count, int fac
         s1[lane] = lanes[lane].s1;
         s2[lane] = lanes[lane].s2;
     }
+    count = count < maxLaneBaseSamples ? count : maxLaneBaseSamples;
+    V x[U][maxDecimationInput];
+    for (int u = 0; u < U; ++u)
+        loadLanes(source + u * W, count * factor, x[u]);
     if (factor == 4)
     {
-        // Each output is written after both of its inputs were read: in place.
-        HalfBandLanes<5> f(t.halfBand5, in5, out5);
+        // Each output is written after both of its inputs were read: in place. The halved signal
+        // passes through float, as the one-channel code's buffer does.
+        HalfBandGroups<5, U> f(t.halfBand5, in5, out5);
         for (int i = 0; i < 2 * count; ++i)
         {
-            const V a = f.chain(0, gather(source, 2 * i + 1));
-            const V b = f.chain(1, gather(source, 2 * i));
-            scatter(source, i, (a + b) * 0.5);
+#pragma GCC unroll 4
+            for (int u = 0; u < U; ++u)
+            {
+                const V a = f.f[u].chain(0, x[u][2 * i + 1]);
+                const V b = f.f[u].chain(1, x[u][2 * i]);
+                x[u][i] = throughFloat((a + b) * 0.5);
+            }
         }
         f.store();
     }
-    decimateHalf(t.decimator, s1, s2, source, destination, count);
+    decimateHalf<U>(t.decimator, s1, s2, x, destination, count);
+}
+
+void decimate(const LaneTables& t, const DecimateLane* lanes, int groups, int count, int factor) noexcept
+{
+    withGroups(groups, [&](auto g) { decimateGroups<decltype(g)::value>(t, lanes, count, factor); });
 }
 
 /** One state-variable stage's states and coefficients. */
@@ -264,8 +506,10 @@ struct SvfStageLanes
     double* const* ic1s;
     double* const* ic2s;
 
-    SvfStageLanes(double* const* a, double* const* b) noexcept : ic1s(a), ic2s(b)
+    void load(double* const* a, double* const* b) noexcept
     {
+        ic1s = a;
+        ic2s = b;
         for (int lane = 0; lane < W; ++lane)
         {
             put(ic1, lane, ic1s[lane][0]);
@@ -306,16 +550,17 @@ struct SvfStageLanes
     }
 };
 
-template <int Mode, bool Steady> void svfRun(const SvfLane* lanes, int n) noexcept
+template <int Mode, bool Steady, int U> void svfRun(const SvfLane* lanes, int n) noexcept
 {
     constexpr bool twoStages = Mode == LaneMode::lp24 || Mode == LaneMode::hp24;
-    const double* in[W];
-    const double* g[W];
-    const double* k1[W];
-    const double* k2[W];
-    double *ic1[W], *ic2[W], *ic1b[W], *ic2b[W];
-    float* out[W];
-    for (int lane = 0; lane < W; ++lane)
+    constexpr int L = W * U;
+    const float* in[L];
+    const double* g[L];
+    const double* k1[L];
+    const double* k2[L];
+    double *ic1[L], *ic2[L], *ic1b[L], *ic2b[L];
+    float* out[L];
+    for (int lane = 0; lane < L; ++lane)
     {
         in[lane] = lanes[lane].in;
         g[lane] = lanes[lane].g;
@@ -327,87 +572,128 @@ template <int Mode, bool Steady> void svfRun(const SvfLane* lanes, int n) noexce
         ic2b[lane] = lanes[lane].ic2b;
         out[lane] = lanes[lane].out;
     }
-    SvfStageLanes one(ic1, ic2);
-    SvfStageLanes two(twoStages ? ic1b : ic1, twoStages ? ic2b : ic2);
-    V gNow = gather(g, 0), k1Now = gather(k1, 0), k2Now = gather(k2, 0);
-    SvfStageLanes::Coefs c1 = SvfStageLanes::coefs(gNow, k1Now);
-    SvfStageLanes::Coefs c2 = SvfStageLanes::coefs(gNow, k2Now);
-    for (int i = 0; i < n; ++i)
+    SvfStageLanes one[U], two[U];
+    V gNow[U], k1Now[U], k2Now[U];
+    SvfStageLanes::Coefs c1[U], c2[U];
+    for (int u = 0; u < U; ++u)
     {
-        if constexpr (!Steady)
-        {
-            gNow = gather(g, i);
-            k1Now = gather(k1, i);
-            c1 = SvfStageLanes::coefs(gNow, k1Now);
-            if constexpr (twoStages)
-            {
-                k2Now = gather(k2, i);
-                c2 = SvfStageLanes::coefs(gNow, k2Now);
-            }
-        }
-        const V x = gather(in, i);
-        V band, low, y;
-        one.tick(x, c1, band, low);
-        if constexpr (Mode == LaneMode::lp24)
-        {
-            V band2;
-            two.tick(low, c2, band2, y);
-        }
-        else if constexpr (Mode == LaneMode::hp12)
-        {
-            y = x - k1Now * band - low;
-        }
-        else if constexpr (Mode == LaneMode::hp24)
-        {
-            const V high = x - k1Now * band - low;
-            V band2, low2;
-            two.tick(high, c2, band2, low2);
-            y = high - k2Now * band2 - low2;
-        }
-        else if constexpr (Mode == LaneMode::bp)
-        {
-            y = k1Now * band;
-        }
-        else if constexpr (Mode == LaneMode::notch)
-        {
-            y = x - k1Now * band;
-        }
-        else
-        {
-            y = low;
-        }
-        scatter(out, i, y);
+        const int l = u * W;
+        one[u].load(ic1 + l, ic2 + l);
+        two[u].load(twoStages ? ic1b + l : ic1 + l, twoStages ? ic2b + l : ic2 + l);
+        gNow[u] = gather(g + l, 0);
+        k1Now[u] = gather(k1 + l, 0);
+        k2Now[u] = gather(k2 + l, 0);
+        c1[u] = SvfStageLanes::coefs(gNow[u], k1Now[u]);
+        c2[u] = SvfStageLanes::coefs(gNow[u], k2Now[u]);
     }
-    one.store();
-    if constexpr (twoStages)
-        two.store();
+    runTiles<U>(in, out, n,
+                [&](int u, int i, V x) noexcept
+                {
+                    const int l = u * W;
+                    if constexpr (!Steady)
+                    {
+                        gNow[u] = gather(g + l, i);
+                        k1Now[u] = gather(k1 + l, i);
+                        c1[u] = SvfStageLanes::coefs(gNow[u], k1Now[u]);
+                        if constexpr (twoStages)
+                        {
+                            k2Now[u] = gather(k2 + l, i);
+                            c2[u] = SvfStageLanes::coefs(gNow[u], k2Now[u]);
+                        }
+                    }
+                    V band, low, y;
+                    one[u].tick(x, c1[u], band, low);
+                    if constexpr (Mode == LaneMode::lp24)
+                    {
+                        V band2;
+                        two[u].tick(low, c2[u], band2, y);
+                    }
+                    else if constexpr (Mode == LaneMode::hp12)
+                    {
+                        y = x - k1Now[u] * band - low;
+                    }
+                    else if constexpr (Mode == LaneMode::hp24)
+                    {
+                        const V high = x - k1Now[u] * band - low;
+                        V band2, low2;
+                        two[u].tick(high, c2[u], band2, low2);
+                        y = high - k2Now[u] * band2 - low2;
+                    }
+                    else if constexpr (Mode == LaneMode::bp)
+                    {
+                        y = k1Now[u] * band;
+                    }
+                    else if constexpr (Mode == LaneMode::notch)
+                    {
+                        y = x - k1Now[u] * band;
+                    }
+                    else
+                    {
+                        y = low;
+                    }
+                    return y;
+                });
+    for (int u = 0; u < U; ++u)
+    {
+        one[u].store();
+        if constexpr (twoStages)
+            two[u].store();
+    }
 }
 
-template <bool Steady> void svfSteadiness(const SvfLane* lanes, const FilterRun& run) noexcept
+template <bool Steady, int U> void svfSteadiness(const SvfLane* lanes, const FilterRun& run) noexcept
 {
     switch (run.mode)
     {
     case LaneMode::lp24:
-        return svfRun<LaneMode::lp24, Steady>(lanes, run.samples);
+        return svfRun<LaneMode::lp24, Steady, U>(lanes, run.samples);
     case LaneMode::hp12:
-        return svfRun<LaneMode::hp12, Steady>(lanes, run.samples);
+        return svfRun<LaneMode::hp12, Steady, U>(lanes, run.samples);
     case LaneMode::hp24:
-        return svfRun<LaneMode::hp24, Steady>(lanes, run.samples);
+        return svfRun<LaneMode::hp24, Steady, U>(lanes, run.samples);
     case LaneMode::bp:
-        return svfRun<LaneMode::bp, Steady>(lanes, run.samples);
+        return svfRun<LaneMode::bp, Steady, U>(lanes, run.samples);
     case LaneMode::notch:
-        return svfRun<LaneMode::notch, Steady>(lanes, run.samples);
+        return svfRun<LaneMode::notch, Steady, U>(lanes, run.samples);
     default:
-        return svfRun<LaneMode::lp12, Steady>(lanes, run.samples);
+        return svfRun<LaneMode::lp12, Steady, U>(lanes, run.samples);
     }
 }
 
-void svf(const SvfLane* lanes, const FilterRun& run) noexcept
+void svf(const SvfLane* lanes, int groups, const FilterRun& run) noexcept
 {
-    if (run.steady)
-        svfSteadiness<true>(lanes, run);
-    else
-        svfSteadiness<false>(lanes, run);
+    withGroups(groups,
+               [&](auto g)
+               {
+                   if (run.steady)
+                       svfSteadiness<true, decltype(g)::value>(lanes, run);
+                   else
+                       svfSteadiness<false, decltype(g)::value>(lanes, run);
+               });
+}
+
+/** a < b ? a : b, and a > b ? a : b: one instruction each where the processor's min and max
+    answer exactly that (b when either is a NaN). */
+inline V minOf(V a, V b) noexcept
+{
+#if VF_LANES == 4 && defined(__AVX__)
+    return __builtin_ia32_minpd256(a, b);
+#elif VF_LANES == 2 && defined(__SSE2__)
+    return __builtin_ia32_minpd(a, b);
+#else
+    return select(a < b, a, b);
+#endif
+}
+
+inline V maxOf(V a, V b) noexcept
+{
+#if VF_LANES == 4 && defined(__AVX__)
+    return __builtin_ia32_maxpd256(a, b);
+#elif VF_LANES == 2 && defined(__SSE2__)
+    return __builtin_ia32_maxpd(a, b);
+#else
+    return select(a > b, a, b);
+#endif
 }
 
 /** The instrument's saturator (a Padé tanh, exactly +-1 beyond +-4.97) on every lane. */
@@ -418,97 +704,108 @@ inline V tanhPadeLanes(V x) noexcept
     const V x4 = x2 * x2;
     const V x6 = x4 * x2;
     const V y = x * (x6 + 378.0 * x4 + 17325.0 * x2 + 135135.0) / (28.0 * x6 + 3150.0 * x4 + 62370.0 * x2 + 135135.0);
-    const V clamped = select(y > one, one, select(y < minusOne, minusOne, y));
+    const V clamped = maxOf(minusOne, minOf(one, y));
     return select(x > all(4.97), one, select(x < all(-4.97), minusOne, clamped));
 }
 
-template <int Mode, bool Steady> void ladderRun(const LadderLane* lanes, int n, bool levelCompensation) noexcept
+template <int Mode, bool Steady, int U> void ladderRun(const LadderLane* lanes, int n, bool levelCompensation) noexcept
 {
-    const double* in[W];
-    const double* g[W];
-    const double* k[W];
-    float* out[W];
-    V s[4];
-    for (int lane = 0; lane < W; ++lane)
+    constexpr int L = W * U;
+    const float* in[L];
+    const double* g[L];
+    const double* k[L];
+    float* out[L];
+    V s[U][4];
+    for (int lane = 0; lane < L; ++lane)
     {
         in[lane] = lanes[lane].in;
         g[lane] = lanes[lane].g;
         k[lane] = lanes[lane].k;
         out[lane] = lanes[lane].out;
         for (int i = 0; i < 4; ++i)
-            put(s[i], lane, lanes[lane].s[i]);
+            put(s[lane / W][i], lane % W, lanes[lane].s[i]);
     }
-    V gNow = gather(g, 0), kNow = gather(k, 0);
-    V G = gNow / (1.0 + gNow);
-    V feedbackNorm = 1.0 / (1.0 + kNow * G * G * G * G);
-    for (int i = 0; i < n; ++i)
+    V gNow[U], kNow[U], G[U], feedbackNorm[U];
+    for (int u = 0; u < U; ++u)
     {
-        if constexpr (!Steady)
-        {
-            gNow = gather(g, i);
-            kNow = gather(k, i);
-            G = gNow / (1.0 + gNow);
-            feedbackNorm = 1.0 / (1.0 + kNow * G * G * G * G);
-        }
-        const V x = gather(in, i);
-        const V oneMinusG = 1.0 - G;
-        const V S = G * G * G * oneMinusG * s[0] + G * G * oneMinusG * s[1] + G * oneMinusG * s[2] + oneMinusG * s[3];
-        const V u = x - kNow * (G * G * G * G * x + S) * feedbackNorm;
-        const V a = tanhPadeLanes(u);
-
-        V y[4];
-        V stageIn = a;
-        for (int j = 0; j < 4; ++j)
-        {
-            const V v = (stageIn - s[j]) * G;
-            y[j] = v + s[j];
-            s[j] = y[j] + v;
-            stageIn = y[j];
-        }
-
-        const V makeup = levelCompensation ? kNow + 1.0 : all(1.0);
-        V r;
-        if constexpr (Mode == LaneMode::lp12)
-            r = y[1] * makeup;
-        else if constexpr (Mode == LaneMode::hp12)
-            r = a - 2.0 * y[0] + y[1];
-        else if constexpr (Mode == LaneMode::hp24)
-            r = a - 4.0 * y[0] + 6.0 * y[1] - 4.0 * y[2] + y[3];
-        else if constexpr (Mode == LaneMode::bp || Mode == LaneMode::notch)
-            r = 2.0 * (y[0] - y[1]);
-        else
-            r = y[3] * makeup;
-        scatter(out, i, r);
+        gNow[u] = gather(g + u * W, 0);
+        kNow[u] = gather(k + u * W, 0);
+        G[u] = gNow[u] / (1.0 + gNow[u]);
+        feedbackNorm[u] = 1.0 / (1.0 + kNow[u] * G[u] * G[u] * G[u] * G[u]);
     }
-    for (int lane = 0; lane < W; ++lane)
+    runTiles<U>(in, out, n,
+                [&](int u, int i, V x) noexcept
+                {
+                    if constexpr (!Steady)
+                    {
+                        const int l = u * W;
+                        gNow[u] = gather(g + l, i);
+                        kNow[u] = gather(k + l, i);
+                        G[u] = gNow[u] / (1.0 + gNow[u]);
+                        feedbackNorm[u] = 1.0 / (1.0 + kNow[u] * G[u] * G[u] * G[u] * G[u]);
+                    }
+                    const V Gu = G[u];
+                    const V oneMinusG = 1.0 - Gu;
+                    const V S = Gu * Gu * Gu * oneMinusG * s[u][0] + Gu * Gu * oneMinusG * s[u][1] +
+                                Gu * oneMinusG * s[u][2] + oneMinusG * s[u][3];
+                    const V v4 = kNow[u] * (Gu * Gu * Gu * Gu * x + S) * feedbackNorm[u];
+                    const V a = tanhPadeLanes(x - v4);
+
+                    V y[4];
+                    V stageIn = a;
+                    for (int j = 0; j < 4; ++j)
+                    {
+                        const V v = (stageIn - s[u][j]) * Gu;
+                        y[j] = v + s[u][j];
+                        s[u][j] = y[j] + v;
+                        stageIn = y[j];
+                    }
+
+                    const V makeup = levelCompensation ? kNow[u] + 1.0 : all(1.0);
+                    if constexpr (Mode == LaneMode::lp12)
+                        return y[1] * makeup;
+                    else if constexpr (Mode == LaneMode::hp12)
+                        return a - 2.0 * y[0] + y[1];
+                    else if constexpr (Mode == LaneMode::hp24)
+                        return a - 4.0 * y[0] + 6.0 * y[1] - 4.0 * y[2] + y[3];
+                    else if constexpr (Mode == LaneMode::bp || Mode == LaneMode::notch)
+                        return 2.0 * (y[0] - y[1]);
+                    else
+                        return y[3] * makeup;
+                });
+    for (int lane = 0; lane < L; ++lane)
         for (int i = 0; i < 4; ++i)
-            lanes[lane].s[i] = get(s[i], lane);
+            lanes[lane].s[i] = get(s[lane / W][i], lane % W);
 }
 
-template <bool Steady> void ladderSteadiness(const LadderLane* lanes, const FilterRun& run) noexcept
+template <bool Steady, int U> void ladderSteadiness(const LadderLane* lanes, const FilterRun& run) noexcept
 {
     const int n = run.samples;
     const bool lc = run.levelCompensation;
     switch (run.mode)
     {
     case LaneMode::lp12:
-        return ladderRun<LaneMode::lp12, Steady>(lanes, n, lc);
+        return ladderRun<LaneMode::lp12, Steady, U>(lanes, n, lc);
     case LaneMode::hp12:
-        return ladderRun<LaneMode::hp12, Steady>(lanes, n, lc);
+        return ladderRun<LaneMode::hp12, Steady, U>(lanes, n, lc);
     case LaneMode::hp24:
-        return ladderRun<LaneMode::hp24, Steady>(lanes, n, lc);
+        return ladderRun<LaneMode::hp24, Steady, U>(lanes, n, lc);
     case LaneMode::bp:
     case LaneMode::notch:
-        return ladderRun<LaneMode::bp, Steady>(lanes, n, lc);
+        return ladderRun<LaneMode::bp, Steady, U>(lanes, n, lc);
     default:
-        return ladderRun<LaneMode::lp24, Steady>(lanes, n, lc);
+        return ladderRun<LaneMode::lp24, Steady, U>(lanes, n, lc);
     }
 }
 
-void ladder(const LadderLane* lanes, const FilterRun& run) noexcept
+void ladder(const LadderLane* lanes, int groups, const FilterRun& run) noexcept
 {
-    if (run.steady)
-        ladderSteadiness<true>(lanes, run);
-    else
-        ladderSteadiness<false>(lanes, run);
+    withGroups(groups,
+               [&](auto g)
+               {
+                   if (run.steady)
+                       ladderSteadiness<true, decltype(g)::value>(lanes, run);
+                   else
+                       ladderSteadiness<false, decltype(g)::value>(lanes, run);
+               });
 }

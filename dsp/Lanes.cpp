@@ -13,75 +13,106 @@ const LaneTables& tables() noexcept
     return t;
 }
 
-/** Runs the lanes in steps of the path's width, then the rest on narrower paths: every path
-    computes the same numbers, so a lane's result never depends on its neighbours. */
-template <typename Lane, typename Run> void inSteps(SimdPath path, const Lane* lanes, int n, Run run) noexcept
+/** Runs the lanes in steps of the path's width times 4, 2 and 1 groups, then the rest on narrower
+    paths: every path computes the same numbers, so a lane's result never depends on its
+    neighbours. run (lanes, width, groups) handles width x groups lanes. */
+template <typename Lane, typename Run>
+void inSteps(SimdPath path, const Lane* lanes, int n, int maxGroups, Run run) noexcept
 {
     int done = 0;
-    if (path == SimdPath::avx2)
-        for (; n - done >= 4; done += 4)
-            run(lanes + done, 4);
-    if (path != SimdPath::scalar)
-        for (; n - done >= 2; done += 2)
-            run(lanes + done, 2);
-    for (; done < n; ++done)
-        run(lanes + done, 1);
+    for (int width : {4, 2, 1})
+    {
+        if (width > simdLanes(path))
+            continue;
+        for (int groups = maxGroups; groups >= 1; groups /= 2)
+            for (; n - done >= width * groups; done += width * groups)
+                run(lanes + done, width, groups);
+    }
+}
+
+// How many groups of a path's width one call runs side by side. The filters' recursions are long
+// chains (the ladder's saturator divides every sample): overlapping four groups pays. The
+// resampling stages recur only section by section, the processor already overlaps their samples,
+// and more groups only add spills of their many states.
+int upsampleGroups(SimdPath) noexcept
+{
+    return 1;
+}
+
+int decimateGroups(SimdPath path) noexcept
+{
+    return path == SimdPath::sse2 ? 2 : 1;
+}
+
+int svfGroups(SimdPath) noexcept
+{
+    return maxLaneGroups;
+}
+
+int ladderGroups(SimdPath) noexcept
+{
+    return maxLaneGroups;
 }
 } // namespace
 
+int laneBatch(SimdPath path) noexcept
+{
+    return simdLanes(path) * maxLaneGroups;
+}
+
 void runUpsampleLanes(SimdPath path, const UpsampleLane* lanes, int n, int count, int factor) noexcept
 {
-    inSteps(path, lanes, n,
-            [&](const UpsampleLane* l, int width)
+    inSteps(path, lanes, n, upsampleGroups(path),
+            [&](const UpsampleLane* l, int width, int groups)
             {
                 if (width == 4)
-                    lanes4::upsample(tables(), l, count, factor);
+                    lanes4::upsample(tables(), l, groups, count, factor);
                 else if (width == 2)
-                    lanes2::upsample(tables(), l, count, factor);
+                    lanes2::upsample(tables(), l, groups, count, factor);
                 else
-                    lanes1::upsample(tables(), l, count, factor);
+                    lanes1::upsample(tables(), l, groups, count, factor);
             });
 }
 
 void runDecimateLanes(SimdPath path, const DecimateLane* lanes, int n, int count, int factor) noexcept
 {
-    inSteps(path, lanes, n,
-            [&](const DecimateLane* l, int width)
+    inSteps(path, lanes, n, decimateGroups(path),
+            [&](const DecimateLane* l, int width, int groups)
             {
                 if (width == 4)
-                    lanes4::decimate(tables(), l, count, factor);
+                    lanes4::decimate(tables(), l, groups, count, factor);
                 else if (width == 2)
-                    lanes2::decimate(tables(), l, count, factor);
+                    lanes2::decimate(tables(), l, groups, count, factor);
                 else
-                    lanes1::decimate(tables(), l, count, factor);
+                    lanes1::decimate(tables(), l, groups, count, factor);
             });
 }
 
 void runSvfLanes(SimdPath path, const SvfLane* lanes, int n, const FilterRun& run) noexcept
 {
-    inSteps(path, lanes, n,
-            [&](const SvfLane* l, int width)
+    inSteps(path, lanes, n, svfGroups(path),
+            [&](const SvfLane* l, int width, int groups)
             {
                 if (width == 4)
-                    lanes4::svf(l, run);
+                    lanes4::svf(l, groups, run);
                 else if (width == 2)
-                    lanes2::svf(l, run);
+                    lanes2::svf(l, groups, run);
                 else
-                    lanes1::svf(l, run);
+                    lanes1::svf(l, groups, run);
             });
 }
 
 void runLadderLanes(SimdPath path, const LadderLane* lanes, int n, const FilterRun& run) noexcept
 {
-    inSteps(path, lanes, n,
-            [&](const LadderLane* l, int width)
+    inSteps(path, lanes, n, ladderGroups(path),
+            [&](const LadderLane* l, int width, int groups)
             {
                 if (width == 4)
-                    lanes4::ladder(l, run);
+                    lanes4::ladder(l, groups, run);
                 else if (width == 2)
-                    lanes2::ladder(l, run);
+                    lanes2::ladder(l, groups, run);
                 else
-                    lanes1::ladder(l, run);
+                    lanes1::ladder(l, groups, run);
             });
 }
 } // namespace vf::dsp

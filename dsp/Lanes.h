@@ -25,7 +25,8 @@ struct UpsampleLane
 };
 
 /** One channel halved (factor 2), or quartered through a HalfBandFilter<5> first (factor 4): the
-    source holds count x factor samples and is used as scratch; the destination receives count. */
+    source holds count x factor samples (and may be used as scratch); the destination receives
+    count. */
 struct DecimateLane
 {
     double* in5;
@@ -37,10 +38,10 @@ struct DecimateLane
 };
 
 /** One channel of the zero-delay state-variable filter: per-sample input (drive applied) and
-    settings, its two stages' states, the buffer the output goes to. */
+    settings, its two stages' states, the buffer the output goes to (which may be the input). */
 struct SvfLane
 {
-    const double* in;
+    const float* in;
     const double* g;
     const double* k1;
     const double* k2;
@@ -54,7 +55,7 @@ struct SvfLane
 /** One channel of the four-stage ladder with saturated feedback. */
 struct LadderLane
 {
-    const double* in;
+    const float* in;
     const double* g;
     const double* k;
     double* s; // four stage states
@@ -94,19 +95,24 @@ struct LaneMode
     };
 };
 
+/** The most lanes one kernel call of a path takes: its width times the most groups a kernel runs
+    side by side. Callers gather up to this many alike channels for one run. */
+inline constexpr int maxLaneGroups = 4;
+int laneBatch(SimdPath path) noexcept;
+
 void runUpsampleLanes(SimdPath path, const UpsampleLane* lanes, int n, int count, int factor) noexcept;
 void runDecimateLanes(SimdPath path, const DecimateLane* lanes, int n, int count, int factor) noexcept;
 void runSvfLanes(SimdPath path, const SvfLane* lanes, int n, const FilterRun& run) noexcept;
 void runLadderLanes(SimdPath path, const LadderLane* lanes, int n, const FilterRun& run) noexcept;
 
-/** The kernels of one path, each for exactly as many lanes as the path has. */
+/** The kernels of one path, each for `groups` (1, 2 or 4) times as many lanes as the path has. */
 #define VF_DECLARE_LANE_KERNELS(ns)                                                                                    \
     namespace ns                                                                                                       \
     {                                                                                                                  \
-    void upsample(const LaneTables& t, const UpsampleLane* lanes, int count, int factor) noexcept;                     \
-    void decimate(const LaneTables& t, const DecimateLane* lanes, int count, int factor) noexcept;                     \
-    void svf(const SvfLane* lanes, const FilterRun& run) noexcept;                                                     \
-    void ladder(const LadderLane* lanes, const FilterRun& run) noexcept;                                               \
+    void upsample(const LaneTables& t, const UpsampleLane* lanes, int groups, int count, int factor) noexcept;         \
+    void decimate(const LaneTables& t, const DecimateLane* lanes, int groups, int count, int factor) noexcept;         \
+    void svf(const SvfLane* lanes, int groups, const FilterRun& run) noexcept;                                         \
+    void ladder(const LadderLane* lanes, int groups, const FilterRun& run) noexcept;                                   \
     }
 VF_DECLARE_LANE_KERNELS(lanes1)
 VF_DECLARE_LANE_KERNELS(lanes2)

@@ -228,25 +228,29 @@ constexpr int maxFilterJobs = maxSectionRuns * 2 * 2;
 /** Per-sample input and settings of one lane of a filter kernel. */
 struct FilterLaneData
 {
-    double in[chunk * maxFactor];
+    float in[chunk * maxFactor]; // the driven input, when the drive is on
     double g[chunk * maxFactor];
     double k1[chunk * maxFactor];
     double k2[chunk * maxFactor];
     bool steady; // the settings held still: only the first entry of g, k1, k2 is filled
 };
 
-/** The driven input of a model's samples, as its process gives it. */
-void drivenInput(dsp::LinearRamp& drive, const float* x, double* in, int n) noexcept
+/** The input of a model's samples, as its process gives it: the buffer itself when the drive is
+    off (the drive then passes every sample unchanged), else its driven copy in `in`. */
+const float* drivenInput(dsp::LinearRamp& drive, const float* x, float* in, int n) noexcept
 {
     if (drive.isGliding())
     {
         for (int i = 0; i < n; ++i)
             in[i] = dsp::driveInput(x[i], drive.advance());
-        return;
+        return in;
     }
     const float d = drive.current;
+    if (!(d > 0.0f))
+        return x;
     for (int i = 0; i < n; ++i)
         in[i] = dsp::driveInput(x[i], d);
+    return in;
 }
 
 /** A ramp's values over n samples, or only its current one when it holds still. */
@@ -294,8 +298,8 @@ void svfLane(FilterJob& job, FilterLaneData& d, dsp::SvfLane& lane) noexcept
     rampValues(f.g, d.g, n, steady);
     rampValues(f.k1, d.k1, n, steady);
     rampValues(f.k2, d.k2, n, steady);
-    drivenInput(f.drive, job.buffer, d.in, n);
-    lane = {d.in, d.g, d.k1, d.k2, &f.stage1.ic1eq, &f.stage1.ic2eq, &f.stage2.ic1eq, &f.stage2.ic2eq, job.buffer};
+    const float* in = drivenInput(f.drive, job.buffer, d.in, n);
+    lane = {in, d.g, d.k1, d.k2, &f.stage1.ic1eq, &f.stage1.ic2eq, &f.stage2.ic1eq, &f.stage2.ic2eq, job.buffer};
 }
 
 /** The coefficient caches as the one-channel process leaves them after its last sample. */
@@ -319,8 +323,8 @@ void ladderLane(FilterJob& job, FilterLaneData& d, dsp::LadderLane& lane) noexce
     d.steady = steady;
     rampValues(f.g, d.g, n, steady);
     rampValues(f.k, d.k1, n, steady);
-    drivenInput(f.drive, job.buffer, d.in, n);
-    lane = {d.in, d.g, d.k1, f.s, job.buffer};
+    const float* in = drivenInput(f.drive, job.buffer, d.in, n);
+    lane = {in, d.g, d.k1, f.s, job.buffer};
 }
 
 void ladderFinish(FilterJob& job, const FilterLaneData& d) noexcept
@@ -343,8 +347,8 @@ void ladderFinish(FilterJob& job, const FilterLaneData& d) noexcept
 /** Runs every job: the lane models in groups of alike jobs, the others one by one. */
 void runFilterJobs(FilterJob* jobs, int n, dsp::SimdPath path, FilterLaneData* data) noexcept
 {
-    constexpr int maxLanes = 4;
-    const int width = dsp::simdLanes(path);
+    constexpr int maxLanes = 4 * dsp::maxLaneGroups;
+    const int width = dsp::laneBatch(path);
     int keys[maxFilterJobs];
     bool done[maxFilterJobs] = {};
     for (int j = 0; j < n; ++j)
@@ -360,7 +364,7 @@ void runFilterJobs(FilterJob* jobs, int n, dsp::SimdPath path, FilterLaneData* d
     {
         if (done[j])
             continue;
-        // The next group: this job and the following alike ones, up to the path's width.
+        // The next group: this job and the following alike ones, up to what one kernel call takes.
         int members[maxLanes];
         int m = 0;
         for (int o = j; o < n && m < width; ++o)
@@ -453,7 +457,7 @@ struct VoiceRenderScratch
     FilterJob jobs[maxFilterJobs];
     dsp::UpsampleLane upsample[maxFilterJobs];
     dsp::DecimateLane decimate[maxFilterJobs];
-    FilterLaneData laneData[4];
+    FilterLaneData laneData[4 * dsp::maxLaneGroups];
     float dry[SynthEngine::numVoices][4][chunk]; // dry left, dry right, side A, side B of each voice
     SidePanCache pan;
     int runCount = 0;

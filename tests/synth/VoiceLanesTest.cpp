@@ -1,5 +1,6 @@
 // The filter section's SIMD lanes: every path (one lane, SSE2's two, AVX2's four where the
-// processor has it) renders bit for bit what the one-channel code renders.
+// processor has it; several groups of each side by side) renders bit for bit what the one-channel
+// code renders.
 #include "core/VirenFluxProcessor.h"
 #include "support/TestEnvironment.h"
 
@@ -46,64 +47,64 @@ bool sameBits(const std::vector<float>& a, const std::vector<float>& b)
 
 TEST(VoiceLanes, ResamplingLanesMatchTheOneChannelFiltersOnEveryPath)
 {
-    constexpr int count = 32;
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
     for (SimdPath path : pathsHere())
-        for (int lanes : {1, 3, 5})
+        for (int lanes : {1, 3, 5, 9, 19})
             for (int factor : {2, 4})
-            {
-                SCOPED_TRACE(std::string(vf::dsp::simdPathName(path)) + " lanes " + std::to_string(lanes) + " factor " +
-                             std::to_string(factor));
-                std::vector<vf::dsp::HalfBandFilter<8>> up8(lanes), refUp8(lanes);
-                std::vector<vf::dsp::HalfBandFilter<5>> up5(lanes), refUp5(lanes), down5(lanes), refDown5(lanes);
-                std::vector<vf::dsp::Decimator2x> dec(lanes), refDec(lanes);
-                std::vector<std::vector<float>> in(lanes, std::vector<float>(count)), up(lanes), refUp(lanes),
-                    out(lanes, std::vector<float>(count)), refOut(lanes, std::vector<float>(count));
-                std::vector<vf::dsp::UpsampleLane> upLanes;
-                std::vector<vf::dsp::DecimateLane> downLanes;
-                for (int round = 0; round < 3; ++round)
+                for (int count : {32, 7}) // a whole chunk, and one that ends between tiles
                 {
-                    upLanes.clear();
-                    downLanes.clear();
-                    for (int l = 0; l < lanes; ++l)
+                    SCOPED_TRACE(std::string(vf::dsp::simdPathName(path)) + " lanes " + std::to_string(lanes) +
+                                 " factor " + std::to_string(factor) + " count " + std::to_string(count));
+                    std::vector<vf::dsp::HalfBandFilter<8>> up8(lanes), refUp8(lanes);
+                    std::vector<vf::dsp::HalfBandFilter<5>> up5(lanes), refUp5(lanes), down5(lanes), refDown5(lanes);
+                    std::vector<vf::dsp::Decimator2x> dec(lanes), refDec(lanes);
+                    std::vector<std::vector<float>> in(lanes, std::vector<float>(count)), up(lanes), refUp(lanes),
+                        out(lanes, std::vector<float>(count)), refOut(lanes, std::vector<float>(count));
+                    std::vector<vf::dsp::UpsampleLane> upLanes;
+                    std::vector<vf::dsp::DecimateLane> downLanes;
+                    for (int round = 0; round < 3; ++round)
                     {
-                        for (float& x : in[(size_t) l])
-                            x = noise(rng) * (float) (l + 1);
-                        up[(size_t) l].assign((size_t) (count * factor), 0.0f);
-                        refUp[(size_t) l].assign((size_t) (count * factor), 0.0f);
-                        upLanes.push_back({up8[(size_t) l].prevIn.data(), up8[(size_t) l].prevOut.data(),
-                                           up5[(size_t) l].prevIn.data(), up5[(size_t) l].prevOut.data(),
-                                           in[(size_t) l].data(), up[(size_t) l].data()});
-                        // The reference: one channel, one sample at a time.
-                        std::vector<float> half(2 * count);
-                        float* first = factor == 2 ? refUp[(size_t) l].data() : half.data();
-                        for (int i = 0; i < count; ++i)
-                            refUp8[(size_t) l].upsample(in[(size_t) l][(size_t) i], first[2 * i], first[2 * i + 1]);
-                        if (factor == 4)
-                            for (int i = 0; i < 2 * count; ++i)
-                                refUp5[(size_t) l].upsample(half[(size_t) i], refUp[(size_t) l][(size_t) (2 * i)],
-                                                            refUp[(size_t) l][(size_t) (2 * i + 1)]);
+                        upLanes.clear();
+                        downLanes.clear();
+                        for (int l = 0; l < lanes; ++l)
+                        {
+                            for (float& x : in[(size_t) l])
+                                x = noise(rng) * (float) (l + 1);
+                            up[(size_t) l].assign((size_t) (count * factor), 0.0f);
+                            refUp[(size_t) l].assign((size_t) (count * factor), 0.0f);
+                            upLanes.push_back({up8[(size_t) l].prevIn.data(), up8[(size_t) l].prevOut.data(),
+                                               up5[(size_t) l].prevIn.data(), up5[(size_t) l].prevOut.data(),
+                                               in[(size_t) l].data(), up[(size_t) l].data()});
+                            // The reference: one channel, one sample at a time.
+                            std::vector<float> half(2 * count);
+                            float* first = factor == 2 ? refUp[(size_t) l].data() : half.data();
+                            for (int i = 0; i < count; ++i)
+                                refUp8[(size_t) l].upsample(in[(size_t) l][(size_t) i], first[2 * i], first[2 * i + 1]);
+                            if (factor == 4)
+                                for (int i = 0; i < 2 * count; ++i)
+                                    refUp5[(size_t) l].upsample(half[(size_t) i], refUp[(size_t) l][(size_t) (2 * i)],
+                                                                refUp[(size_t) l][(size_t) (2 * i + 1)]);
+                        }
+                        vf::dsp::runUpsampleLanes(path, upLanes.data(), lanes, count, factor);
+                        for (int l = 0; l < lanes; ++l)
+                        {
+                            ASSERT_TRUE(sameBits(up[(size_t) l], refUp[(size_t) l])) << "upsampled lane " << l;
+                            std::vector<float> scratch = refUp[(size_t) l];
+                            if (factor == 4)
+                                for (int i = 0; i < 2 * count; ++i)
+                                    scratch[(size_t) i] = refDown5[(size_t) l].decimate(scratch[(size_t) (2 * i)],
+                                                                                        scratch[(size_t) (2 * i + 1)]);
+                            refDec[(size_t) l].processBlock(scratch.data(), refOut[(size_t) l].data(), count);
+                            downLanes.push_back({down5[(size_t) l].prevIn.data(), down5[(size_t) l].prevOut.data(),
+                                                 dec[(size_t) l].s1.data(), dec[(size_t) l].s2.data(),
+                                                 up[(size_t) l].data(), out[(size_t) l].data()});
+                        }
+                        vf::dsp::runDecimateLanes(path, downLanes.data(), lanes, count, factor);
+                        for (int l = 0; l < lanes; ++l)
+                            ASSERT_TRUE(sameBits(out[(size_t) l], refOut[(size_t) l])) << "decimated lane " << l;
                     }
-                    vf::dsp::runUpsampleLanes(path, upLanes.data(), lanes, count, factor);
-                    for (int l = 0; l < lanes; ++l)
-                    {
-                        ASSERT_TRUE(sameBits(up[(size_t) l], refUp[(size_t) l])) << "upsampled lane " << l;
-                        std::vector<float> scratch = refUp[(size_t) l];
-                        if (factor == 4)
-                            for (int i = 0; i < 2 * count; ++i)
-                                scratch[(size_t) i] = refDown5[(size_t) l].decimate(scratch[(size_t) (2 * i)],
-                                                                                    scratch[(size_t) (2 * i + 1)]);
-                        refDec[(size_t) l].processBlock(scratch.data(), refOut[(size_t) l].data(), count);
-                        downLanes.push_back({down5[(size_t) l].prevIn.data(), down5[(size_t) l].prevOut.data(),
-                                             dec[(size_t) l].s1.data(), dec[(size_t) l].s2.data(),
-                                             up[(size_t) l].data(), out[(size_t) l].data()});
-                    }
-                    vf::dsp::runDecimateLanes(path, downLanes.data(), lanes, count, factor);
-                    for (int l = 0; l < lanes; ++l)
-                        ASSERT_TRUE(sameBits(out[(size_t) l], refOut[(size_t) l])) << "decimated lane " << l;
                 }
-            }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -183,8 +184,8 @@ void bothFilters(Rig& rig, float type1, float type2)
 std::vector<RenderCase> renderCases()
 {
     std::vector<RenderCase> cases;
-    cases.push_back({"default sound", [](Rig&) {},
-                     [](Rig& rig, std::vector<float>& out) { playChords(rig, out, {}); }});
+    cases.push_back(
+        {"default sound", [](Rig&) {}, [](Rig& rig, std::vector<float>& out) { playChords(rig, out, {}); }});
     const char* types[] = {"CLEAN", "LADDER", "COMB", "FORMANT"};
     for (int type = 0; type < 4; ++type)
         for (int quality = 0; quality < 3; ++quality)
@@ -236,8 +237,7 @@ std::vector<RenderCase> renderCases()
                                         rig.set("osca_pan", -60.0f); // the buses become placed
                                     });
                      }});
-    cases.push_back({"filters switched on under sounding notes",
-                     [](Rig& rig) { rig.set("flt1_on", 0.0f); },
+    cases.push_back({"filters switched on under sounding notes", [](Rig& rig) { rig.set("flt1_on", 0.0f); },
                      [](Rig& rig, std::vector<float>& out)
                      {
                          playChords(rig, out,
