@@ -35,6 +35,12 @@ struct CopyReads
         s < count; with t null every sample morphs by tConst. */
     void (*readAt)(const TableReader::Frames* frames, int copies, const float* t, float tConst, const uint32_t* phases,
                    int stride, int count, float* values) noexcept;
+
+    /** One sample of up to 16 copies, the copies as lanes: for each copy c, y = phases[c] in cycles,
+        then for each of the shifts in order y = y + shifts[k] wrapped to 0..1 (y - floor(y)), in
+        double as the FM warp does it; values[c] = frames[c].read(t, y as a 32-bit phase). */
+    void (*readShifted)(const TableReader::Frames* frames, int copies, float t, const uint32_t* phases,
+                        const double* shifts, int shiftCount, float* values) noexcept;
 };
 
 /** The reads of path (the scalar reference, SSE2 or AVX2; a path the processor cannot run gives the
