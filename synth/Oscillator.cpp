@@ -613,25 +613,27 @@ void renderCross(const OscillatorContext& context, Voice& voice, const EnginePar
             }
             const auto chain = [&](double y) noexcept { return applyWarps(o.warpType, s.curWarpAmount, source, y); };
 
-            // Where the warps only move the phase (FM) or scale the output (RM), all copies of the
-            // sample read at once: each phase moved by the same shifts, in the order of the warps.
-            double shifts[2];
-            int shiftCount = 0;
-            bool shiftsOnly = true;
+            // Where the warps are FM, SYNC or RM (which only scales the output), all copies of the
+            // sample read at once: each phase through the same steps, in the order of the warps.
+            PhaseStep steps[2];
+            int stepCount = 0;
+            bool shared = true;
             for (int k = 0; k < 2; ++k)
             {
                 const float a = s.curWarpAmount[k];
                 if (!(a > 0.0f))
                     continue;
                 if (o.warpType[k] == warp::fm)
-                    shifts[shiftCount++] = 2.0 * a * source[k];
+                    steps[stepCount++] = {false, 2.0 * a * source[k]};
+                else if (o.warpType[k] == warp::sync)
+                    steps[stepCount++] = {true, 1.0 + 7.0 * (double) a};
                 else if (o.warpType[k] != warp::rm && o.warpType[k] != warp::off)
-                    shiftsOnly = false;
+                    shared = false;
             }
             const bool fading = s.fadeRemaining > 0;
             float values[maxUnison];
             float fadeValues[maxUnison];
-            if (shiftsOnly)
+            if (shared)
             {
                 if (framesAt[i] != f0)
                 {
@@ -642,15 +644,16 @@ void renderCross(const OscillatorContext& context, Voice& voice, const EnginePar
                             fadeFrames[i][c] = fadeReaders[i][c].frames(f0);
                     framesAt[i] = f0;
                 }
-                reads.readShifted(frames[i], s.unisonCount, t, s.unisonPhase, shifts, shiftCount, values);
+                reads.readShifted(frames[i], s.unisonCount, t, s.unisonPhase, steps, stepCount, values);
                 if (fading)
-                    reads.readShifted(fadeFrames[i], s.fadeCount, t, s.fadePhase, shifts, shiftCount, fadeValues);
+                    reads.readShifted(fadeFrames[i], s.fadeCount, t, s.fadePhase, steps, stepCount, fadeValues);
             }
-            // Each copy's value: the shared read plus what it owes, or its own warped read.
+            // Each copy's value: the shared read plus what it owes (and the step correction where it
+            // restarts its cycle), or its own warped read.
             auto takeValues = [&](float* v, const TableReader* copyReaders, int copies, uint32_t* phases,
                                   const uint32_t* incs, float* pending)
             {
-                if (shiftsOnly)
+                if (shared && !stepNeeded)
                 {
                     for (int c = 0; c < copies; ++c)
                         v[c] += pending[c];
@@ -658,6 +661,15 @@ void renderCross(const OscillatorContext& context, Voice& voice, const EnginePar
                     for (int c = 0; c < copies; ++c)
                         phases[c] += incs[c];
                 }
+                else if (shared)
+                    for (int c = 0; c < copies; ++c)
+                    {
+                        v[c] += pending[c];
+                        pending[c] = 0.0f;
+                        if (wrapsThisSample(phases[c], incs[c]))
+                            v[c] += readTableWithStep(copyReaders[c], f0, t, phases[c], incs[c], chain, pending[c]);
+                        phases[c] += incs[c];
+                    }
                 else
                     for (int c = 0; c < copies; ++c)
                         v[c] = crossCopyValue(copyReaders[c], f0, t, phases[c], incs[c], chain, pending[c],

@@ -88,22 +88,28 @@ void readAtScalar(const Frames* frames, int copies, const float* t, float tConst
 // The copies of one sample whose phases an FM warp moves: the reference steps of the warp.
 constexpr int maxShiftedCopies = 16;
 
-inline uint32_t shiftedPhase(uint32_t phase, const double* shifts, int shiftCount) noexcept
+inline uint32_t shiftedPhase(uint32_t phase, const PhaseStep* steps, int stepCount) noexcept
 {
     double y = cyclesFromPhase(phase);
-    for (int k = 0; k < shiftCount; ++k)
-    {
-        y += shifts[k];
-        y -= std::floor(y);
-    }
+    for (int k = 0; k < stepCount; ++k)
+        if (steps[k].sync)
+        {
+            const double py = steps[k].value * y;
+            y = py - std::trunc(py);
+        }
+        else
+        {
+            y += steps[k].value;
+            y -= std::floor(y);
+        }
     return phaseFromCycles(y);
 }
 
-void readShiftedScalar(const Frames* frames, int copies, float t, const uint32_t* phases, const double* shifts,
-                       int shiftCount, float* values) noexcept
+void readShiftedScalar(const Frames* frames, int copies, float t, const uint32_t* phases, const PhaseStep* steps,
+                       int stepCount, float* values) noexcept
 {
     for (int c = 0; c < copies; ++c)
-        values[c] = frames[c].read(t, shiftedPhase(phases[c], shifts, shiftCount));
+        values[c] = frames[c].read(t, shiftedPhase(phases[c], steps, stepCount));
 }
 
 constexpr CopyReads scalarReads{&addCopiesScalar, &readAtScalar, &readShiftedScalar};
@@ -230,12 +236,12 @@ void readAtSse2(const Frames* frames, int copies, const float* t, float tConst, 
         readRunSse2(frames[c], t, tConst, phases + c * stride, count, values + c * stride);
 }
 
-/** The lanes take the floor through a 32-bit integer: shifts this small keep every y inside its
-    range (a shift that is not, or not a number, takes the scalar steps). */
-inline bool shiftsFitLanes(const double* shifts, int shiftCount) noexcept
+/** The lanes take floors and truncations through 32-bit integers: steps this small keep every y
+    inside their range (a step that is not, or not a number, takes the scalar steps). */
+inline bool stepsFitLanes(const PhaseStep* steps, int stepCount) noexcept
 {
-    for (int k = 0; k < shiftCount; ++k)
-        if (!(std::abs(shifts[k]) < 1073741824.0))
+    for (int k = 0; k < stepCount; ++k)
+        if (!(std::abs(steps[k].value) < 1073741824.0))
             return false;
     return true;
 }
@@ -245,6 +251,13 @@ inline __m128d cyclesSse2(const uint32_t* phase) noexcept
 {
     const __m128i p = _mm_xor_si128(_mm_loadl_epi64((const __m128i*) phase), _mm_set1_epi32(INT32_MIN));
     return _mm_mul_pd(_mm_add_pd(_mm_cvtepi32_pd(p), _mm_set1_pd(2147483648.0)), _mm_set1_pd(1.0 / 4294967296.0));
+}
+
+/** p y - trunc(p y) for |p y| < 2^31. */
+inline __m128d syncSse2(__m128d y, double p) noexcept
+{
+    const __m128d py = _mm_mul_pd(_mm_set1_pd(p), y);
+    return _mm_sub_pd(py, _mm_cvtepi32_pd(_mm_cvttpd_epi32(py)));
 }
 
 /** y - floor(y) for |y| < 2^31, floor taken from the truncation. */
@@ -304,14 +317,14 @@ inline void readFoursAt(const Frames* frames, int copies, float t, const uint32_
         values[c] = frames[c].read(t, warped[c]);
 }
 
-void readShiftedSse2(const Frames* frames, int copies, float t, const uint32_t* phases, const double* shifts,
-                     int shiftCount, float* values) noexcept
+void readShiftedSse2(const Frames* frames, int copies, float t, const uint32_t* phases, const PhaseStep* steps,
+                     int stepCount, float* values) noexcept
 {
     // Unmoved phases come back from the cycles as they were: read at them directly.
-    if (shiftCount == 0)
+    if (stepCount == 0)
         return readFoursAt(frames, copies, t, phases, values);
-    if (copies > maxShiftedCopies || !shiftsFitLanes(shifts, shiftCount))
-        return readShiftedScalar(frames, copies, t, phases, shifts, shiftCount, values);
+    if (copies > maxShiftedCopies || !stepsFitLanes(steps, stepCount))
+        return readShiftedScalar(frames, copies, t, phases, steps, stepCount, values);
     uint32_t padded[maxShiftedCopies + 1];
     std::copy_n(phases, copies, padded);
     padded[copies] = 0;
@@ -319,8 +332,8 @@ void readShiftedSse2(const Frames* frames, int copies, float t, const uint32_t* 
     for (int c = 0; c < copies; c += 2)
     {
         __m128d y = cyclesSse2(padded + c);
-        for (int k = 0; k < shiftCount; ++k)
-            y = wrapSse2(_mm_add_pd(y, _mm_set1_pd(shifts[k])));
+        for (int k = 0; k < stepCount; ++k)
+            y = steps[k].sync ? syncSse2(y, steps[k].value) : wrapSse2(_mm_add_pd(y, _mm_set1_pd(steps[k].value)));
         _mm_storel_epi64((__m128i*) (warped + c), phasesFromCyclesSse2(y));
     }
     readFoursAt(frames, copies, t, warped, values);
@@ -468,14 +481,14 @@ VF_AVX2 void readAtAvx2(const Frames* frames, int copies, const float* t, float 
     _mm256_zeroupper();
 }
 
-/** As on SSE2, four phases a step, the floor an instruction of its own. */
-VF_AVX2 void readShiftedAvx2(const Frames* frames, int copies, float t, const uint32_t* phases, const double* shifts,
-                             int shiftCount, float* values) noexcept
+/** As on SSE2, four phases a step, the floor and the truncation instructions of their own. */
+VF_AVX2 void readShiftedAvx2(const Frames* frames, int copies, float t, const uint32_t* phases,
+                             const PhaseStep* steps, int stepCount, float* values) noexcept
 {
-    if (shiftCount == 0)
+    if (stepCount == 0)
         return readFoursAt(frames, copies, t, phases, values);
-    if (copies > maxShiftedCopies || !shiftsFitLanes(shifts, shiftCount))
-        return readShiftedScalar(frames, copies, t, phases, shifts, shiftCount, values);
+    if (copies > maxShiftedCopies || !stepsFitLanes(steps, stepCount))
+        return readShiftedScalar(frames, copies, t, phases, steps, stepCount, values);
     uint32_t warped[maxShiftedCopies];
     const __m256d half = _mm256_set1_pd(2147483648.0);
     const __m256d one = _mm256_set1_pd(1.0);
@@ -490,11 +503,17 @@ VF_AVX2 void readShiftedAvx2(const Frames* frames, int copies, float t, const ui
         }
         const __m128i p = _mm_xor_si128(_mm_loadu_si128((const __m128i*) from), _mm_set1_epi32(INT32_MIN));
         __m256d y = _mm256_mul_pd(_mm256_add_pd(_mm256_cvtepi32_pd(p), half), _mm256_set1_pd(1.0 / 4294967296.0));
-        for (int k = 0; k < shiftCount; ++k)
-        {
-            y = _mm256_add_pd(y, _mm256_set1_pd(shifts[k]));
-            y = _mm256_sub_pd(y, _mm256_floor_pd(y));
-        }
+        for (int k = 0; k < stepCount; ++k)
+            if (steps[k].sync)
+            {
+                const __m256d py = _mm256_mul_pd(_mm256_set1_pd(steps[k].value), y);
+                y = _mm256_sub_pd(py, _mm256_round_pd(py, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+            }
+            else
+            {
+                y = _mm256_add_pd(y, _mm256_set1_pd(steps[k].value));
+                y = _mm256_sub_pd(y, _mm256_floor_pd(y));
+            }
         const __m256d v = _mm256_mul_pd(y, _mm256_set1_pd(4294967296.0));
         const __m256d high = _mm256_and_pd(_mm256_cmp_pd(v, half, _CMP_GE_OQ), one);
         const __m128i low = _mm256_cvttpd_epi32(_mm256_sub_pd(v, _mm256_mul_pd(high, half)));

@@ -130,10 +130,10 @@ TEST(OscillatorLanes, TheScalarReadsAreTheOneSampleReads)
     }
 }
 
-TEST(OscillatorLanes, ShiftedReadsOfEveryPathAreTheFmWarpsReads)
+TEST(OscillatorLanes, SharedStepReadsOfEveryPathAreTheWarpsReads)
 {
-    // All copies of one sample at phases moved by FM: every path must give the read at the phase
-    // the FM warps give one copy, whatever the shifts (none, one, two, a little below 0, too large
+    // All copies of one sample at phases moved by FM and SYNC: every path must give the read at the
+    // phase the warps give one copy, whatever the steps (none, one, two, a little below 0, too large
     // for the lanes, not a number) and for any number of copies.
     const MipTable::Level small = noisyLevel(3, 256);
     const MipTable::Level large = noisyLevel(3, 2048);
@@ -147,19 +147,24 @@ TEST(OscillatorLanes, ShiftedReadsOfEveryPathAreTheFmWarpsReads)
     }
     phases[0] = 0;
     phases[1] = 0x80000000u;
-    // Up to two FM warps, each an amount and its source's output.
-    struct Fm
+    // Up to two warps (FM or SYNC), each a type, an amount and (FM) its source's output.
+    struct Warp
     {
+        int type;
         float amount, source;
     };
-    const std::vector<std::vector<Fm>> warpSets = {{},
-                                                   {{0.5f, 0.25f}},
-                                                   {{0.3f, -0.5f}, {1.0f, 0.85f}},
-                                                   {{0.5f, -1.0e-17f}}, // wraps to exactly 1.0, the phase 2^32
-                                                   {{1.0f, -8.0f}},
-                                                   {{0.5f, 0.5f}, {0.5f, -1.0e-17f}},
-                                                   {{1.0f, 2.0e9f}}, // too far for the lanes
-                                                   {{0.5f, std::nanf("")}}};
+    const int fm = warp::fm, sync = warp::sync;
+    const std::vector<std::vector<Warp>> warpSets = {{},
+                                                     {{fm, 0.5f, 0.25f}},
+                                                     {{fm, 0.3f, -0.5f}, {fm, 1.0f, 0.85f}},
+                                                     {{fm, 0.5f, -1.0e-17f}}, // wraps to exactly 1.0, the phase 2^32
+                                                     {{fm, 1.0f, -8.0f}},
+                                                     {{fm, 0.5f, 0.5f}, {fm, 0.5f, -1.0e-17f}},
+                                                     {{sync, 0.5f, 0.0f}},
+                                                     {{sync, 1.0f, 0.0f}, {fm, 0.5f, -0.7f}},
+                                                     {{fm, 0.5f, -1.0e-17f}, {sync, 0.37f, 0.0f}},
+                                                     {{fm, 1.0f, 2.0e9f}}, // too far for the lanes
+                                                     {{fm, 0.5f, std::nanf("")}}};
     for (const auto& warps : warpSets)
         for (int copies : {1, 3, 4, 5, 8, 13, 16})
             for (float t : {0.0f, 0.375f})
@@ -167,13 +172,14 @@ TEST(OscillatorLanes, ShiftedReadsOfEveryPathAreTheFmWarpsReads)
                 int types[2] = {warp::off, warp::off};
                 float amounts[2] = {0.0f, 0.0f};
                 float sources[2] = {0.0f, 0.0f};
-                double shifts[2];
+                PhaseStep steps[2];
                 for (size_t k = 0; k < warps.size(); ++k)
                 {
-                    types[k] = warp::fm;
+                    types[k] = warps[k].type;
                     amounts[k] = warps[k].amount;
                     sources[k] = warps[k].source;
-                    shifts[k] = 2.0 * amounts[k] * sources[k];
+                    steps[k] = types[k] == sync ? PhaseStep{true, 1.0 + 7.0 * (double) amounts[k]}
+                                                : PhaseStep{false, 2.0 * amounts[k] * sources[k]};
                 }
                 float expected[16];
                 for (int c = 0; c < copies; ++c)
@@ -184,7 +190,7 @@ TEST(OscillatorLanes, ShiftedReadsOfEveryPathAreTheFmWarpsReads)
                     SCOPED_TRACE(std::string(vf::dsp::simdPathName(path)) + " copies " + std::to_string(copies) +
                                  " warps " + std::to_string(warps.size()));
                     float values[16];
-                    copyReads(path).readShifted(frames, copies, t, phases, shifts, (int) warps.size(), values);
+                    copyReads(path).readShifted(frames, copies, t, phases, steps, (int) warps.size(), values);
                     EXPECT_EQ(0, std::memcmp(values, expected, sizeof(float) * (size_t) copies));
                 }
             }
