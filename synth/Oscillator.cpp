@@ -571,18 +571,25 @@ inline float crossCopyValue(const TableReader& reader, int f0, float t, uint32_t
 void renderCross(const OscillatorContext& context, Voice& voice, const EngineParams& own, const bool* active,
                  const OscillatorTarget* targets, int count)
 {
+    const CopyReads& reads = copyReads(dsp::activeSimdPath());
     TableReader readers[numOsc][maxUnison];
     TableReader fadeReaders[numOsc][maxUnison];
+    bool fadeAtStart[numOsc] = {};
     for (int i = 0; i < numOsc; ++i)
         if (active[i])
         {
             const OscillatorState& s = voice.osc[i];
             for (int c = 0; c < s.unisonCount; ++c)
                 readers[i][c] = TableReader(*s.unisonMip[c], context.tables[i]->frames);
-            if (s.fadeRemaining > 0)
+            fadeAtStart[i] = s.fadeRemaining > 0;
+            if (fadeAtStart[i])
                 for (int c = 0; c < s.fadeCount; ++c)
                     fadeReaders[i][c] = TableReader(*s.fadeMip[c], context.tables[i]->frames);
         }
+    // The copies' frames at the position, taken again only when the frame pair changes.
+    TableReader::Frames frames[numOsc][maxUnison];
+    TableReader::Frames fadeFrames[numOsc][maxUnison];
+    int framesAt[numOsc] = {-1, -1, -1};
 
     for (int n = 0; n < count; ++n)
         for (int i = 0; i < numOsc; ++i)
@@ -606,32 +613,120 @@ void renderCross(const OscillatorContext& context, Voice& voice, const EnginePar
             }
             const auto chain = [&](double y) noexcept { return applyWarps(o.warpType, s.curWarpAmount, source, y); };
 
-            const bool fading = s.fadeRemaining > 0;
-            const float w = fading ? unisonFadeWeight(s, 0) : 1.0f;
-            float sum = 0.0f;
-            for (int c = 0; c < s.unisonCount; ++c)
+            // Where the warps are FM, SYNC or RM (which only scales the output), all copies of the
+            // sample read at once: each phase through the same steps, in the order of the warps.
+            PhaseStep steps[2];
+            int stepCount = 0;
+            bool shared = true;
+            for (int k = 0; k < 2; ++k)
             {
-                const float value = crossCopyValue(readers[i][c], f0, t, s.unisonPhase[c], s.unisonInc[c], chain,
-                                                   s.pendingStep[c], stepNeeded);
-                float out = value * ring * s.unisonGain[c];
-                if (fading)
-                    out *= w;
-                sum += out;
-                targets[i].add(n, s.unisonSide[c], out * s.curLevel);
+                const float a = s.curWarpAmount[k];
+                if (!(a > 0.0f))
+                    continue;
+                if (o.warpType[k] == warp::fm)
+                    steps[stepCount++] = {false, 2.0 * a * source[k]};
+                else if (o.warpType[k] == warp::sync)
+                    steps[stepCount++] = {true, 1.0 + 7.0 * (double) a};
+                else if (o.warpType[k] != warp::rm && o.warpType[k] != warp::off)
+                    shared = false;
             }
+            const bool fading = s.fadeRemaining > 0;
+            float values[maxUnison];
+            float fadeValues[maxUnison];
+            if (shared)
+            {
+                if (framesAt[i] != f0)
+                {
+                    for (int c = 0; c < s.unisonCount; ++c)
+                        frames[i][c] = readers[i][c].frames(f0);
+                    if (fadeAtStart[i])
+                        for (int c = 0; c < s.fadeCount; ++c)
+                            fadeFrames[i][c] = fadeReaders[i][c].frames(f0);
+                    framesAt[i] = f0;
+                }
+                reads.readShifted(frames[i], s.unisonCount, t, s.unisonPhase, steps, stepCount, values);
+                if (fading)
+                    reads.readShifted(fadeFrames[i], s.fadeCount, t, s.fadePhase, steps, stepCount, fadeValues);
+            }
+            // Each copy's value: the shared read plus what it owes (and the step correction where it
+            // restarts its cycle), or its own warped read.
+            auto takeValues = [&](float* v, const TableReader* copyReaders, int copies, uint32_t* phases,
+                                  const uint32_t* incs, float* pending)
+            {
+                if (shared && !stepNeeded)
+                {
+                    for (int c = 0; c < copies; ++c)
+                        v[c] += pending[c];
+                    std::fill_n(pending, copies, 0.0f);
+                    for (int c = 0; c < copies; ++c)
+                        phases[c] += incs[c];
+                }
+                else if (shared)
+                    for (int c = 0; c < copies; ++c)
+                    {
+                        v[c] += pending[c];
+                        pending[c] = 0.0f;
+                        if (wrapsThisSample(phases[c], incs[c]))
+                            v[c] += readTableWithStep(copyReaders[c], f0, t, phases[c], incs[c], chain, pending[c]);
+                        phases[c] += incs[c];
+                    }
+                else
+                    for (int c = 0; c < copies; ++c)
+                        v[c] = crossCopyValue(copyReaders[c], f0, t, phases[c], incs[c], chain, pending[c],
+                                              stepNeeded);
+            };
+
+            // The outputs of the copies, then those of the unison fading out under them.
+            const int copies = s.unisonCount;
+            const int fadeCopies = fading ? s.fadeCount : 0;
+            const float w = fading ? unisonFadeWeight(s, 0) : 1.0f;
+            float outs[2 * maxUnison];
+            int32_t sides[2 * maxUnison];
+            takeValues(values, readers[i], copies, s.unisonPhase, s.unisonInc, s.pendingStep);
+            for (int c = 0; c < copies; ++c)
+                outs[c] = values[c] * ring * s.unisonGain[c];
+            if (fading)
+                for (int c = 0; c < copies; ++c)
+                    outs[c] *= w;
+            std::copy_n(s.unisonSide, copies, sides);
             if (fading)
             {
-                // The copies of the unison before the change, fading out under the new ones.
-                for (int c = 0; c < s.fadeCount; ++c)
-                {
-                    const float value = crossCopyValue(fadeReaders[i][c], f0, t, s.fadePhase[c], s.fadeInc[c], chain,
-                                                       s.fadePending[c], stepNeeded);
-                    const float out = value * ring * s.fadeGain[c] * (1.0f - w);
-                    sum += out;
-                    targets[i].add(n, s.fadeSide[c], out * s.curLevel);
-                }
+                takeValues(fadeValues, fadeReaders[i], fadeCopies, s.fadePhase, s.fadeInc, s.fadePending);
+                for (int c = 0; c < fadeCopies; ++c)
+                    outs[copies + c] = fadeValues[c] * ring * s.fadeGain[c] * (1.0f - w);
+                std::copy_n(s.fadeSide, fadeCopies, sides + copies);
                 --s.fadeRemaining;
             }
+
+            // The sum and the bus each take the outputs in copy order.
+            const int total = copies + fadeCopies;
+            float sum = 0.0f;
+            for (int c = 0; c < total; ++c)
+                sum += outs[c];
+            const OscillatorTarget& target = targets[i];
+            if (target.placement == nullptr && target.left != nullptr && target.left != target.right)
+            {
+                float l = target.left[n];
+                float r = target.right[n];
+                for (int c = 0; c < total; ++c)
+                {
+                    const float leveled = outs[c] * s.curLevel;
+                    if (sides[c] == 0)
+                        l += leveled;
+                    else if (sides[c] == 1)
+                        r += leveled;
+                    else
+                    {
+                        l += 0.5f * leveled;
+                        r += 0.5f * leveled;
+                    }
+                }
+                target.left[n] = l;
+                target.right[n] = r;
+            }
+            else
+                for (int c = 0; c < total; ++c)
+                    target.add(n, sides[c], outs[c] * s.curLevel);
             s.lastOut = sum;
             s.curPos += s.posStep;
             s.curLevel += s.levelStep;

@@ -1,5 +1,9 @@
 #include "synth/OscillatorReadLanes.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
 #if defined(__x86_64__) || defined(_M_X64)
 #define VF_READ_LANES 1
 #include <immintrin.h>
@@ -81,7 +85,34 @@ void readAtScalar(const Frames* frames, int copies, const float* t, float tConst
         readRunScalar(frames[c], t, tConst, phases + c * stride, count, values + c * stride);
 }
 
-constexpr CopyReads scalarReads{&addCopiesScalar, &readAtScalar};
+// The copies of one sample whose phases an FM warp moves: the reference steps of the warp.
+constexpr int maxShiftedCopies = 16;
+
+inline uint32_t shiftedPhase(uint32_t phase, const PhaseStep* steps, int stepCount) noexcept
+{
+    double y = cyclesFromPhase(phase);
+    for (int k = 0; k < stepCount; ++k)
+        if (steps[k].sync)
+        {
+            const double py = steps[k].value * y;
+            y = py - std::trunc(py);
+        }
+        else
+        {
+            y += steps[k].value;
+            y -= std::floor(y);
+        }
+    return phaseFromCycles(y);
+}
+
+void readShiftedScalar(const Frames* frames, int copies, float t, const uint32_t* phases, const PhaseStep* steps,
+                       int stepCount, float* values) noexcept
+{
+    for (int c = 0; c < copies; ++c)
+        values[c] = frames[c].read(t, shiftedPhase(phases[c], steps, stepCount));
+}
+
+constexpr CopyReads scalarReads{&addCopiesScalar, &readAtScalar, &readShiftedScalar};
 
 #ifdef VF_READ_LANES
 // SSE2: four samples a lane step. Without a gather, each sample's pair of neighbours j, j + 1 is
@@ -205,7 +236,110 @@ void readAtSse2(const Frames* frames, int copies, const float* t, float tConst, 
         readRunSse2(frames[c], t, tConst, phases + c * stride, count, values + c * stride);
 }
 
-constexpr CopyReads sse2Reads{&addCopiesSse2, &readAtSse2};
+/** The lanes take floors and truncations through 32-bit integers: steps this small keep every y
+    inside their range (a step that is not, or not a number, takes the scalar steps). */
+inline bool stepsFitLanes(const PhaseStep* steps, int stepCount) noexcept
+{
+    for (int k = 0; k < stepCount; ++k)
+        if (!(std::abs(steps[k].value) < 1073741824.0))
+            return false;
+    return true;
+}
+
+/** Phases as cycles, two lanes: the unsigned phase through the signed conversion, exactly. */
+inline __m128d cyclesSse2(const uint32_t* phase) noexcept
+{
+    const __m128i p = _mm_xor_si128(_mm_loadl_epi64((const __m128i*) phase), _mm_set1_epi32(INT32_MIN));
+    return _mm_mul_pd(_mm_add_pd(_mm_cvtepi32_pd(p), _mm_set1_pd(2147483648.0)), _mm_set1_pd(1.0 / 4294967296.0));
+}
+
+/** p y - trunc(p y) for |p y| < 2^31. */
+inline __m128d syncSse2(__m128d y, double p) noexcept
+{
+    const __m128d py = _mm_mul_pd(_mm_set1_pd(p), y);
+    return _mm_sub_pd(py, _mm_cvtepi32_pd(_mm_cvttpd_epi32(py)));
+}
+
+/** y - floor(y) for |y| < 2^31, floor taken from the truncation. */
+inline __m128d wrapSse2(__m128d y) noexcept
+{
+    const __m128d truncated = _mm_cvtepi32_pd(_mm_cvttpd_epi32(y));
+    const __m128d floor = _mm_sub_pd(truncated, _mm_and_pd(_mm_cmpgt_pd(truncated, y), _mm_set1_pd(1.0)));
+    return _mm_sub_pd(y, floor);
+}
+
+/** Cycles in 0..1 as 32-bit phases (the low two lanes): those from 2^31 up lose 2^31 first, which
+    they hold exactly, and get it back as an integer. */
+inline __m128i phasesFromCyclesSse2(__m128d y) noexcept
+{
+    const __m128d v = _mm_mul_pd(y, _mm_set1_pd(4294967296.0));
+    const __m128d half = _mm_set1_pd(2147483648.0);
+    const __m128d high = _mm_and_pd(_mm_cmpge_pd(v, half), _mm_set1_pd(1.0));
+    const __m128i low = _mm_cvttpd_epi32(_mm_sub_pd(v, _mm_mul_pd(high, half)));
+    return _mm_add_epi32(low, _mm_slli_epi32(_mm_cvttpd_epi32(high), 31));
+}
+
+/** Four copies' reads at their phases, each lane on its own frames. */
+inline __m128 readFourCopies(const Frames* fr, float t, const uint32_t* ph) noexcept
+{
+    uint32_t j[4];
+    for (int k = 0; k < 4; ++k)
+        j[k] = ph[k] >> fr[k].shift;
+    // Lanes set from registers: stores read back as one vector would wait for each other.
+    const __m128i below = _mm_setr_epi32((int) (ph[0] & fr[0].mask), (int) (ph[1] & fr[1].mask),
+                                         (int) (ph[2] & fr[2].mask), (int) (ph[3] & fr[3].mask));
+    const __m128 scale =
+        _mm_setr_ps(fr[0].fractionScale, fr[1].fractionScale, fr[2].fractionScale, fr[3].fractionScale);
+    const __m128 r = _mm_mul_ps(_mm_cvtepi32_ps(below), scale);
+    auto pairs = [&](bool second, __m128& at, __m128& next)
+    {
+        auto from = [&](int k) { return (const __m64*) ((second ? fr[k].b : fr[k].a) + j[k]); };
+        const __m128 lo = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), from(0)), from(1));
+        const __m128 hi = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), from(2)), from(3));
+        at = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0));
+        next = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));
+    };
+    __m128 a0, a1, b0, b1;
+    pairs(false, a0, a1);
+    pairs(true, b0, b1);
+    const __m128 x = _mm_add_ps(a0, _mm_mul_ps(_mm_sub_ps(a1, a0), r));
+    const __m128 y = _mm_add_ps(b0, _mm_mul_ps(_mm_sub_ps(b1, b0), r));
+    return _mm_add_ps(x, _mm_mul_ps(_mm_sub_ps(y, x), _mm_set1_ps(t)));
+}
+
+/** The reads of the copies at their moved phases, four at a time, the rest one by one. */
+inline void readFoursAt(const Frames* frames, int copies, float t, const uint32_t* warped, float* values) noexcept
+{
+    int c = 0;
+    for (; c + 4 <= copies; c += 4)
+        _mm_storeu_ps(values + c, readFourCopies(frames + c, t, warped + c));
+    for (; c < copies; ++c)
+        values[c] = frames[c].read(t, warped[c]);
+}
+
+void readShiftedSse2(const Frames* frames, int copies, float t, const uint32_t* phases, const PhaseStep* steps,
+                     int stepCount, float* values) noexcept
+{
+    // Unmoved phases come back from the cycles as they were: read at them directly.
+    if (stepCount == 0)
+        return readFoursAt(frames, copies, t, phases, values);
+    if (copies > maxShiftedCopies || !stepsFitLanes(steps, stepCount))
+        return readShiftedScalar(frames, copies, t, phases, steps, stepCount, values);
+    uint32_t padded[maxShiftedCopies + 1];
+    std::copy_n(phases, copies, padded);
+    padded[copies] = 0;
+    uint32_t warped[maxShiftedCopies + 1];
+    for (int c = 0; c < copies; c += 2)
+    {
+        __m128d y = cyclesSse2(padded + c);
+        for (int k = 0; k < stepCount; ++k)
+            y = steps[k].sync ? syncSse2(y, steps[k].value) : wrapSse2(_mm_add_pd(y, _mm_set1_pd(steps[k].value)));
+        _mm_storel_epi64((__m128i*) (warped + c), phasesFromCyclesSse2(y));
+    }
+    readFoursAt(frames, copies, t, warped, values);
+}
+
+constexpr CopyReads sse2Reads{&addCopiesSse2, &readAtSse2, &readShiftedSse2};
 
 // AVX2: eight samples a lane step, the neighbours loaded in pairs as on SSE2 (faster than the
 // gather instructions, which fetch one float per lane).
@@ -347,7 +481,58 @@ VF_AVX2 void readAtAvx2(const Frames* frames, int copies, const float* t, float 
     _mm256_zeroupper();
 }
 
-constexpr CopyReads avx2Reads{&addCopiesAvx2, &readAtAvx2};
+/** As on SSE2, four phases a step, the floor and the truncation instructions of their own. */
+VF_AVX2 void readShiftedAvx2(const Frames* frames, int copies, float t, const uint32_t* phases,
+                             const PhaseStep* steps, int stepCount, float* values) noexcept
+{
+    if (stepCount == 0)
+        return readFoursAt(frames, copies, t, phases, values);
+    if (copies > maxShiftedCopies || !stepsFitLanes(steps, stepCount))
+        return readShiftedScalar(frames, copies, t, phases, steps, stepCount, values);
+    uint32_t warped[maxShiftedCopies];
+    const __m256d half = _mm256_set1_pd(2147483648.0);
+    const __m256d one = _mm256_set1_pd(1.0);
+    for (int c = 0; c < copies; c += 4)
+    {
+        uint32_t tail[4] = {};
+        const uint32_t* from = phases + c;
+        if (c + 4 > copies)
+        {
+            std::copy_n(phases + c, copies - c, tail);
+            from = tail;
+        }
+        const __m128i p = _mm_xor_si128(_mm_loadu_si128((const __m128i*) from), _mm_set1_epi32(INT32_MIN));
+        __m256d y = _mm256_mul_pd(_mm256_add_pd(_mm256_cvtepi32_pd(p), half), _mm256_set1_pd(1.0 / 4294967296.0));
+        for (int k = 0; k < stepCount; ++k)
+            if (steps[k].sync)
+            {
+                const __m256d py = _mm256_mul_pd(_mm256_set1_pd(steps[k].value), y);
+                y = _mm256_sub_pd(py, _mm256_round_pd(py, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+            }
+            else
+            {
+                y = _mm256_add_pd(y, _mm256_set1_pd(steps[k].value));
+                y = _mm256_sub_pd(y, _mm256_floor_pd(y));
+            }
+        const __m256d v = _mm256_mul_pd(y, _mm256_set1_pd(4294967296.0));
+        const __m256d high = _mm256_and_pd(_mm256_cmp_pd(v, half, _CMP_GE_OQ), one);
+        const __m128i low = _mm256_cvttpd_epi32(_mm256_sub_pd(v, _mm256_mul_pd(high, half)));
+        const __m128i moved = _mm_add_epi32(low, _mm_slli_epi32(_mm256_cvttpd_epi32(high), 31));
+        if (c + 4 <= copies)
+            _mm_storeu_si128((__m128i*) (warped + c), moved);
+        else
+        {
+            uint32_t last[4];
+            _mm_storeu_si128((__m128i*) last, moved);
+            std::copy_n(last, copies - c, warped + c);
+        }
+    }
+    // Clean upper halves before the reads, which may be built for SSE.
+    _mm256_zeroupper();
+    readFoursAt(frames, copies, t, warped, values);
+}
+
+constexpr CopyReads avx2Reads{&addCopiesAvx2, &readAtAvx2, &readShiftedAvx2};
 #endif
 } // namespace
 

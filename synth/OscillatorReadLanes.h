@@ -24,6 +24,14 @@ struct CopyRun
     float* acc;
 };
 
+/** One warp step that all copies of a sample share: SYNC (y = p y - trunc(p y), value = p = 1 + 7 x
+    amount) or an FM shift (y = y + value, wrapped to 0..1 as y - floor(y)). */
+struct PhaseStep
+{
+    bool sync;
+    double value;
+};
+
 struct CopyReads
 {
     /** For each run in order: acc[0] += pending x gain, then acc[s] += frames.read(t[s], phase + s x inc)
@@ -35,6 +43,12 @@ struct CopyReads
         s < count; with t null every sample morphs by tConst. */
     void (*readAt)(const TableReader::Frames* frames, int copies, const float* t, float tConst, const uint32_t* phases,
                    int stride, int count, float* values) noexcept;
+
+    /** One sample of up to 16 copies, the copies as lanes: for each copy c, y = phases[c] in cycles,
+        then each of the steps in order, in double as the warps do it; values[c] =
+        frames[c].read(t, y as a 32-bit phase). */
+    void (*readShifted)(const TableReader::Frames* frames, int copies, float t, const uint32_t* phases,
+                        const PhaseStep* steps, int stepCount, float* values) noexcept;
 };
 
 /** The reads of path (the scalar reference, SSE2 or AVX2; a path the processor cannot run gives the

@@ -130,6 +130,72 @@ TEST(OscillatorLanes, TheScalarReadsAreTheOneSampleReads)
     }
 }
 
+TEST(OscillatorLanes, SharedStepReadsOfEveryPathAreTheWarpsReads)
+{
+    // All copies of one sample at phases moved by FM and SYNC: every path must give the read at the
+    // phase the warps give one copy, whatever the steps (none, one, two, a little below 0, too large
+    // for the lanes, not a number) and for any number of copies.
+    const MipTable::Level small = noisyLevel(3, 256);
+    const MipTable::Level large = noisyLevel(3, 2048);
+    const TableReader readers[2] = {TableReader(small, 3), TableReader(large, 3)};
+    TableReader::Frames frames[16];
+    uint32_t phases[16];
+    for (int c = 0; c < 16; ++c)
+    {
+        frames[c] = readers[c % 3 == 0 ? 1 : 0].frames(c % 2);
+        phases[c] = (uint32_t) c * 0x9E3779B9u + (c == 5 ? 0xFFFFFFFFu : 0u);
+    }
+    phases[0] = 0;
+    phases[1] = 0x80000000u;
+    // Up to two warps (FM or SYNC), each a type, an amount and (FM) its source's output.
+    struct Warp
+    {
+        int type;
+        float amount, source;
+    };
+    const int fm = warp::fm, sync = warp::sync;
+    const std::vector<std::vector<Warp>> warpSets = {{},
+                                                     {{fm, 0.5f, 0.25f}},
+                                                     {{fm, 0.3f, -0.5f}, {fm, 1.0f, 0.85f}},
+                                                     {{fm, 0.5f, -1.0e-17f}}, // wraps to exactly 1.0, the phase 2^32
+                                                     {{fm, 1.0f, -8.0f}},
+                                                     {{fm, 0.5f, 0.5f}, {fm, 0.5f, -1.0e-17f}},
+                                                     {{sync, 0.5f, 0.0f}},
+                                                     {{sync, 1.0f, 0.0f}, {fm, 0.5f, -0.7f}},
+                                                     {{fm, 0.5f, -1.0e-17f}, {sync, 0.37f, 0.0f}},
+                                                     {{fm, 1.0f, 2.0e9f}}, // too far for the lanes
+                                                     {{fm, 0.5f, std::nanf("")}}};
+    for (const auto& warps : warpSets)
+        for (int copies : {1, 3, 4, 5, 8, 13, 16})
+            for (float t : {0.0f, 0.375f})
+            {
+                int types[2] = {warp::off, warp::off};
+                float amounts[2] = {0.0f, 0.0f};
+                float sources[2] = {0.0f, 0.0f};
+                PhaseStep steps[2];
+                for (size_t k = 0; k < warps.size(); ++k)
+                {
+                    types[k] = warps[k].type;
+                    amounts[k] = warps[k].amount;
+                    sources[k] = warps[k].source;
+                    steps[k] = types[k] == sync ? PhaseStep{true, 1.0 + 7.0 * (double) amounts[k]}
+                                                : PhaseStep{false, 2.0 * amounts[k] * sources[k]};
+                }
+                float expected[16];
+                for (int c = 0; c < copies; ++c)
+                    expected[c] =
+                        frames[c].read(t, phaseFromCycles(applyWarps(types, amounts, sources, cyclesFromPhase(phases[c]))));
+                for (SimdPath path : pathsHere())
+                {
+                    SCOPED_TRACE(std::string(vf::dsp::simdPathName(path)) + " copies " + std::to_string(copies) +
+                                 " warps " + std::to_string(warps.size()));
+                    float values[16];
+                    copyReads(path).readShifted(frames, copies, t, phases, steps, (int) warps.size(), values);
+                    EXPECT_EQ(0, std::memcmp(values, expected, sizeof(float) * (size_t) copies));
+                }
+            }
+}
+
 TEST(OscillatorLanes, WarpLanesOfEveryPathGiveTheBitsOfTheWarpOnOnePhase)
 {
     // The copy loops warp several samples at once; every lane must match the warp on one phase.
@@ -226,71 +292,110 @@ struct LaneRig
     Voice voice;
 };
 
+using namespace warp;
+
+struct LaneCase
+{
+    const char* name;
+    int unison;
+    int w1, w2;
+    float a1, a2;
+    float pos; // position at the start; it glides up every block
+    bool glide;
+    int factor;
+    int sourceUnison = 0; // oscillator B, the FM and RM source, on with this many copies
+    int sourceWarp = off; // B's first warp, reading A at B's amount 0.35
+};
+
+const LaneCase laneCases[] = {
+    {"one copy on one frame", 1, off, off, 0.0f, 0.0f, 0.0f, false, 1},
+    {"16 copies on one frame", 16, off, off, 0.0f, 0.0f, 0.0f, false, 1},
+    {"16 copies between frames", 16, off, off, 0.0f, 0.0f, 0.3f, false, 2},
+    {"7 copies, position gliding across frames", 7, off, off, 0.0f, 0.0f, 0.2f, true, 1},
+    {"BEND", 5, bend, off, 0.4f, 0.0f, 0.6f, false, 2},
+    {"SYNC, position gliding", 16, warp::sync, off, 0.5f, 0.0f, 0.1f, true, 4},
+    {"PWM", 3, pwm, off, 0.7f, 0.0f, 0.5f, false, 1},
+    {"MIRROR", 9, mirror, off, 0.5f, 0.0f, 0.5f, false, 2},
+    {"SYNC then MIRROR", 16, warp::sync, mirror, 0.5f, 0.3f, 0.4f, true, 1},
+    {"PWM then SYNC", 4, pwm, warp::sync, 0.8f, 0.2f, 0.0f, false, 1},
+    {"MIRROR then BEND", 6, mirror, bend, 0.3f, 0.6f, 0.7f, true, 2},
+    {"amount gliding up from 0", 8, off, warp::sync, 0.0f, 0.0f, 0.5f, false, 1},
+    {"unison change crossfading", 5, off, off, 0.0f, 0.0f, 0.5f, false, 1},
+    {"FM from B", 16, fm, off, 0.5f, 0.0f, 0.3f, false, 2, 3},
+    {"RM from B, position gliding", 7, rm, off, 0.6f, 0.0f, 0.2f, true, 1, 16},
+    {"FM then RM, B reading A by FM", 5, fm, rm, 0.3f, 0.4f, 0.5f, false, 1, 16, fm},
+    {"FM at full amount, B reading A by RM", 13, off, fm, 0.0f, 1.0f, 0.0f, true, 2, 2, rm},
+    {"FM then SYNC (each copy warped on its own)", 6, fm, warp::sync, 0.4f, 0.3f, 0.6f, false, 1, 4},
+    {"BEND then FM, position gliding", 9, bend, fm, 0.3f, 0.5f, 0.1f, true, 2, 1, fm},
+    {"FM amount gliding up from 0", 11, off, fm, 0.0f, 0.0f, 0.5f, false, 1, 8},
+    {"FM, unison change crossfading", 5, fm, off, 0.7f, 0.0f, 0.5f, false, 1, 16},
+};
+
+/** The left and right outputs of a case's oscillators over 12 control blocks. */
+std::vector<float> renderLaneCase(const LaneCase& c)
+{
+    auto play = [](OscParams& p, int unison, float detune, float blend, float level, float pitch)
+    {
+        p.on = true;
+        p.unison = unison;
+        p.detune = detune;
+        p.blend = blend;
+        p.level = level;
+        p.pitch = pitch;
+    };
+    LaneRig rig;
+    OscParams& o = rig.params.osc[0];
+    play(o, c.unison, 0.7f, 0.4f, 0.8f, 24.37f); // fast copies: several cycle restarts per chunk
+    o.warpType[0] = c.w1;
+    o.warpType[1] = c.w2;
+    OscillatorState& s = rig.voice.osc[0];
+    s.curPos = o.pos = c.pos;
+    s.curLevel = 0.8f;
+    s.curWarpAmount[0] = o.warpAmount[0] = c.a1;
+    s.curWarpAmount[1] = o.warpAmount[1] = c.a2;
+    for (int i = 0; i < OscillatorState::maxUnison; ++i)
+        s.unisonPhase[i] = (uint32_t) i * 0x9E3779B9u;
+    o.warpSource[0] = o.warpSource[1] = 1;
+    if (c.sourceUnison > 0)
+    {
+        OscParams& b = rig.params.osc[1];
+        play(b, c.sourceUnison, 0.4f, 0.8f, 0.6f, 7.02f);
+        b.pos = 0.7f;
+        b.warpType[0] = c.sourceWarp;
+        b.warpAmount[0] = c.sourceWarp != off ? 0.35f : 0.0f;
+        b.warpSource[0] = 0;
+        OscillatorState& bs = rig.voice.osc[1];
+        bs.curPos = b.pos;
+        bs.curLevel = b.level;
+        bs.curWarpAmount[0] = b.warpAmount[0];
+        for (int i = 0; i < OscillatorState::maxUnison; ++i)
+            bs.unisonPhase[i] = 0x12345678u + (uint32_t) i * 0x7F4A7C15u;
+    }
+    const bool amountGlide = std::string(c.name).find("amount") != std::string::npos;
+    const bool unisonChange = std::string(c.name).find("unison change") != std::string::npos;
+    return rig.render(12, c.factor,
+                      [&](int block)
+                      {
+                          if (c.glide)
+                              o.pos = std::min(1.0f, c.pos + 0.09f * (float) (block + 1));
+                          if (amountGlide)
+                              o.warpAmount[1] = 0.05f * (float) block;
+                          if (unisonChange && block == 4)
+                              o.unison = 11;
+                      });
+}
+
 TEST(OscillatorLanes, EveryPathRendersTheScalarPathsOscillators)
 {
     PathGuard guard;
-    using namespace warp;
-    struct Case
-    {
-        const char* name;
-        int unison;
-        int w1, w2;
-        float a1, a2;
-        float pos; // position at the start; it glides up every block
-        bool glide;
-        int factor;
-    };
-    const Case cases[] = {
-        {"one copy on one frame", 1, off, off, 0.0f, 0.0f, 0.0f, false, 1},
-        {"16 copies on one frame", 16, off, off, 0.0f, 0.0f, 0.0f, false, 1},
-        {"16 copies between frames", 16, off, off, 0.0f, 0.0f, 0.3f, false, 2},
-        {"7 copies, position gliding across frames", 7, off, off, 0.0f, 0.0f, 0.2f, true, 1},
-        {"BEND", 5, bend, off, 0.4f, 0.0f, 0.6f, false, 2},
-        {"SYNC, position gliding", 16, warp::sync, off, 0.5f, 0.0f, 0.1f, true, 4},
-        {"PWM", 3, pwm, off, 0.7f, 0.0f, 0.5f, false, 1},
-        {"MIRROR", 9, mirror, off, 0.5f, 0.0f, 0.5f, false, 2},
-        {"SYNC then MIRROR", 16, warp::sync, mirror, 0.5f, 0.3f, 0.4f, true, 1},
-        {"PWM then SYNC", 4, pwm, warp::sync, 0.8f, 0.2f, 0.0f, false, 1},
-        {"MIRROR then BEND", 6, mirror, bend, 0.3f, 0.6f, 0.7f, true, 2},
-        {"amount gliding up from 0", 8, off, warp::sync, 0.0f, 0.0f, 0.5f, false, 1},
-        {"unison change crossfading", 5, off, off, 0.0f, 0.0f, 0.5f, false, 1},
-    };
-    for (const Case& c : cases)
+    for (const LaneCase& c : laneCases)
     {
         SCOPED_TRACE(c.name);
         std::vector<float> reference;
         for (SimdPath path : pathsHere())
         {
             ASSERT_EQ(vf::dsp::forceSimdPath(path), path);
-            LaneRig rig;
-            OscParams& o = rig.params.osc[0];
-            o.on = true;
-            o.unison = c.unison;
-            o.detune = 0.7f;
-            o.blend = 0.4f;
-            o.level = 0.8f;
-            o.pitch = 24.37f; // fast copies: several cycle restarts per chunk
-            o.warpType[0] = c.w1;
-            o.warpType[1] = c.w2;
-            OscillatorState& s = rig.voice.osc[0];
-            s.curPos = o.pos = c.pos;
-            s.curLevel = 0.8f;
-            s.curWarpAmount[0] = o.warpAmount[0] = c.a1;
-            s.curWarpAmount[1] = o.warpAmount[1] = c.a2;
-            for (int i = 0; i < OscillatorState::maxUnison; ++i)
-                s.unisonPhase[i] = (uint32_t) i * 0x9E3779B9u;
-            const bool amountGlide = std::string(c.name).find("amount") != std::string::npos;
-            const bool unisonChange = std::string(c.name).find("unison change") != std::string::npos;
-            const auto out = rig.render(12, c.factor,
-                                        [&](int block)
-                                        {
-                                            if (c.glide)
-                                                o.pos = std::min(1.0f, c.pos + 0.09f * (float) (block + 1));
-                                            if (amountGlide)
-                                                o.warpAmount[1] = 0.05f * (float) block;
-                                            if (unisonChange && block == 4)
-                                                o.unison = 11;
-                                        });
+            const auto out = renderLaneCase(c);
             if (path == SimdPath::scalar)
             {
                 reference = out;
@@ -303,5 +408,32 @@ TEST(OscillatorLanes, EveryPathRendersTheScalarPathsOscillators)
                 EXPECT_TRUE(sameBits(out, reference)) << vf::dsp::simdPathName(path);
         }
     }
+}
+
+TEST(OscillatorLanes, CrossModulationRendersToTheBitAsBefore)
+{
+    // The oscillators that read each other (FM, RM) hashed against renders taken before their
+    // copies were read together: a changed hash means saved sounds now sound different.
+    const std::pair<const char*, uint64_t> expected[] = {
+        {"FM from B", 0x049880f3d80a57fbull},
+        {"RM from B, position gliding", 0xda21bc7da6fb03ddull},
+        {"FM then RM, B reading A by FM", 0xa81e838ffc714598ull},
+        {"FM at full amount, B reading A by RM", 0xb626149118724c68ull},
+        {"FM then SYNC (each copy warped on its own)", 0xb829365369ad345full},
+        {"BEND then FM, position gliding", 0x7321ae501829dbe5ull},
+        {"FM amount gliding up from 0", 0xf023da099eeddffaull},
+        {"FM, unison change crossfading", 0xae31246a2acbdb39ull},
+    };
+    for (const auto& [name, hash] : expected)
+        for (const LaneCase& c : laneCases)
+            if (std::string(c.name) == name)
+            {
+                const auto out = renderLaneCase(c);
+                uint64_t h = 1469598103934665603ull;
+                const auto* bytes = reinterpret_cast<const unsigned char*>(out.data());
+                for (size_t i = 0; i < out.size() * sizeof(float); ++i)
+                    h = (h ^ bytes[i]) * 1099511628211ull;
+                EXPECT_EQ(h, hash) << name;
+            }
 }
 } // namespace
