@@ -5,6 +5,7 @@
 #include "dsp/FilterSvf.h"
 #include "dsp/Lanes.h"
 #include "dsp/SimdPath.h"
+#include "support/SimdPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +20,6 @@ using vf::dsp::SimdPath;
 
 constexpr int samples = 64;
 constexpr double rate = 96000.0;
-
-std::vector<SimdPath> pathsHere()
-{
-    std::vector<SimdPath> paths{SimdPath::scalar, SimdPath::sse2};
-    if (vf::dsp::bestSimdPath() == SimdPath::avx2)
-        paths.push_back(SimdPath::avx2);
-    return paths;
-}
 
 /** One lane's own settings: cutoff, resonance and drive differ from lane to lane. */
 vf::dsp::FilterSettings laneSettings(int lane, int mode, bool levelCompensation, bool later)
@@ -101,7 +94,7 @@ struct Case
 std::vector<Case> cases()
 {
     std::vector<Case> list;
-    for (SimdPath path : pathsHere())
+    for (SimdPath path : vf::test::simdPathsHere())
         for (int lanes : {1, 3, 6, 9, 19})
             for (int mode = 0; mode < 6; ++mode)
                 for (bool steady : {true, false})

@@ -2,6 +2,7 @@
 // processor has it; several groups of each side by side) renders bit for bit what the one-channel
 // code renders.
 #include "core/VirenFluxProcessor.h"
+#include "support/SimdPaths.h"
 #include "support/TestEnvironment.h"
 
 #include "dsp/Decimator2x.h"
@@ -20,26 +21,8 @@
 namespace
 {
 using vf::dsp::SimdPath;
-
-std::vector<SimdPath> pathsHere()
-{
-    std::vector<SimdPath> paths{SimdPath::scalar, SimdPath::sse2};
-    if (vf::dsp::bestSimdPath() == SimdPath::avx2)
-        paths.push_back(SimdPath::avx2);
-    return paths;
-}
-
-/** Restores the path in use when a test ends. */
-struct PathGuard
-{
-    ~PathGuard() { vf::dsp::forceSimdPath(saved); }
-    SimdPath saved = vf::dsp::activeSimdPath();
-};
-
-bool sameBits(const std::vector<float>& a, const std::vector<float>& b)
-{
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
-}
+using vf::test::sameBits;
+using PathGuard = vf::test::SimdPathGuard;
 
 // ---------------------------------------------------------------------------------------------
 // The resampling kernels against HalfBandFilter and Decimator2x, for lane counts that fill no,
@@ -49,7 +32,7 @@ TEST(VoiceLanes, ResamplingLanesMatchTheOneChannelFiltersOnEveryPath)
 {
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
-    for (SimdPath path : pathsHere())
+    for (SimdPath path : vf::test::simdPathsHere())
         for (int lanes : {1, 3, 5, 9, 19})
             for (int factor : {2, 4})
                 for (int count : {32, 7}) // a whole chunk, and one that ends between tiles
@@ -259,7 +242,7 @@ TEST(VoiceLanes, EveryPathRendersTheScalarPathsSamples)
     {
         SCOPED_TRACE(c.name);
         std::vector<float> reference;
-        for (SimdPath path : pathsHere())
+        for (SimdPath path : vf::test::simdPathsHere())
         {
             ASSERT_EQ(vf::dsp::forceSimdPath(path), path);
             Rig rig;
