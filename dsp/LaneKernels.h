@@ -86,17 +86,17 @@ typedef float F __attribute__((vector_size(4 * VF_LANES)));
 inline void transpose(const V* in, V* out) noexcept
 {
 #if VF_LANES == 2
-    out[0] = __builtin_shuffle(in[0], in[1], Mask{0, 2});
-    out[1] = __builtin_shuffle(in[0], in[1], Mask{1, 3});
+    out[0] = __builtin_shufflevector(in[0], in[1], 0, 2);
+    out[1] = __builtin_shufflevector(in[0], in[1], 1, 3);
 #else
-    const V t0 = __builtin_shuffle(in[0], in[1], Mask{0, 4, 2, 6});
-    const V t1 = __builtin_shuffle(in[0], in[1], Mask{1, 5, 3, 7});
-    const V t2 = __builtin_shuffle(in[2], in[3], Mask{0, 4, 2, 6});
-    const V t3 = __builtin_shuffle(in[2], in[3], Mask{1, 5, 3, 7});
-    out[0] = __builtin_shuffle(t0, t2, Mask{0, 1, 4, 5});
-    out[1] = __builtin_shuffle(t1, t3, Mask{0, 1, 4, 5});
-    out[2] = __builtin_shuffle(t0, t2, Mask{2, 3, 6, 7});
-    out[3] = __builtin_shuffle(t1, t3, Mask{2, 3, 6, 7});
+    const V t0 = __builtin_shufflevector(in[0], in[1], 0, 4, 2, 6);
+    const V t1 = __builtin_shufflevector(in[0], in[1], 1, 5, 3, 7);
+    const V t2 = __builtin_shufflevector(in[2], in[3], 0, 4, 2, 6);
+    const V t3 = __builtin_shufflevector(in[2], in[3], 1, 5, 3, 7);
+    out[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+    out[1] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+    out[2] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+    out[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
 #endif
 }
 
