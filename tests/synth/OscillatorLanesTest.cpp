@@ -134,7 +134,8 @@ TEST(OscillatorLanes, SharedStepReadsOfEveryPathAreTheWarpsReads)
 {
     // All copies of one sample at phases moved by FM and SYNC: every path must give the read at the
     // phase the warps give one copy, whatever the steps (none, one, two, a little below 0, too large
-    // for the lanes, not a number) and for any number of copies.
+    // for the lanes) and for any number of copies. A step that is not a number has no reference: the
+    // sources are bounded numbers, and the scalar phase conversion is undefined for it.
     const MipTable::Level small = noisyLevel(3, 256);
     const MipTable::Level large = noisyLevel(3, 2048);
     const TableReader readers[2] = {TableReader(small, 3), TableReader(large, 3)};
@@ -163,8 +164,7 @@ TEST(OscillatorLanes, SharedStepReadsOfEveryPathAreTheWarpsReads)
                                                      {{sync, 0.5f, 0.0f}},
                                                      {{sync, 1.0f, 0.0f}, {fm, 0.5f, -0.7f}},
                                                      {{fm, 0.5f, -1.0e-17f}, {sync, 0.37f, 0.0f}},
-                                                     {{fm, 1.0f, 2.0e9f}}, // too far for the lanes
-                                                     {{fm, 0.5f, std::nanf("")}}};
+                                                     {{fm, 1.0f, 2.0e9f}}}; // too far for the lanes
     for (const auto& warps : warpSets)
         for (int copies : {1, 3, 4, 5, 8, 13, 16})
             for (float t : {0.0f, 0.375f})
