@@ -33,6 +33,19 @@ int MipTable::levelIndex(double f) const noexcept
     return (int) juce::jlimit(0.0, last, level);
 }
 
+float MipTable::firstHalfMean(const Level& level, int f) noexcept
+{
+    if ((size_t) f < level.halfMeans.size())
+        return level.halfMeans[(size_t) f];
+    // The trapezoid over samples 0..size/2: exact for the straight lines the read draws between them.
+    const float* x = level.frame(f);
+    const int half = level.size / 2;
+    double sum = 0.5 * ((double) x[0] + (double) x[half]);
+    for (int n = 1; n < half; ++n)
+        sum += x[n];
+    return half > 0 ? (float) (sum / half) : x[0];
+}
+
 size_t MipTable::sampleBytes() const noexcept
 {
     size_t bytes = 0;
@@ -130,6 +143,9 @@ std::shared_ptr<const MipTable> MipTable::build(const WavetableData& source, dou
                 second[level.size] = second[0];
             }
         }
+        level.halfMeans.reserve((size_t) table->frames);
+        for (int f = 0; f < table->frames; ++f)
+            level.halfMeans.push_back(firstHalfMean(level, f));
         table->levels.push_back(std::move(level));
     }
 

@@ -18,9 +18,10 @@ struct MipTable
 {
     struct Level
     {
-        int32_t harmonics = 0;      // highest harmonic kept (1..harmonics, no DC)
-        int32_t size = 0;           // samples per frame, a power of two from 256 to 4096
-        std::vector<float> samples; // frames x (size + 1): each frame ends with a copy of its first sample
+        int32_t harmonics = 0;        // highest harmonic kept (1..harmonics, no DC)
+        int32_t size = 0;             // samples per frame, a power of two from 256 to 4096
+        std::vector<float> samples;   // frames x (size + 1): each frame ends with a copy of its first sample
+        std::vector<float> halfMeans; // per frame: the mean of its first half as the linear read sees it
 
         const float* frame(int index) const noexcept { return samples.data() + (size_t) index * (size_t) (size + 1); }
     };
@@ -41,6 +42,9 @@ struct MipTable
     int levelIndex(double f) const noexcept;
     const Level& levelFor(double f) const noexcept { return levels[(size_t) levelIndex(f)]; }
 
+    /** The mean over the first half cycle of frame f of level, between its samples linearly (the
+        level's stored means, or computed when it has none). */
+    static float firstHalfMean(const Level& level, int f) noexcept;
     /** Bytes held by the levels' samples. */
     size_t sampleBytes() const noexcept;
 

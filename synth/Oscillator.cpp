@@ -33,6 +33,15 @@ constexpr int numOsc = Voice::numOscillators;
 constexpr int maxUnison = OscillatorState::maxUnison;
 constexpr double lastPhaseBeforeWrap = 0.999999999;
 
+/** Where PWM at amount a ends the first half of the wave, in cycles. */
+inline double pwmTurn(double a) noexcept
+{
+    return 0.5 - 0.49 * a;
+}
+
+/** A lone PWM's first half passed within fewer samples than this is held at its mean. */
+constexpr double pwmHoldSamples = 4.0;
+
 /** Bound on the output FM and RM read from another oscillator. A plain oscillator never reaches it
     (16 copies in phase at unit power peak near 4); only ring-modulation loops do, where two
     oscillators reading each other would otherwise multiply their outputs sample by sample until
@@ -179,17 +188,23 @@ void smoothCorners(const TableReader& reader, const Ramps& r, const float* amoun
         }
         else if constexpr (W == warp::pwm)
         {
-            const double w = 0.5 - 0.49 * a;
-            const double first = 0.5 / w, second = 0.5 / (1.0 - w);
-            // A first half shorter than a sample is no corner between straight runs any more; down to
-            // one sample both corners are smoothed, each on its own.
-            if (w < cyclesPerSample)
-                continue;
+            const double w = pwmTurn(a);
+            // A first half within a few samples is held at its mean (finishWarpedCopy): at the
+            // restart the read turns from the wave's end at the second half's speed to standing
+            // still, at w back to that speed. Otherwise the speed turns from the second half's to the
+            // first's at the restart and back at w.
+            const bool held = w < pwmHoldSamples * cyclesPerSample;
+            const double first = held ? 0.0 : 0.5 / w, second = 0.5 / (1.0 - w);
             eachPassing(0u,
                         [&](int n, double d)
                         {
-                            if (inRange(n))
-                                add(n, d, readSlope(frames(n), r.t[n], 0) * (first - second) * cyclesPerSample);
+                            if (!inRange(n))
+                                return;
+                            const TableReader::Frames fr = frames(n);
+                            const double turn =
+                                held ? -readSlope(fr, r.t[n], phaseFromCycles(lastPhaseBeforeWrap)) * second
+                                     : readSlope(fr, r.t[n], 0) * (first - second);
+                            add(n, d, turn * cyclesPerSample);
                         });
             const double y = (double) ph / 4294967296.0;
             if (steady)
@@ -298,8 +313,9 @@ void renderPlain(const CopyReads& reads, const MipTable& table, const Ramps& r, 
     the first sample after it, and the restart's own sample takes the step correction; then the
     corners are smoothed. */
 template <int W1, int W2>
-void finishWarpedCopy(const TableReader& reader, const Ramps& r, int count, uint32_t& phaseRef, uint32_t inc,
-                      float gain, float& pendingRef, float* values, float* acc) noexcept
+void finishWarpedCopy(const TableReader& reader, const MipTable::Level& level, int frames, const Ramps& r, int count,
+                      uint32_t& phaseRef, uint32_t inc, float gain, float& pendingRef, float* values,
+                      float* acc) noexcept
 {
     const auto chain = [&r](int s)
     {
@@ -307,6 +323,60 @@ void finishWarpedCopy(const TableReader& reader, const Ramps& r, int count, uint
         const float a2 = r.amount[1][s];
         return [a1, a2](double y) noexcept { return shapeAs<W2>(shapeAs<W1>(y, a1), a2); };
     };
+
+    // A lone PWM whose first half passes within a few samples: that half is no run of samples the
+    // read could follow any more. The copy holds the half's mean meanwhile, so at the restart it
+    // steps from the wave's end to the mean and where the half ends from the mean to the second
+    // half's start; both steps are smoothed like the restart's jump.
+    constexpr bool lonePwm = (W1 == warp::pwm && W2 == warp::off) || (W1 == warp::off && W2 == warp::pwm);
+    const double cyclesPerSample = (double) inc / 4294967296.0;
+    const auto narrowTurn = [&r, cyclesPerSample](int s) noexcept
+    {
+        const float a = r.amount[W1 == warp::pwm ? 0 : 1][s];
+        const double w = pwmTurn(a);
+        return a > 0.0f && w < pwmHoldSamples * cyclesPerSample ? w : 0.0;
+    };
+    const auto halfMean = [&](int s) noexcept
+    {
+        const double a = MipTable::firstHalfMean(level, r.f0[s]);
+        const double b = frames >= 2 ? MipTable::firstHalfMean(level, r.f0[s] + 1) : a;
+        return a + (b - a) * (double) r.t[s];
+    };
+    float owedPastChunk = 0.0f;
+    if constexpr (lonePwm)
+        if (inc > 0)
+        {
+            // The samples in the first half: the first few after each restart (or the chunk's first).
+            uint32_t phase = phaseRef;
+            for (int s = 0; s < count;)
+            {
+                const double turn = narrowTurn(s);
+                const double y = cyclesFromPhase(phase);
+                if (turn > 0.0 && y < turn)
+                {
+                    const double mean = halfMean(s);
+                    values[s] = (float) mean;
+                    if (y + cyclesPerSample >= turn)
+                    {
+                        // The half ends within this sample.
+                        const double d = (turn - y) / cyclesPerSample;
+                        const double q = ((double) reader.read(r.f0[s], r.t[s], 0x80000000u) - mean) * 0.5;
+                        values[s] += (float) ((1.0 - d) * (1.0 - d) * q);
+                        (s + 1 < count ? values[s + 1] : owedPastChunk) += (float) (-d * d * q);
+                    }
+                    ++s;
+                    phase += inc;
+                    continue;
+                }
+                // Past it: on to the first sample after the next restart.
+                const uint64_t toNext = (uint64_t) ((0xFFFFFFFFu - phase) / inc) + 1;
+                if (toNext >= (uint64_t) (count - s))
+                    break;
+                s += (int) toNext;
+                phase += (uint32_t) toNext * inc;
+            }
+        }
+
     uint32_t phase = phaseRef;
     float pending = pendingRef;
     for (int s = 0; s < count;)
@@ -325,11 +395,35 @@ void finishWarpedCopy(const TableReader& reader, const Ramps& r, int count, uint
             values[s] += pending;
             pending = 0.0f;
             if (r.stepNeeded[s])
-                values[s] += readTableWithStep(reader, r.f0[s], r.t[s], phase, inc, chain(s), pending);
+            {
+                if (const double turn = lonePwm ? narrowTurn(s) : 0.0; turn > 0.0)
+                {
+                    // From the wave's end to the first half's mean, and when the half ends before
+                    // the next sample, on from there to the second half's start.
+                    const double mean = halfMean(s);
+                    const float end = reader.read(r.f0[s], r.t[s], phaseFromCycles(lastPhaseBeforeWrap));
+                    const double d = (4294967296.0 - (double) phase) / (double) inc;
+                    const double q = (mean - (double) end) * 0.5;
+                    double now = (1.0 - d) * (1.0 - d) * q;
+                    double next = -d * d * q;
+                    const double halfEnd = d + turn / cyclesPerSample;
+                    if (halfEnd < 1.0)
+                    {
+                        const double q2 = ((double) reader.read(r.f0[s], r.t[s], 0x80000000u) - mean) * 0.5;
+                        now += (1.0 - halfEnd) * (1.0 - halfEnd) * q2;
+                        next -= halfEnd * halfEnd * q2;
+                    }
+                    values[s] += (float) now;
+                    pending = (float) next;
+                }
+                else
+                    values[s] += readTableWithStep(reader, r.f0[s], r.t[s], phase, inc, chain(s), pending);
+            }
             phase += inc;
             ++s;
         }
     }
+    pending += owedPastChunk;
     for (int s = 0; s < count; ++s)
         acc[s] += values[s] * gain;
     if constexpr (W2 == warp::off && warp::shapesPhase(W1))
@@ -366,8 +460,8 @@ void renderWarped(const CopyReads& reads, const MipTable& table, const Ramps& r,
                                       &values[0][from]);
                  });
     for (int c = 0; c < copies; ++c)
-        finishWarpedCopy<W1, W2>(readers[c], r, count, phases[c], incs[c], gains[c], pending[c], values[c],
-                                 acc[sides[c] < 0 ? 2 : sides[c]]);
+        finishWarpedCopy<W1, W2>(readers[c], *mips[c], table.frames, r, count, phases[c], incs[c], gains[c], pending[c],
+                                 values[c], acc[sides[c] < 0 ? 2 : sides[c]]);
 }
 
 using CopiesRenderer = void (*)(const CopyReads&, const MipTable&, const Ramps&, int, int, uint32_t*, const uint32_t*,
@@ -782,8 +876,16 @@ void renderOscillators(const OscillatorContext& context, Voice& voice, const Eng
     {
         const OscParams& o = own.osc[i];
         active[i] = isActive(context, o, i, mask);
+        if (active[i])
+            for (int k = 0; k < 2; ++k)
+                cross = cross || ((o.warpType[k] == warp::fm || o.warpType[k] == warp::rm) &&
+                                  std::max(o.warpAmount[k], voice.osc[i].curWarpAmount[k]) > 0.0f);
+    }
+    for (int i = 0; i < numOsc; ++i)
+    {
         if (!active[i])
             continue;
+        const OscParams& o = own.osc[i];
         OscillatorState& s = voice.osc[i];
         if (blockStart)
         {
@@ -794,17 +896,22 @@ void renderOscillators(const OscillatorContext& context, Voice& voice, const Eng
             s.curDetune = o.detune;
         }
 
-        // Warps that run through the wave faster than the note need a level with fewer harmonics.
+        // Warps that run through the wave faster than the note need a level with fewer harmonics,
+        // but for a lone PWM's copies that pass its first half within a few samples (held then).
         double bandwidth = 1.0;
+        double holdAbove = 0.0, pwmSpeed = 1.0;
         for (int k = 0; k < 2; ++k)
         {
             const double a = std::max(o.warpAmount[k], s.curWarpAmount[k]);
-            const bool crossWarp = o.warpType[k] == warp::fm || o.warpType[k] == warp::rm;
-            cross = cross || (crossWarp && a > 0.0);
             if (a > 0.0)
                 bandwidth *= warpSpeedFactor(o.warpType[k], a);
+            if (o.warpType[k] == warp::pwm && a > 0.0 && !cross && !warp::shapesPhase(o.warpType[1 - k]))
+            {
+                holdAbove = pwmTurn(a) / pwmHoldSamples;
+                pwmSpeed = warpSpeedFactor(warp::pwm, a);
+            }
         }
-        updateUnison(s, o, *context.tables[i], voice.note, rate, bandwidth);
+        updateUnison(s, o, *context.tables[i], voice.note, rate, bandwidth, holdAbove, pwmSpeed);
     }
 
     OscillatorTarget targets[numOsc];

@@ -28,6 +28,7 @@ struct OscillatorState
     bool unisonValid = false;
     double unisonRate = 0.0;
     double unisonBandwidth = 0.0;
+    double unisonHoldAbove = 0.0;
     float unisonPitch = 0.0f;
     float unisonDetune = 0.0f;
     float unisonBlend = 0.0f;

@@ -29,12 +29,12 @@ float unisonStackOffset(int stack, int copy) noexcept
 }
 
 void updateUnison(OscillatorState& s, const OscParams& o, const MipTable& table, int note, double rate,
-                  double bandwidth) noexcept
+                  double bandwidth, double holdAbove, double pwmSpeed) noexcept
 {
     const int n = juce::jlimit(1, OscillatorState::maxUnison, o.unison);
-    if (s.unisonValid && s.unisonRate == rate && s.unisonBandwidth == bandwidth && s.unisonPitch == o.pitch &&
-        s.unisonDetune == s.curDetune && s.unisonBlend == o.blend && s.unisonCount == n && s.unisonStack == o.stack &&
-        s.unisonTableSerial == table.serial)
+    if (s.unisonValid && s.unisonRate == rate && s.unisonBandwidth == bandwidth && s.unisonHoldAbove == holdAbove &&
+        s.unisonPitch == o.pitch && s.unisonDetune == s.curDetune && s.unisonBlend == o.blend && s.unisonCount == n &&
+        s.unisonStack == o.stack && s.unisonTableSerial == table.serial)
         return;
 
     // A new table may free the old one's levels: copies still fading out from it stop.
@@ -61,6 +61,7 @@ void updateUnison(OscillatorState& s, const OscParams& o, const MipTable& table,
     s.unisonValid = true;
     s.unisonRate = rate;
     s.unisonBandwidth = bandwidth;
+    s.unisonHoldAbove = holdAbove;
     s.unisonPitch = o.pitch;
     s.unisonDetune = s.curDetune;
     s.unisonBlend = o.blend;
@@ -81,7 +82,8 @@ void updateUnison(OscillatorState& s, const OscParams& o, const MipTable& table,
         }
         const double f = 440.0 * std::exp2(((double) note + (double) offset - 69.0) / 12.0);
         s.unisonInc[i] = (uint32_t) (uint64_t) std::llround(f / rate * 4294967296.0);
-        s.unisonMip[i] = &table.levels[(size_t) table.levelIndex(f * bandwidth)];
+        const bool held = holdAbove > 0.0 && f / rate > holdAbove;
+        s.unisonMip[i] = &table.levels[(size_t) table.levelIndex(f * (held ? bandwidth / pwmSpeed : bandwidth))];
         if (n == 1)
         {
             s.unisonGain[i] = 1.0f;

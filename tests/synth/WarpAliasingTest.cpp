@@ -97,21 +97,23 @@ TEST(WarpAliasing, EveryWarpKeepsWhatFoldsBackUnderTheHarmonics)
     // Each copy reads the level for its warp's top speed, the jumps and corners of a lone shaping
     // warp are smoothed, and a warped oscillator runs at twice or four times the rate (by the note
     // times that speed), where what the smoothing leaves folds back from far enough up for the
-    // decimator to take it. That holds every warp 60 dB under its harmonics, but for two whose wave
-    // is not band-limited at any rate the voice runs: PWM at 100 %, whose first half lasts 1 % of
-    // the cycle (shorter than a sample at 4x above note 84), and FM from a saw, whose phase jumps
-    // with the saw's edge (by up to 2 cycles at 100 %). Their bounds hold what they reach, so that
-    // it cannot grow unnoticed.
+    // decimator to take it. PWM near 100 % at high notes passes its first half within a few
+    // samples even then: the copy holds that half's mean, so both its ends are smoothed steps (98 %
+    // and 100 % cover a half within one sample, within one to four, and beyond). That holds every
+    // warp 60 dB under its harmonics but one whose wave is not band-limited at any rate the voice
+    // runs: FM from a saw, whose phase jumps with the saw's edge (by up to 2 cycles at 100 %). Its
+    // bounds hold what it reaches, so that it cannot grow unnoticed.
     constexpr double req = -60.0;
     const WarpCase cases[] = {
-        {"OFF", 0, 0.0f, {req, req, req}},     {"BEND", 1, 100.0f, {req, req, req}},
-        {"BEND", 1, 40.0f, {req, req, req}},   {"BEND", 1, 5.0f, {req, req, req}},
-        {"SYNC", 2, 40.0f, {req, req, req}},   {"SYNC", 2, 10.0f, {req, req, req}},
-        {"PWM", 3, 100.0f, {req, -23, -19}},   {"PWM", 3, 50.0f, {req, req, req}},
-        {"PWM", 3, 10.0f, {req, req, req}},    {"MIRROR", 4, 100.0f, {req, req, req}},
-        {"MIRROR", 4, 50.0f, {req, req, req}}, {"MIRROR", 4, 10.0f, {req, req, req}},
-        {"FM", 5, 100.0f, {-26, -26, -30}},    {"FM", 5, 30.0f, {-12, req, req}},
-        {"RM", 6, 100.0f, {req, req, req}},    {"RM", 6, 50.0f, {req, req, req}},
+        {"OFF", 0, 0.0f, {req, req, req}},      {"BEND", 1, 100.0f, {req, req, req}},
+        {"BEND", 1, 40.0f, {req, req, req}},    {"BEND", 1, 5.0f, {req, req, req}},
+        {"SYNC", 2, 40.0f, {req, req, req}},    {"SYNC", 2, 10.0f, {req, req, req}},
+        {"PWM", 3, 100.0f, {req, req, req}},    {"PWM", 3, 98.0f, {req, req, req}},
+        {"PWM", 3, 50.0f, {req, req, req}},     {"PWM", 3, 10.0f, {req, req, req}},
+        {"MIRROR", 4, 100.0f, {req, req, req}}, {"MIRROR", 4, 50.0f, {req, req, req}},
+        {"MIRROR", 4, 10.0f, {req, req, req}},  {"FM", 5, 100.0f, {-26, -26, -30}},
+        {"FM", 5, 30.0f, {-12, req, req}},      {"RM", 6, 100.0f, {req, req, req}},
+        {"RM", 6, 50.0f, {req, req, req}},
     };
     const auto table = sawTable();
     for (const WarpCase& c : cases)
