@@ -100,8 +100,10 @@ template <int W, int span> VF_FDN_INLINE void butterflyInside(typename Lanes<W>:
     }
 }
 
-/** The step over W lines at once: the reference's arithmetic, lane for line. */
-template <int W> struct VectorStep
+/** The step over W lines at once: the reference's arithmetic, lane for line. Settled: every
+    line's delay sits at its length, so the glide moves nothing. InRange: settled, and no
+    modulation takes a read outside 4..maxDelay, so the clamp gives back the position. */
+template <int W, bool Settled, bool InRange> struct VectorStep
 {
     using L = Lanes<W>;
     using V = typename L::V;
@@ -109,10 +111,9 @@ template <int W> struct VectorStep
 
     FdnLines& lines;
     double depth;
-    bool settled; // every line's delay sits at its length: the glide moves nothing
 
-    VF_FDN_INLINE bool operator()(uint32_t writeCount, double x, bool rotate, bool wantActive, double& left,
-                                  double& right) noexcept
+    template <bool wantActive>
+    VF_FDN_INLINE bool step(uint32_t writeCount, double x, bool rotate, double& left, double& right) noexcept
     {
         if (rotate)
             for (int q = 0; q < vectors; ++q)
@@ -133,7 +134,7 @@ template <int W> struct VectorStep
             const int j = q * W;
             // A settled delay glides by exactly 0: smoothed + 0 is smoothed.
             V glided = load<V>(lines.smoothedLength + j);
-            if (!settled)
+            if constexpr (!Settled)
             {
                 const V target = __builtin_convertvector(load<typename L::Whole>(lines.length + j), V);
                 V move = target - glided;
@@ -143,7 +144,8 @@ template <int W> struct VectorStep
                 store(lines.smoothedLength + j, glided);
             }
             V p = glided + load<V>(lines.modSin + j) * depth;
-            clampLanes<W>(p, V{} + 4.0, load<V>(lines.maxDelay + j));
+            if constexpr (!InRange)
+                clampLanes<W>(p, V{} + 4.0, load<V>(lines.maxDelay + j));
             const typename L::Whole g = __builtin_convertvector(p, typename L::Whole); // p >= 4: the floor
             const V t = p - __builtin_convertvector(g, V);
             const V tMinus1 = t - 1.0, tMinus2 = t - 2.0, tPlus1 = t + 1.0;
@@ -175,11 +177,11 @@ template <int W> struct VectorStep
             const V mid = y - low - high;
             v[q] = low * load<V>(lines.gainLow + j) + mid * load<V>(lines.gainMid + j) + high * load<V>(lines.gainHigh + j);
             flushLanes<W>(v[q]);
-            if (wantActive)
+            if constexpr (wantActive)
                 nonZero |= (typename L::Bits) v[q] | (typename L::Bits) low | (typename L::Bits) upper;
         }
         bool active = false;
-        if (wantActive)
+        if constexpr (wantActive)
             for (int lane = 0; lane < W; ++lane)
                 active = active || (nonZero[lane] & ~signBit) != 0;
 
@@ -212,14 +214,9 @@ template <int W> struct VectorStep
             if constexpr (W == 4)
                 butterflyInside<W, 2>(v[q]);
         }
-        for (int apart = 1; apart < vectors; apart *= 2)
-            for (int start = 0; start < vectors; start += 2 * apart)
-                for (int q = start; q < start + apart; ++q)
-                {
-                    const V a = v[q], b = v[q + apart];
-                    v[q] = a + b;
-                    v[q + apart] = a - b;
-                }
+        butterflyBetween<1>(v);
+        butterflyBetween<2>(v);
+        butterflyBetween<4>(v);
         // Feedback: output k goes to the line it feeds (the permutation is in the write
         // addresses) with that line's sign; the scale 0.25 and the sign are one exact factor.
         // The input enters at a quarter level, + on even lines and - on odd ones, then the
@@ -249,6 +246,24 @@ template <int W> struct VectorStep
         if (writesNearStart(lines, writeCount))
             writeGuards(lines, writeCount, w, fed.line);
         return active;
+    }
+
+    /** One Hadamard stage whose pairs lie `apart` vectors apart (none when that is the width).
+        Its butterflies are disjoint; the loop has a fixed count, so it unrolls and the vectors
+        stay in registers (a loop over the stages kept the narrow path's eight in memory). */
+    template <int apart> static VF_FDN_INLINE void butterflyBetween(V (&v)[vectors]) noexcept
+    {
+        if constexpr (apart < vectors)
+        {
+#pragma GCC unroll 8
+            for (int k = 0; k < vectors / 2; ++k)
+            {
+                const int q = (k / apart) * 2 * apart + k % apart;
+                const V a = v[q], b = v[q + apart];
+                v[q] = a + b;
+                v[q + apart] = a - b;
+            }
+        }
     }
 
     // The signs of the even (left) and odd (right) lines in the output sums, pair m = lines 2m, 2m + 1.

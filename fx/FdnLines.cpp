@@ -124,8 +124,8 @@ struct ReferenceStep
     FdnLines& lines;
     double depth;
 
-    VF_FDN_INLINE bool operator()(uint32_t writeCount, double x, bool rotate, bool, double& left,
-                                  double& right) noexcept
+    template <bool>
+    VF_FDN_INLINE bool step(uint32_t writeCount, double x, bool rotate, double& left, double& right) noexcept
     {
         if (rotate)
             lines.rotatePhasors();
@@ -224,7 +224,9 @@ template <typename Step> VF_FDN_INLINE int runWith(FdnLines& lines, FdnRun& r, S
             lines.setPhasorsFromAnchor();
             rotate = false;
         }
-        const bool active = step(writeCount, x, rotate, silent, r.left[i], r.right[i]);
+        // Activity matters only after a silent input sample: the step tests it only then.
+        const bool active = silent ? step.template step<true>(writeCount, x, rotate, r.left[i], r.right[i])
+                                   : step.template step<false>(writeCount, x, rotate, r.left[i], r.right[i]);
         ++writeCount;
         // Silent input, line outputs and band states: every ring takes its constant offset this
         // sample. Once the longest ring is through, the network rests.
@@ -257,16 +259,44 @@ bool linesSettled(const FdnLines& lines) noexcept
     return true;
 }
 
+/** Whether, with every line settled, no modulation within the depth can take a line's read
+    below 4 or past its farthest read: then the clamp gives back the position it is given. The
+    margin covers the phasors' rounding, whose magnitude stays within a hair of 1. */
+bool readsInRange(const FdnLines& lines, double depth) noexcept
+{
+    const double reach = depth * 1.001 + 1.0e-6;
+    for (int j = 0; j < numLines; ++j)
+        if (!(lines.smoothedLength[j] - reach > 4.0 && lines.smoothedLength[j] + reach < lines.maxDelay[j]))
+            return false;
+    return true;
+}
+
+/** The run with the step for the lines' state: gliding, settled, or settled with every read in
+    range. */
+template <int W> VF_FDN_INLINE int runVector(FdnLines& lines, FdnRun& r) noexcept
+{
+    if (!linesSettled(lines))
+    {
+        VectorStep<W, false, false> step{lines, r.depth};
+        return runWith(lines, r, step);
+    }
+    if (!readsInRange(lines, r.depth))
+    {
+        VectorStep<W, true, false> step{lines, r.depth};
+        return runWith(lines, r, step);
+    }
+    VectorStep<W, true, true> step{lines, r.depth};
+    return runWith(lines, r, step);
+}
+
 int runSse2(FdnLines& lines, FdnRun& r) noexcept
 {
-    VectorStep<2> step{lines, r.depth, linesSettled(lines)};
-    return runWith(lines, r, step);
+    return runVector<2>(lines, r);
 }
 
 __attribute__((target("avx2"))) int runAvx2(FdnLines& lines, FdnRun& r) noexcept
 {
-    VectorStep<4> step{lines, r.depth, linesSettled(lines)};
-    return runWith(lines, r, step);
+    return runVector<4>(lines, r);
 }
 #endif
 } // namespace

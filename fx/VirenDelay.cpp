@@ -18,6 +18,20 @@ constexpr double gainGlideSeconds = 0.02;
 // MULTI's taps as shares of the delay, and their weights.
 constexpr float multiShare[4] = {0.25f, 0.5f, 0.75f, 1.0f};
 constexpr float multiWeight[4] = {0.4f / 2.8f, 0.6f / 2.8f, 0.8f / 2.8f, 1.0f / 2.8f};
+
+/** What one side writes into its line: the feedback source through the 100 Hz high-pass (a, b
+    and its two states) times the feedback, plus the input through the 150 Hz high-pass. While the
+    input is silent the tail rings out to exact zeros. */
+[[gnu::always_inline]] inline float lineInput(float source, float& inPrev, float& outPrev, float a, float b,
+                                              Biquad& highPass, float in, float feedback, bool silentInput) noexcept
+{
+    const float h = a * (source - inPrev) - b * outPrev;
+    inPrev = source;
+    outPrev = h;
+    const auto y = static_cast<float>(highPass.process(in));
+    const float w = h * feedback + y;
+    return silentInput && std::abs(w) < VirenDelay::silenceLevel ? 0.0f : w;
+}
 } // namespace
 
 float syncedDelayMs(int noteIndex, double bpm) noexcept
@@ -154,10 +168,15 @@ float VirenDelay::readDelay(const std::vector<float>& line, float delay) const n
 
 [[gnu::always_inline]] inline float VirenDelay::readLine(const float* line, float delay) const noexcept
 {
+    return readLineAt(line, delay, writeIndex);
+}
+
+[[gnu::always_inline]] inline float VirenDelay::readLineAt(const float* line, float delay, int32_t at) const noexcept
+{
     const int32_t length = lineLength;
     // Reads happen before the write, so 1 is the newest sample and `length` the oldest one.
     const double d = std::clamp(static_cast<double>(delay), 1.0, static_cast<double>(length - 1));
-    double r = static_cast<double>(writeIndex) - d;
+    double r = static_cast<double>(at) - d;
     if (r < 0.0)
         r += length;
     const auto i = static_cast<int32_t>(r);
@@ -339,18 +358,22 @@ void VirenDelay::process(juce::AudioBuffer<float>& output, const juce::AudioBuff
 
     settleMove();
     bool wroteSound = false;
-    switch (settings.type)
-    {
-    case Tape:
-        wroteSound = run<Tape>(outL, outR, inL, inR, n, silentInput);
-        break;
-    case Multi:
-        wroteSound = run<Multi>(outL, outR, inL, inR, n, silentInput);
-        break;
-    default:
-        wroteSound = run<Dual>(outL, outR, inL, inR, n, silentInput);
-        break;
-    }
+    if (steadyBlocks && steady() && settings.type != Tape)
+        wroteSound = settings.type == Multi ? runSteady<Multi>(outL, outR, inL, inR, n, silentInput)
+                                            : runSteady<Dual>(outL, outR, inL, inR, n, silentInput);
+    else
+        switch (settings.type)
+        {
+        case Tape:
+            wroteSound = run<Tape>(outL, outR, inL, inR, n, silentInput);
+            break;
+        case Multi:
+            wroteSound = run<Multi>(outL, outR, inL, inR, n, silentInput);
+            break;
+        default:
+            wroteSound = run<Dual>(outL, outR, inL, inR, n, silentInput);
+            break;
+        }
     if (silentInput)
         flushStates();
     zeroRun = wroteSound ? 0 : std::min(zeroRun + n, lineLength);
@@ -371,23 +394,8 @@ bool VirenDelay::run(float* outL, float* outR, const float* inL, const float* in
         readSide<type>(left, c.timeL, oldTimeL, c.stretch, tapeL, wetL, sourceL);
         readSide<type>(right, c.timeR, oldTimeR, c.stretch, tapeR, wetR, sourceR);
 
-        const float hL = fbA * (sourceL - fbInL) - fbB * fbOutL;
-        fbInL = sourceL;
-        fbOutL = hL;
-        const float hR = fbA * (sourceR - fbInR) - fbB * fbOutR;
-        fbInR = sourceR;
-        fbOutR = hR;
-
-        const auto yL = static_cast<float>(inputHighPassL.process(inL[i]));
-        const auto yR = static_cast<float>(inputHighPassR.process(inR[i]));
-        float writeL = hL * c.feedback + yL;
-        float writeR = hR * c.feedback + yR;
-        if (silentInput)
-        {
-            // The tail rings out to exact zeros.
-            writeL = std::abs(writeL) < silenceLevel ? 0.0f : writeL;
-            writeR = std::abs(writeR) < silenceLevel ? 0.0f : writeR;
-        }
+        const float writeL = lineInput(sourceL, fbInL, fbOutL, fbA, fbB, inputHighPassL, inL[i], c.feedback, silentInput);
+        const float writeR = lineInput(sourceR, fbInR, fbOutR, fbA, fbB, inputHighPassR, inR[i], c.feedback, silentInput);
         wroteSound = wroteSound || writeL != 0.0f || writeR != 0.0f;
         left[writeIndex] = writeL;
         right[writeIndex] = writeR;
@@ -402,6 +410,80 @@ bool VirenDelay::run(float* outL, float* outR, const float* inL, const float* in
                 outR[i] += gainR * wetR * c.level;
         }
     }
+    return wroteSound;
+}
+
+bool VirenDelay::steady() const noexcept
+{
+    return settings.moveMode == dsp::MoveMode::Off && !crossfading && !timeL.isGliding() && !timeR.isGliding() &&
+           !levelRamp.isGliding() && !feedbackRamp.isGliding() && !panL.isGliding() && !panR.isGliding();
+}
+
+template <int32_t type>
+bool VirenDelay::runSteady(float* outL, float* outR, const float* inL, const float* inR, int n,
+                           bool silentInput) noexcept
+{
+    // The same arithmetic as run, sample for sample: with nothing gliding every ramp gives its
+    // current value, no crossfade runs and the pans stay put. The states live in locals, which
+    // the compiler keeps in registers (the members would be stored back after every line write).
+    const float timeLNow = timeL.current, timeRNow = timeR.current;
+    const float level = levelRamp.current, feedback = feedbackRamp.current;
+    const float gainL = panL.current, gainR = panR.current;
+    float* left = lineL.data();
+    float* right = lineR.data();
+    const int32_t length = lineLength;
+    int32_t at = writeIndex;
+    float inPrevL = fbInL, outPrevL = fbOutL, inPrevR = fbInR, outPrevR = fbOutR;
+    Biquad highPassL = inputHighPassL, highPassR = inputHighPassR;
+    const float a = fbA, b = fbB;
+    bool wroteSound = false;
+    for (int i = 0; i < n; ++i)
+    {
+        float wetL = 0.0f, wetR = 0.0f, sourceL = 0.0f, sourceR = 0.0f;
+        if constexpr (type == Multi)
+        {
+            for (int t = 0; t < 4; ++t)
+            {
+                const float tapL = readLineAt(left, timeLNow * multiShare[t], at);
+                wetL += multiWeight[t] * tapL;
+                sourceL = tapL;
+            }
+            for (int t = 0; t < 4; ++t)
+            {
+                const float tapR = readLineAt(right, timeRNow * multiShare[t], at);
+                wetR += multiWeight[t] * tapR;
+                sourceR = tapR;
+            }
+        }
+        else
+        {
+            wetL = sourceL = readLineAt(left, timeLNow, at);
+            wetR = sourceR = readLineAt(right, timeRNow, at);
+        }
+
+        const float writeL = lineInput(sourceL, inPrevL, outPrevL, a, b, highPassL, inL[i], feedback, silentInput);
+        const float writeR = lineInput(sourceR, inPrevR, outPrevR, a, b, highPassR, inR[i], feedback, silentInput);
+        wroteSound = wroteSound || writeL != 0.0f || writeR != 0.0f;
+        left[at] = writeL;
+        right[at] = writeR;
+        at = at + 1 < length ? at + 1 : 0;
+
+        if (level > 0.0f)
+        {
+            outL[i] += gainL * wetL * level;
+            if (outR != nullptr)
+                outR[i] += gainR * wetR * level;
+        }
+    }
+    writeIndex = at;
+    fbInL = inPrevL;
+    fbOutL = outPrevL;
+    fbInR = inPrevR;
+    fbOutR = outPrevR;
+    inputHighPassL.s1 = highPassL.s1;
+    inputHighPassL.s2 = highPassL.s2;
+    inputHighPassR.s1 = highPassR.s1;
+    inputHighPassR.s2 = highPassR.s2;
     return wroteSound;
 }
 } // namespace vf::synth

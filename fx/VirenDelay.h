@@ -129,6 +129,9 @@ public:
 
     /** Skipping silent work can be turned off (tests compare both paths). */
     bool skipSilence = true;
+    /** Blocks in which nothing glides take the loop with fixed controls; can be turned off
+        (tests compare both paths). */
+    bool steadyBlocks = true;
     /** Samples skipped while resting, since preparation. */
     int64_t skippedSamples = 0;
     /** Consecutive samples (up to the line length) written into both lines as exact zeros. */
@@ -155,6 +158,8 @@ private:
     void timesInSamples(float& left, float& right, bool clampToRange) const noexcept;
     /** readDelay on a line of lineLength samples (at least 2). */
     float readLine(const float* line, float delay) const noexcept;
+    /** readLine with the write position given. */
+    float readLineAt(const float* line, float delay, int32_t at) const noexcept;
     /** A read through the crossfade while one runs. */
     float crossfaded(const float* line, float delay, float oldDelay) const noexcept;
     /** One side's wet sample and feedback source for the type; `tape` is the side's TAPE
@@ -165,6 +170,11 @@ private:
     /** The block's samples for the type; returns whether any line write was not 0. */
     template <int32_t type>
     bool run(float* outL, float* outR, const float* inL, const float* inR, int n, bool silentInput) noexcept;
+    /** Whether nothing glides, fades or moves: every sample's controls and gains are the same. */
+    bool steady() const noexcept;
+    /** run for a steady DUAL or MULTI block, its states held in locals. */
+    template <int32_t type>
+    bool runSteady(float* outL, float* outR, const float* inL, const float* inR, int n, bool silentInput) noexcept;
     void updateMove() noexcept;
 };
 } // namespace vf::synth

@@ -119,6 +119,19 @@ void EngineOutputStage::process(float* left, float* right, int len) noexcept
 
 void EngineOutputStage::limit(float* left, float* right, int n) noexcept
 {
+    // At rest (the envelope at 1) the envelope moves only on a sample above the ceiling; a block
+    // without one leaves it at 1 and every sample as it is. The test runs as vector code.
+    if (limEnv == 1.0f && limRelease < 1.0f)
+    {
+        bool over = false;
+        for (int i = 0; i < n; ++i)
+        {
+            const float peak = std::max(std::abs(left[i]), right != nullptr ? std::abs(right[i]) : 0.0f);
+            over |= 1.0f < peak;
+        }
+        if (!over)
+            return;
+    }
     for (int i = 0; i < n; ++i)
     {
         const float peak = std::max(std::abs(left[i]), right != nullptr ? std::abs(right[i]) : 0.0f);

@@ -1039,6 +1039,10 @@ void SynthEngine::renderSoundingVoices(float* dryLeftSum, float* dryRightSum, fl
         item.sideA = out[2];
         item.sideB = out[3];
     }
+    // With no voice sounding the stages have nothing to run: an idle instance pays no pass over
+    // them (their lane dispatch costs something on the vector paths even when empty).
+    if (n == 0)
+        return;
     VoiceRenderer::render(*this, n, count, blockStart);
     // The sums in voice order, as each voice rendered alone would add them.
     for (int i = 0; i < n; ++i)

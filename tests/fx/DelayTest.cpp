@@ -467,3 +467,42 @@ TEST(DelayTest, ASilentTailStopsComputingAndSoundReturnsExactlyAsIfItHadRunOn)
         EXPECT_GT(rms(skipping.outL, soundAgain + msToSamples(400), msToSamples(500)), 0.01) << c.what;
     }
 }
+
+TEST(DelayTest, SteadyBlocksGiveTheSameBitsAsTheSampleBySampleLoop)
+{
+    // DUAL and MULTI with feedback, through small and big time changes, a level and a feedback
+    // change and a crossfade, so that blocks go in and out of the steady loop.
+    for (const int type : {VirenDelay::Dual, VirenDelay::Multi})
+    {
+        DelayRig steady, plain;
+        plain.delay.steadyBlocks = false;
+        for (auto* rig : {&steady, &plain})
+        {
+            rig->settings.type = type;
+            rig->settings.sync = false;
+            rig->settings.link = false;
+            rig->settings.timeLMs = 130.0f;
+            rig->settings.timeRMs = 210.5f;
+            rig->settings.feedback = 0.8f;
+            rig->automation = [](size_t start, VirenDelaySettings& s)
+            {
+                if (start == msToSamples(400.0))
+                    s.timeLMs = 133.0f; // a glide
+                if (start == msToSamples(700.0))
+                    s.timeRMs = 90.0f; // a crossfade
+                if (start == msToSamples(1000.0))
+                    s.level = 0.5f;
+                if (start == msToSamples(1200.0))
+                    s.feedback = 0.3f;
+            };
+        }
+        auto input = vf::test::whiteNoise(msToSamples(1600.0), 3);
+        for (size_t i = msToSamples(900.0); i < input.size(); ++i)
+            input[i] = 0.0f;
+        steady.run(input);
+        plain.run(input);
+        EXPECT_EQ(steady.outL, plain.outL) << type;
+        EXPECT_EQ(steady.outR, plain.outR) << type;
+        EXPECT_GT(rms(steady.outL, msToSamples(1300.0), msToSamples(300.0)), 0.0) << type;
+    }
+}

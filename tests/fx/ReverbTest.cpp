@@ -402,3 +402,34 @@ TEST(ReverbTest, EverySimdPathAndBlockLengthGivesTheSameBits)
     }
     vf::dsp::forceSimdPath(saved);
 }
+
+TEST(ReverbTest, ReadsThatReachTheClampGiveTheSameBitsOnEveryPath)
+{
+    // A modulation deeper than the shortest line: its reads run into the clamp at 4 samples, so
+    // the vector paths' step that leaves the clamp out must not be taken.
+    using vf::dsp::SimdPath;
+    const SimdPath saved = vf::dsp::activeSimdPath();
+    const auto noise = vf::test::whiteNoise(static_cast<size_t>(0.5 * rate), 5);
+    const std::vector<double> input(noise.begin(), noise.end());
+    const auto render = [&](SimdPath path)
+    {
+        vf::dsp::forceSimdPath(path);
+        ReverbRig rig;
+        rig.reverb.modDepthMs = 40.0;
+        EXPECT_LT(rig.reverb.lines.length[0] - 0.001 * rig.reverb.modDepthMs * rate, 4.0);
+        std::vector<double> left(input.size()), right(input.size());
+        for (size_t start = 0; start < input.size(); start += 32)
+            rig.reverb.processBlock(input.data() + start, left.data() + start, right.data() + start,
+                                    static_cast<int>(std::min<size_t>(32, input.size() - start)));
+        return std::make_pair(left, right);
+    };
+    const auto reference = render(SimdPath::scalar);
+    for (SimdPath path : {SimdPath::sse2, SimdPath::avx2})
+    {
+        if (vf::dsp::forceSimdPath(path) == path)
+        {
+            EXPECT_EQ(render(path), reference) << vf::dsp::simdPathName(path);
+        }
+    }
+    vf::dsp::forceSimdPath(saved);
+}
