@@ -490,28 +490,34 @@ uint32_t crossSampleSse2With(const CrossCopies& cc, float t, double v0, double v
     const __m128i flip = _mm_set1_epi32(INT32_MIN);
     const __m128i copies = _mm_set1_epi32(l.copies);
     __m128 x[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
+    // Locals: the stores below could otherwise alias the copies' pointers and make them reload.
+    uint32_t* const phases = cc.phases;
+    const uint32_t* const incs = cc.incs;
+    float* const owed = cc.pending;
+    const float* const gains = cc.gains;
+    const int count = l.copies;
     uint32_t restarted = 0;
-    for (int c = 0; c < l.copies; c += 4)
+    for (int c = 0; c < count; c += 4)
     {
-        const __m128i phase = _mm_loadu_si128((const __m128i*) (cc.phases + c));
+        const __m128i phase = _mm_loadu_si128((const __m128i*) (phases + c));
         __m128i moved = phase;
         if constexpr (K0 != 0)
-            moved = movedFourSse2<K0, K1>(cc.phases + c, v0, v1);
-        const __m128 pending = _mm_loadu_ps(cc.pending + c);
+            moved = movedFourSse2<K0, K1>(phases + c, v0, v1);
+        const __m128 pending = _mm_loadu_ps(owed + c);
         const __m128 value = _mm_add_ps(readLanesSse2(l, c, moved, tv), pending);
         _mm_storeu_ps(values + c, value);
         // Lanes past the copies keep their state.
         const __m128i inside = _mm_cmplt_epi32(_mm_add_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(c)), copies);
         const __m128 insideF = _mm_castsi128_ps(inside);
-        _mm_storeu_ps(cc.pending + c, _mm_andnot_ps(insideF, pending));
-        const __m128i next = _mm_add_epi32(phase, _mm_loadu_si128((const __m128i*) (cc.incs + c)));
-        _mm_storeu_si128((__m128i*) (cc.phases + c),
+        _mm_storeu_ps(owed + c, _mm_andnot_ps(insideF, pending));
+        const __m128i next = _mm_add_epi32(phase, _mm_loadu_si128((const __m128i*) (incs + c)));
+        _mm_storeu_si128((__m128i*) (phases + c),
                          _mm_or_si128(_mm_and_si128(inside, next), _mm_andnot_si128(inside, phase)));
         // Unsigned next < phase, through the signed comparison.
         const __m128i passed =
             _mm_and_si128(inside, _mm_cmplt_epi32(_mm_xor_si128(next, flip), _mm_xor_si128(phase, flip)));
         restarted |= (uint32_t) _mm_movemask_ps(_mm_castsi128_ps(passed)) << c;
-        x[c / 4] = _mm_and_ps(_mm_mul_ps(_mm_mul_ps(_mm_mul_ps(value, s), _mm_loadu_ps(cc.gains + c)), w), insideF);
+        x[c / 4] = _mm_and_ps(_mm_mul_ps(_mm_mul_ps(_mm_mul_ps(value, s), _mm_loadu_ps(gains + c)), w), insideF);
     }
     if (restarted == 0)
         crossSidesSse2(_mm_add_ps(_mm_add_ps(x[0], x[2]), _mm_add_ps(x[1], x[3])), sums);
@@ -863,34 +869,40 @@ VF_AVX2 uint32_t crossSampleAvx2With(const CrossCopies& cc, float t, double v0, 
     const __m256i flip = _mm256_set1_epi32(INT32_MIN);
     const __m256i copies = _mm256_set1_epi32(l.copies);
     __m256 x[2] = {_mm256_setzero_ps(), _mm256_setzero_ps()};
+    // Locals: the stores below could otherwise alias the copies' pointers and make them reload.
+    uint32_t* const phases = cc.phases;
+    const uint32_t* const incs = cc.incs;
+    float* const owed = cc.pending;
+    const float* const gains = cc.gains;
+    const int count = l.copies;
     uint32_t restarted = 0;
-    for (int c = 0; c < l.copies; c += 8)
+    for (int c = 0; c < count; c += 8)
     {
-        const __m256i phase = _mm256_loadu_si256((const __m256i*) (cc.phases + c));
+        const __m256i phase = _mm256_loadu_si256((const __m256i*) (phases + c));
         __m256i moved = phase;
         if constexpr (K0 != 0)
-            moved = _mm256_inserti128_si256(_mm256_castsi128_si256(movedFourAvx2<K0, K1>(cc.phases + c, v0, v1)),
-                                            movedFourAvx2<K0, K1>(cc.phases + c + 4, v0, v1), 1);
+            moved = _mm256_inserti128_si256(_mm256_castsi128_si256(movedFourAvx2<K0, K1>(phases + c, v0, v1)),
+                                            movedFourAvx2<K0, K1>(phases + c + 4, v0, v1), 1);
         __m256 a0, a1, b0, b1, r;
         lanesAroundAvx2<OneLevel>(l, c, moved, a0, a1, b0, b1, r);
         const __m256 xa = _mm256_add_ps(a0, _mm256_mul_ps(_mm256_sub_ps(a1, a0), r));
         const __m256 xb = _mm256_add_ps(b0, _mm256_mul_ps(_mm256_sub_ps(b1, b0), r));
-        const __m256 pending = _mm256_loadu_ps(cc.pending + c);
+        const __m256 pending = _mm256_loadu_ps(owed + c);
         const __m256 value = _mm256_add_ps(_mm256_add_ps(xa, _mm256_mul_ps(_mm256_sub_ps(xb, xa), tv)), pending);
         _mm256_storeu_ps(values + c, value);
         // Lanes past the copies keep their state.
         const __m256i inside =
             _mm256_cmpgt_epi32(copies, _mm256_add_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(c)));
         const __m256 insideF = _mm256_castsi256_ps(inside);
-        _mm256_storeu_ps(cc.pending + c, _mm256_andnot_ps(insideF, pending));
-        const __m256i next = _mm256_add_epi32(phase, _mm256_loadu_si256((const __m256i*) (cc.incs + c)));
-        _mm256_storeu_si256((__m256i*) (cc.phases + c), _mm256_blendv_epi8(phase, next, inside));
+        _mm256_storeu_ps(owed + c, _mm256_andnot_ps(insideF, pending));
+        const __m256i next = _mm256_add_epi32(phase, _mm256_loadu_si256((const __m256i*) (incs + c)));
+        _mm256_storeu_si256((__m256i*) (phases + c), _mm256_blendv_epi8(phase, next, inside));
         // Unsigned next < phase, through the signed comparison.
         const __m256i passed =
             _mm256_and_si256(inside, _mm256_cmpgt_epi32(_mm256_xor_si256(phase, flip), _mm256_xor_si256(next, flip)));
         restarted |= (uint32_t) _mm256_movemask_ps(_mm256_castsi256_ps(passed)) << c;
         x[c / 8] = _mm256_and_ps(
-            _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(value, s), _mm256_loadu_ps(cc.gains + c)), w), insideF);
+            _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(value, s), _mm256_loadu_ps(gains + c)), w), insideF);
     }
     __m128 b = _mm_setzero_ps();
     if (restarted == 0)
