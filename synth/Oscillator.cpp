@@ -562,11 +562,22 @@ struct CrossOscillator
 {
     int source[2] = {};
     int framesAt = -1;
+    bool readersBuilt = false; // the copies' readers, built where a sample first needs them
     TableReader readers[maxUnison];
     TableReader fadeReaders[maxUnison];
-    CrossLanes lanes;
     CrossLanes fadeLanes;
 };
+
+/** Whether the lanes the state keeps are those of its copies at frame pair f0 of table. */
+bool crossLanesHold(const OscillatorState& s, const MipTable& table, int f0) noexcept
+{
+    if (s.crossLanesFrame != f0 || s.crossLanesSerial != table.serial || s.crossLanes.copies != s.unisonCount)
+        return false;
+    for (int c = 0; c < s.unisonCount; ++c)
+        if (s.crossLanesMip[c] != s.unisonMip[c])
+            return false;
+    return true;
+}
 
 /** The sums of one group of copies added to the sides: a single copy sits on both sides, more
     alternate A (even copies) and B (odd ones). */
@@ -605,8 +616,6 @@ void renderCross(const OscillatorContext& context, Voice& voice, const EnginePar
             CrossOscillator& x = oscs[i];
             for (int k = 0; k < 2; ++k)
                 x.source[k] = juce::jlimit(0, numOsc - 1, own.osc[i].warpSource[k]);
-            for (int c = 0; c < s.unisonCount; ++c)
-                x.readers[c] = TableReader(*s.unisonMip[c], context.tables[i]->frames);
             if (s.fadeRemaining > 0)
                 for (int c = 0; c < s.fadeCount; ++c)
                     x.fadeReaders[c] = TableReader(*s.fadeMip[c], context.tables[i]->frames);
@@ -669,33 +678,55 @@ void renderCross(const OscillatorContext& context, Voice& voice, const EnginePar
             const int fadeCopies = fading ? s.fadeCount : 0;
             // Each copy's value: its read plus what it owes (and the step correction where it
             // restarts its cycle); then the copies' outputs summed by side, weighted by the crossfade.
-            auto takeValues = [&](float* v, const TableReader* copyReaders, const CrossLanes& lanes, int number,
-                                  uint32_t* phases, const uint32_t* incs, float* pending, const float* gains,
-                                  float weight, float* sums)
+            const MipTable& table = *context.tables[i];
+            auto copyReaders = [&]() -> const TableReader*
             {
+                if (!x.readersBuilt)
+                    for (int c = 0; c < s.unisonCount; ++c)
+                        x.readers[c] = TableReader(*s.unisonMip[c], table.frames);
+                x.readersBuilt = true;
+                return x.readers;
+            };
+            auto fadeReaders = [&]() -> const TableReader* { return x.fadeReaders; };
+            auto takeValues = [&](float* v, auto&& readersOf, const CrossLanes& lanes, int number, uint32_t* phases,
+                                  const uint32_t* incs, float* pending, const float* gains, float weight,
+                                  float* sums)
+            {
+                const TableReader* copyReaders = nullptr;
                 if (shared)
                 {
                     uint32_t restarted = reads.crossSample({&lanes, phases, incs, pending, gains}, t, steps,
                                                            stepCount, stepNeeded, ring, weight, v, sums);
                     if (restarted == 0)
                         return;
+                    copyReaders = readersOf();
                     for (int c = 0; restarted != 0; ++c, restarted >>= 1)
                         if ((restarted & 1u) != 0)
                             v[c] += readTableWithStep(copyReaders[c], f0, t, phases[c] - incs[c], incs[c], chain,
                                                       pending[c]);
                 }
                 else
+                {
+                    copyReaders = readersOf();
                     for (int c = 0; c < number; ++c)
                         v[c] = crossCopyValue(copyReaders[c], f0, t, phases[c], incs[c], chain, pending[c],
                                               stepNeeded);
+                }
                 reads.sumCross(v, gains, ring, weight, number, sums);
             };
             if (shared && x.framesAt != f0)
             {
                 TableReader::Frames frames[maxUnison];
-                for (int c = 0; c < copies; ++c)
-                    frames[c] = x.readers[c].frames(f0);
-                x.lanes.set(frames, copies);
+                if (!crossLanesHold(s, table, f0))
+                {
+                    const TableReader* r = copyReaders();
+                    for (int c = 0; c < copies; ++c)
+                        frames[c] = r[c].frames(f0);
+                    s.crossLanes.set(frames, copies);
+                    s.crossLanesFrame = f0;
+                    s.crossLanesSerial = table.serial;
+                    std::copy_n(s.unisonMip, copies, s.crossLanesMip);
+                }
                 for (int c = 0; c < fadeCopies; ++c)
                     frames[c] = x.fadeReaders[c].frames(f0);
                 if (fadeCopies > 0)
@@ -706,15 +737,15 @@ void renderCross(const OscillatorContext& context, Voice& voice, const EnginePar
             // The outputs of the copies, then those of the unison fading out under them.
             const float w = fading ? unisonFadeWeight(s, 0) : 1.0f;
             float sums[2];
-            takeValues(values, x.readers, x.lanes, copies, s.unisonPhase, s.unisonInc, s.pendingStep, s.unisonGain, w,
-                       sums);
+            takeValues(values, copyReaders, s.crossLanes, copies, s.unisonPhase, s.unisonInc, s.pendingStep,
+                       s.unisonGain, w, sums);
             float sideA = 0.0f, sideB = 0.0f, both = 0.0f;
             addToSides(copies, sums, sideA, sideB, both);
             float sum = sums[0] + sums[1];
             if (fading)
             {
                 float fadeSums[2];
-                takeValues(fadeValues, x.fadeReaders, x.fadeLanes, fadeCopies, s.fadePhase, s.fadeInc, s.fadePending,
+                takeValues(fadeValues, fadeReaders, x.fadeLanes, fadeCopies, s.fadePhase, s.fadeInc, s.fadePending,
                            s.fadeGain, 1.0f - w, fadeSums);
                 addToSides(fadeCopies, fadeSums, sideA, sideB, both);
                 sum += fadeSums[0] + fadeSums[1];

@@ -511,6 +511,50 @@ TEST(OscillatorLanes, EveryPathRendersTheScalarPathsOscillators)
     }
 }
 
+TEST(OscillatorLanes, CrossPathReadsANewTableUnderASoundingNote)
+{
+    // The cross path keeps its copies' lanes from call to call: a table swapped in under the note
+    // (other levels, other sizes) must be read as a voice that never saw the old one reads it.
+    LaneRig rig;
+    MipTable other = rig.table;
+    other.serial = 0x5EEEu;
+    other.levels.clear();
+    for (int l = 0; l < 4; ++l)
+        other.levels.push_back(noisyLevel(3, 512 >> (l % 2)));
+    for (int i = 0; i < 2; ++i)
+    {
+        OscParams& o = rig.params.osc[i];
+        o.on = true;
+        o.unison = i == 0 ? 16 : 5;
+        o.detune = 0.3f;
+        o.blend = 0.6f;
+        o.level = 0.7f;
+        o.pos = rig.voice.osc[i].curPos = 0.4f;
+        rig.voice.osc[i].curLevel = 0.7f;
+        o.warpType[0] = warp::fm;
+        o.warpAmount[0] = rig.voice.osc[i].curWarpAmount[0] = 0.4f;
+        o.warpSource[0] = 1 - i;
+    }
+    rig.render(2, 2, [](int) {});
+    Voice fresh = rig.voice;
+    for (auto& s : fresh.osc)
+        s.crossLanesFrame = -1;
+    auto renderWith = [&](Voice& voice)
+    {
+        const MipTable* tables[3] = {&other, &other, &other};
+        std::vector<float> out(128, 0.0f);
+        float* left[3] = {out.data(), out.data(), out.data()};
+        float* right[3] = {out.data() + 64, out.data() + 64, out.data() + 64};
+        const OscillatorContext context{tables, 48000.0, 0};
+        renderOscillators(context, voice, rig.params, left, right, 64, 96000.0, true, 7);
+        return out;
+    };
+    const auto kept = renderWith(rig.voice);
+    const auto rebuilt = renderWith(fresh);
+    EXPECT_TRUE(sameBits(kept, rebuilt));
+    EXPECT_FALSE(sameBits(kept, std::vector<float>(128, 0.0f)));
+}
+
 TEST(OscillatorLanes, CrossModulationRendersToTheBitAsBefore)
 {
     // The oscillators that read each other (FM, RM) hashed against renders taken when their copies
