@@ -636,16 +636,6 @@ void renderBlock(const CopyReads& reads, const MipTable& table, OscillatorState&
     s.lastOut = acc[0][count - 1] + acc[1][count - 1] + acc[2][count - 1];
 }
 
-/** What FM and RM read from oscillator i: its latest output, bounded; an oscillator switched off
-    (or without a table) is silent rather than frozen on the sample it stopped at. */
-float crossSource(const OscillatorContext& context, const Voice& voice, const EngineParams& own, int i) noexcept
-{
-    i = juce::jlimit(0, numOsc - 1, i);
-    if (!isActive(context, own.osc[i], i, ~0))
-        return 0.0f;
-    return juce::jlimit(-crossSourceLimit, crossSourceLimit, voice.osc[i].lastOut);
-}
-
 /** One copy's sample on the cross-modulation path: its warped read plus what the last sample
     owes, the step correction where it restarts its cycle; the phase advances. */
 template <typename Chain>
@@ -660,30 +650,73 @@ inline float crossCopyValue(const TableReader& reader, int f0, float t, uint32_t
     return value;
 }
 
+/** What the cross path keeps of one oscillator over a call: its sources, the readers of its copies
+    (and of those fading out) and their frames at the last frame pair read. */
+struct CrossOscillator
+{
+    int source[2] = {};
+    int framesAt = -1;
+    bool readersBuilt = false; // the copies' readers, built where a sample first needs them
+    TableReader readers[maxUnison];
+    TableReader fadeReaders[maxUnison];
+    CrossLanes fadeLanes;
+};
+
+/** Whether the lanes the state keeps are those of its copies at frame pair f0 of table. */
+bool crossLanesHold(const OscillatorState& s, const MipTable& table, int f0) noexcept
+{
+    if (s.crossLanesFrame != f0 || s.crossLanesSerial != table.serial || s.crossLanes.copies != s.unisonCount)
+        return false;
+    for (int c = 0; c < s.unisonCount; ++c)
+        if (s.crossLanesMip[c] != s.unisonMip[c])
+            return false;
+    return true;
+}
+
+/** The sums of one group of copies added to the sides: a single copy sits on both sides, more
+    alternate A (even copies) and B (odd ones). */
+inline void addToSides(int copies, const float* sums, float& sideA, float& sideB, float& both) noexcept
+{
+    if (copies == 1)
+        both += sums[0];
+    else
+    {
+        sideA += sums[0];
+        sideB += sums[1];
+    }
+}
+
 /** Sample-major render of all active oscillators, so that FM and RM read each other's newest
-    output: a later oscillator's previous sample, an earlier one's current sample. */
+    output: a later oscillator's previous sample, an earlier one's current sample. Each oscillator's
+    copies run as lanes through one sample at a time; their outputs are summed in a fixed tree
+    (the same on every SIMD path), the sides' sums going to the buses once per sample. */
 void renderCross(const OscillatorContext& context, Voice& voice, const EngineParams& own, const bool* active,
                  const OscillatorTarget* targets, int count)
 {
     const CopyReads& reads = copyReads(dsp::activeSimdPath());
-    TableReader readers[numOsc][maxUnison];
-    TableReader fadeReaders[numOsc][maxUnison];
-    bool fadeAtStart[numOsc] = {};
+    // What FM and RM read from oscillator i: its latest output, bounded; an oscillator switched off
+    // (or without a table) is silent rather than frozen on the sample it stopped at.
+    bool sounding[numOsc];
+    for (int i = 0; i < numOsc; ++i)
+        sounding[i] = isActive(context, own.osc[i], i, ~0);
+    auto crossSource = [&](int i) noexcept
+    { return sounding[i] ? juce::jlimit(-crossSourceLimit, crossSourceLimit, voice.osc[i].lastOut) : 0.0f; };
+
+    CrossOscillator oscs[numOsc];
     for (int i = 0; i < numOsc; ++i)
         if (active[i])
         {
             const OscillatorState& s = voice.osc[i];
-            for (int c = 0; c < s.unisonCount; ++c)
-                readers[i][c] = TableReader(*s.unisonMip[c], context.tables[i]->frames);
-            fadeAtStart[i] = s.fadeRemaining > 0;
-            if (fadeAtStart[i])
+            CrossOscillator& x = oscs[i];
+            for (int k = 0; k < 2; ++k)
+                x.source[k] = juce::jlimit(0, numOsc - 1, own.osc[i].warpSource[k]);
+            if (s.fadeRemaining > 0)
                 for (int c = 0; c < s.fadeCount; ++c)
-                    fadeReaders[i][c] = TableReader(*s.fadeMip[c], context.tables[i]->frames);
+                    x.fadeReaders[c] = TableReader(*s.fadeMip[c], context.tables[i]->frames);
         }
-    // The copies' frames at the position, taken again only when the frame pair changes.
-    TableReader::Frames frames[numOsc][maxUnison];
-    TableReader::Frames fadeFrames[numOsc][maxUnison];
-    int framesAt[numOsc] = {-1, -1, -1};
+    // Lanes past the copy count are read by the sums (and ignored): finite from the start.
+    float values[maxUnison] = {};
+    float fadeValues[maxUnison] = {};
 
     for (int n = 0; n < count; ++n)
         for (int i = 0; i < numOsc; ++i)
@@ -692,135 +725,141 @@ void renderCross(const OscillatorContext& context, Voice& voice, const EnginePar
                 continue;
             OscillatorState& s = voice.osc[i];
             const OscParams& o = own.osc[i];
+            CrossOscillator& x = oscs[i];
             int f0;
             float t;
             framePosition(context.tables[i]->frames, s.curPos, f0, t);
-            const bool stepNeeded = shapingActive(o, s, 0) || shapingActive(o, s, 1);
-
-            float source[2];
-            float ring = 1.0f;
-            for (int k = 0; k < 2; ++k)
-            {
-                source[k] = crossSource(context, voice, own, o.warpSource[k]);
-                if (o.warpType[k] == warp::rm && s.curWarpAmount[k] > 0.0f)
-                    ring *= ringFactor(s.curWarpAmount[k], source[k]);
-            }
-            const auto chain = [&](double y) noexcept { return applyWarps(o.warpType, s.curWarpAmount, source, y); };
 
             // Where the warps are FM, SYNC or RM (which only scales the output), all copies of the
-            // sample read at once: each phase through the same steps, in the order of the warps.
+            // sample read as lanes: each phase through the same steps, in the order of the warps.
+            float source[2] = {};
+            float ring = 1.0f;
             PhaseStep steps[2];
             int stepCount = 0;
             bool shared = true;
+            bool stepNeeded = false;
             for (int k = 0; k < 2; ++k)
             {
                 const float a = s.curWarpAmount[k];
                 if (!(a > 0.0f))
                     continue;
-                if (o.warpType[k] == warp::fm)
+                switch (o.warpType[k])
+                {
+                case warp::fm:
+                    source[k] = crossSource(x.source[k]);
                     steps[stepCount++] = {false, 2.0 * a * source[k]};
-                else if (o.warpType[k] == warp::sync)
+                    break;
+                case warp::rm:
+                    source[k] = crossSource(x.source[k]);
+                    ring *= ringFactor(a, source[k]);
+                    break;
+                case warp::sync:
                     steps[stepCount++] = {true, 1.0 + 7.0 * (double) a};
-                else if (o.warpType[k] != warp::rm && o.warpType[k] != warp::off)
+                    stepNeeded = true;
+                    break;
+                case warp::off:
+                    break;
+                default:
                     shared = false;
-            }
-            const bool fading = s.fadeRemaining > 0;
-            float values[maxUnison];
-            float fadeValues[maxUnison];
-            if (shared)
-            {
-                if (framesAt[i] != f0)
-                {
-                    for (int c = 0; c < s.unisonCount; ++c)
-                        frames[i][c] = readers[i][c].frames(f0);
-                    if (fadeAtStart[i])
-                        for (int c = 0; c < s.fadeCount; ++c)
-                            fadeFrames[i][c] = fadeReaders[i][c].frames(f0);
-                    framesAt[i] = f0;
+                    stepNeeded = stepNeeded || warp::shapesPhase(o.warpType[k]);
+                    break;
                 }
-                reads.readShifted(frames[i], s.unisonCount, t, s.unisonPhase, steps, stepCount, values);
-                if (fading)
-                    reads.readShifted(fadeFrames[i], s.fadeCount, t, s.fadePhase, steps, stepCount, fadeValues);
             }
-            // Each copy's value: the shared read plus what it owes (and the step correction where it
-            // restarts its cycle), or its own warped read.
-            auto takeValues = [&](float* v, const TableReader* copyReaders, int copies, uint32_t* phases,
-                                  const uint32_t* incs, float* pending)
-            {
-                if (shared && !stepNeeded)
-                {
-                    for (int c = 0; c < copies; ++c)
-                        v[c] += pending[c];
-                    std::fill_n(pending, copies, 0.0f);
-                    for (int c = 0; c < copies; ++c)
-                        phases[c] += incs[c];
-                }
-                else if (shared)
-                    for (int c = 0; c < copies; ++c)
-                    {
-                        v[c] += pending[c];
-                        pending[c] = 0.0f;
-                        if (wrapsThisSample(phases[c], incs[c]))
-                            v[c] += readTableWithStep(copyReaders[c], f0, t, phases[c], incs[c], chain, pending[c]);
-                        phases[c] += incs[c];
-                    }
-                else
-                    for (int c = 0; c < copies; ++c)
-                        v[c] = crossCopyValue(copyReaders[c], f0, t, phases[c], incs[c], chain, pending[c],
-                                              stepNeeded);
-            };
+            const auto chain = [&](double y) noexcept { return applyWarps(o.warpType, s.curWarpAmount, source, y); };
 
-            // The outputs of the copies, then those of the unison fading out under them.
+            const bool fading = s.fadeRemaining > 0;
             const int copies = s.unisonCount;
             const int fadeCopies = fading ? s.fadeCount : 0;
+            // Each copy's value: its read plus what it owes (and the step correction where it
+            // restarts its cycle); then the copies' outputs summed by side, weighted by the crossfade.
+            const MipTable& table = *context.tables[i];
+            auto copyReaders = [&]() -> const TableReader*
+            {
+                if (!x.readersBuilt)
+                    for (int c = 0; c < s.unisonCount; ++c)
+                        x.readers[c] = TableReader(*s.unisonMip[c], table.frames);
+                x.readersBuilt = true;
+                return x.readers;
+            };
+            auto fadeReaders = [&]() -> const TableReader* { return x.fadeReaders; };
+            auto takeValues = [&](float* v, auto&& readersOf, const CrossLanes& lanes, int number, uint32_t* phases,
+                                  const uint32_t* incs, float* pending, const float* gains, float weight,
+                                  float* sums)
+            {
+                const TableReader* copyReaders = nullptr;
+                if (shared)
+                {
+                    uint32_t restarted = reads.crossSample({&lanes, phases, incs, pending, gains}, t, steps,
+                                                           stepCount, stepNeeded, ring, weight, v, sums);
+                    if (restarted == 0)
+                        return;
+                    copyReaders = readersOf();
+                    for (int c = 0; restarted != 0; ++c, restarted >>= 1)
+                        if ((restarted & 1u) != 0)
+                            v[c] += readTableWithStep(copyReaders[c], f0, t, phases[c] - incs[c], incs[c], chain,
+                                                      pending[c]);
+                }
+                else
+                {
+                    copyReaders = readersOf();
+                    for (int c = 0; c < number; ++c)
+                        v[c] = crossCopyValue(copyReaders[c], f0, t, phases[c], incs[c], chain, pending[c],
+                                              stepNeeded);
+                }
+                reads.sumCross(v, gains, ring, weight, number, sums);
+            };
+            if (shared && x.framesAt != f0)
+            {
+                TableReader::Frames frames[maxUnison];
+                if (!crossLanesHold(s, table, f0))
+                {
+                    const TableReader* r = copyReaders();
+                    for (int c = 0; c < copies; ++c)
+                        frames[c] = r[c].frames(f0);
+                    s.crossLanes.set(frames, copies);
+                    s.crossLanesFrame = f0;
+                    s.crossLanesSerial = table.serial;
+                    std::copy_n(s.unisonMip, copies, s.crossLanesMip);
+                }
+                for (int c = 0; c < fadeCopies; ++c)
+                    frames[c] = x.fadeReaders[c].frames(f0);
+                if (fadeCopies > 0)
+                    x.fadeLanes.set(frames, fadeCopies);
+                x.framesAt = f0;
+            }
+
+            // The outputs of the copies, then those of the unison fading out under them.
             const float w = fading ? unisonFadeWeight(s, 0) : 1.0f;
-            float outs[2 * maxUnison];
-            int32_t sides[2 * maxUnison];
-            takeValues(values, readers[i], copies, s.unisonPhase, s.unisonInc, s.pendingStep);
-            for (int c = 0; c < copies; ++c)
-                outs[c] = values[c] * ring * s.unisonGain[c];
-            if (fading)
-                for (int c = 0; c < copies; ++c)
-                    outs[c] *= w;
-            std::copy_n(s.unisonSide, copies, sides);
+            float sums[2];
+            takeValues(values, copyReaders, s.crossLanes, copies, s.unisonPhase, s.unisonInc, s.pendingStep,
+                       s.unisonGain, w, sums);
+            float sideA = 0.0f, sideB = 0.0f, both = 0.0f;
+            addToSides(copies, sums, sideA, sideB, both);
+            float sum = sums[0] + sums[1];
             if (fading)
             {
-                takeValues(fadeValues, fadeReaders[i], fadeCopies, s.fadePhase, s.fadeInc, s.fadePending);
-                for (int c = 0; c < fadeCopies; ++c)
-                    outs[copies + c] = fadeValues[c] * ring * s.fadeGain[c] * (1.0f - w);
-                std::copy_n(s.fadeSide, fadeCopies, sides + copies);
+                float fadeSums[2];
+                takeValues(fadeValues, fadeReaders, x.fadeLanes, fadeCopies, s.fadePhase, s.fadeInc, s.fadePending,
+                           s.fadeGain, 1.0f - w, fadeSums);
+                addToSides(fadeCopies, fadeSums, sideA, sideB, both);
+                sum += fadeSums[0] + fadeSums[1];
                 --s.fadeRemaining;
             }
 
-            // The sum and the bus each take the outputs in copy order.
-            const int total = copies + fadeCopies;
-            float sum = 0.0f;
-            for (int c = 0; c < total; ++c)
-                sum += outs[c];
+            // The sides to the buses, once per sample.
             const OscillatorTarget& target = targets[i];
-            if (target.placement == nullptr && target.left != nullptr && target.left != target.right)
+            if (target.left != nullptr)
             {
-                float l = target.left[n];
-                float r = target.right[n];
-                for (int c = 0; c < total; ++c)
-                {
-                    const float leveled = outs[c] * s.curLevel;
-                    if (sides[c] == 0)
-                        l += leveled;
-                    else if (sides[c] == 1)
-                        r += leveled;
-                    else
-                    {
-                        l += 0.5f * leveled;
-                        r += 0.5f * leveled;
-                    }
-                }
-                target.left[n] = l;
-                target.right[n] = r;
+                const float half = 0.5f * both;
+                target.left[n] += (sideA + half) * s.curLevel;
+                target.right[n] += (sideB + half) * s.curLevel;
             }
-            else
-                for (int c = 0; c < total; ++c)
-                    target.add(n, sides[c], outs[c] * s.curLevel);
+            if (target.placement != nullptr)
+            {
+                const OscillatorPlacement& p = *target.placement;
+                target.placedLeft[n] += (sideA * p.leftA + sideB * p.leftB + both * p.leftBoth) * s.curLevel;
+                target.placedRight[n] += (sideA * p.rightA + sideB * p.rightB + both * p.rightBoth) * s.curLevel;
+            }
             s.lastOut = sum;
             s.curPos += s.posStep;
             s.curLevel += s.levelStep;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <type_traits>
 
 #if defined(__x86_64__) || defined(_M_X64)
 #define VF_READ_LANES 1
@@ -112,7 +113,71 @@ void readShiftedScalar(const Frames* frames, int copies, float t, const uint32_t
         values[c] = frames[c].read(t, shiftedPhase(phases[c], steps, stepCount));
 }
 
-constexpr CopyReads scalarReads{&addCopiesScalar, &readAtScalar, &readShiftedScalar};
+constexpr int crossLanes = 16;
+
+void sumCrossScalar(const float* values, const float* gains, float scale, float weight, int copies,
+                    float* sums) noexcept
+{
+    float x[crossLanes];
+    for (int c = 0; c < crossLanes; ++c)
+        x[c] = c < copies ? values[c] * scale * gains[c] * weight : 0.0f;
+    float b[4];
+    for (int k = 0; k < 4; ++k)
+        b[k] = (x[k] + x[k + 8]) + (x[k + 4] + x[k + 12]);
+    sums[0] = b[0] + b[2];
+    sums[1] = b[1] + b[3];
+}
+
+uint32_t crossSampleScalar(const CrossCopies& cc, float t, const PhaseStep* steps, int stepCount, bool restarts,
+                           float scale, float weight, float* values, float* sums) noexcept
+{
+    const CrossLanes& l = *cc.lanes;
+    uint32_t restarted = 0;
+    for (int c = 0; c < l.copies; ++c)
+    {
+        const Frames fr{l.a[c], l.b[c], l.shift[c], l.mask[c], l.scale[c]};
+        values[c] = fr.read(t, shiftedPhase(cc.phases[c], steps, stepCount)) + cc.pending[c];
+        cc.pending[c] = 0.0f;
+        const uint32_t next = cc.phases[c] + cc.incs[c];
+        restarted |= (next < cc.phases[c] ? 1u : 0u) << c;
+        cc.phases[c] = next;
+    }
+    if (!restarts)
+        restarted = 0;
+    if (restarted == 0)
+        sumCrossScalar(values, cc.gains, scale, weight, l.copies, sums);
+    return restarted;
+}
+
+/** Calls run with the kinds of the (up to two) steps as compile-time constants: 0 none, 1 SYNC,
+    2 FM shift. */
+template <typename Run> inline uint32_t withStepKinds(const PhaseStep* steps, int stepCount, Run run)
+{
+    auto kind = [&](int k) { return k < stepCount ? (steps[k].sync ? 1 : 2) : 0; };
+    using none = std::integral_constant<int, 0>;
+    using sync = std::integral_constant<int, 1>;
+    using shift = std::integral_constant<int, 2>;
+    switch (kind(0) * 3 + kind(1))
+    {
+    case 3:
+        return run(sync{}, none{});
+    case 4:
+        return run(sync{}, sync{});
+    case 5:
+        return run(sync{}, shift{});
+    case 6:
+        return run(shift{}, none{});
+    case 7:
+        return run(shift{}, sync{});
+    case 8:
+        return run(shift{}, shift{});
+    default:
+        return run(none{}, none{});
+    }
+}
+
+constexpr CopyReads scalarReads{&addCopiesScalar, &readAtScalar, &readShiftedScalar, &crossSampleScalar,
+                                &sumCrossScalar};
 
 #ifdef VF_READ_LANES
 // SSE2: four samples a lane step. Without a gather, each sample's pair of neighbours j, j + 1 is
@@ -339,7 +404,160 @@ void readShiftedSse2(const Frames* frames, int copies, float t, const uint32_t* 
     readFoursAt(frames, copies, t, warped, values);
 }
 
-constexpr CopyReads sse2Reads{&addCopiesSse2, &readAtSse2, &readShiftedSse2};
+/** Four copies' outputs from copy first on, those from copy count up 0. */
+inline __m128 crossOutputsSse2(const float* values, const float* gains, __m128 scale, __m128 weight, int first,
+                               int copies) noexcept
+{
+    const __m128 x = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(values + first), scale), _mm_loadu_ps(gains + first)),
+                                weight);
+    const __m128i lane = _mm_add_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(first));
+    return _mm_and_ps(x, _mm_castsi128_ps(_mm_cmplt_epi32(lane, _mm_set1_epi32(copies))));
+}
+
+/** The tree's last steps from b[0..3]: the even and the odd copies' sums. */
+inline void crossSidesSse2(__m128 b, float* sums) noexcept
+{
+    const __m128 sides = _mm_add_ps(b, _mm_movehl_ps(b, b));
+    sums[0] = _mm_cvtss_f32(sides);
+    sums[1] = _mm_cvtss_f32(_mm_shuffle_ps(sides, sides, _MM_SHUFFLE(1, 1, 1, 1)));
+}
+
+void sumCrossSse2(const float* values, const float* gains, float scale, float weight, int copies,
+                  float* sums) noexcept
+{
+    const __m128 s = _mm_set1_ps(scale);
+    const __m128 w = _mm_set1_ps(weight);
+    const __m128 x0 = crossOutputsSse2(values, gains, s, w, 0, copies);
+    const __m128 x1 = crossOutputsSse2(values, gains, s, w, 4, copies);
+    const __m128 x2 = crossOutputsSse2(values, gains, s, w, 8, copies);
+    const __m128 x3 = crossOutputsSse2(values, gains, s, w, 12, copies);
+    crossSidesSse2(_mm_add_ps(_mm_add_ps(x0, x2), _mm_add_ps(x1, x3)), sums);
+}
+
+/** One step of kind K (1 SYNC, 2 FM shift, 0 none) on two lanes of cycles. */
+template <int K> inline __m128d stepSse2(__m128d y, double value) noexcept
+{
+    if constexpr (K == 1)
+        return syncSse2(y, value);
+    else if constexpr (K == 2)
+        return wrapSse2(_mm_add_pd(y, _mm_set1_pd(value)));
+    else
+        return y;
+}
+
+/** Four copies' phases moved by the steps. */
+template <int K0, int K1> inline __m128i movedFourSse2(const uint32_t* phases, double v0, double v1) noexcept
+{
+    const __m128d lo = stepSse2<K1>(stepSse2<K0>(cyclesSse2(phases), v0), v1);
+    const __m128d hi = stepSse2<K1>(stepSse2<K0>(cyclesSse2(phases + 2), v0), v1);
+    return _mm_unpacklo_epi64(phasesFromCyclesSse2(lo), phasesFromCyclesSse2(hi));
+}
+
+/** The reads of lanes c..c + 3 at phases ph, each lane on its own frames. */
+inline __m128 readLanesSse2(const CrossLanes& l, int c, __m128i ph, __m128 t) noexcept
+{
+    alignas(16) uint32_t p[4];
+    _mm_store_si128((__m128i*) p, ph);
+    uint32_t j[4];
+    for (int k = 0; k < 4; ++k)
+        j[k] = p[k] >> l.shift[c + k];
+    const __m128 r = _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(ph, _mm_loadu_si128((const __m128i*) (l.mask + c)))),
+                                _mm_loadu_ps(l.scale + c));
+    auto pairs = [&](const float* const* frame, __m128& at, __m128& next)
+    {
+        auto from = [&](int k) { return (const __m64*) (frame[c + k] + j[k]); };
+        const __m128 lo = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), from(0)), from(1));
+        const __m128 hi = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), from(2)), from(3));
+        at = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0));
+        next = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));
+    };
+    __m128 a0, a1, b0, b1;
+    pairs(l.a, a0, a1);
+    pairs(l.b, b0, b1);
+    const __m128 x = _mm_add_ps(a0, _mm_mul_ps(_mm_sub_ps(a1, a0), r));
+    const __m128 y = _mm_add_ps(b0, _mm_mul_ps(_mm_sub_ps(b1, b0), r));
+    return _mm_add_ps(x, _mm_mul_ps(_mm_sub_ps(y, x), t));
+}
+
+template <int K0, int K1>
+uint32_t crossSampleSse2With(const CrossCopies& cc, float t, double v0, double v1, float scale, float weight,
+                             float* values, float* sums) noexcept
+{
+    const CrossLanes& l = *cc.lanes;
+    const __m128 tv = _mm_set1_ps(t);
+    const __m128 s = _mm_set1_ps(scale);
+    const __m128 w = _mm_set1_ps(weight);
+    const __m128i flip = _mm_set1_epi32(INT32_MIN);
+    const __m128i copies = _mm_set1_epi32(l.copies);
+    __m128 x[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
+    // Locals: the stores below could otherwise alias the copies' pointers and make them reload.
+    uint32_t* const phases = cc.phases;
+    const uint32_t* const incs = cc.incs;
+    float* const owed = cc.pending;
+    const float* const gains = cc.gains;
+    const int count = l.copies;
+    uint32_t restarted = 0;
+    for (int c = 0; c < count; c += 4)
+    {
+        const __m128i phase = _mm_loadu_si128((const __m128i*) (phases + c));
+        __m128i moved = phase;
+        if constexpr (K0 != 0)
+            moved = movedFourSse2<K0, K1>(phases + c, v0, v1);
+        const __m128 pending = _mm_loadu_ps(owed + c);
+        const __m128 value = _mm_add_ps(readLanesSse2(l, c, moved, tv), pending);
+        _mm_storeu_ps(values + c, value);
+        // Lanes past the copies keep their state.
+        const __m128i inside = _mm_cmplt_epi32(_mm_add_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(c)), copies);
+        const __m128 insideF = _mm_castsi128_ps(inside);
+        _mm_storeu_ps(owed + c, _mm_andnot_ps(insideF, pending));
+        const __m128i next = _mm_add_epi32(phase, _mm_loadu_si128((const __m128i*) (incs + c)));
+        _mm_storeu_si128((__m128i*) (phases + c),
+                         _mm_or_si128(_mm_and_si128(inside, next), _mm_andnot_si128(inside, phase)));
+        // Unsigned next < phase, through the signed comparison.
+        const __m128i passed =
+            _mm_and_si128(inside, _mm_cmplt_epi32(_mm_xor_si128(next, flip), _mm_xor_si128(phase, flip)));
+        restarted |= (uint32_t) _mm_movemask_ps(_mm_castsi128_ps(passed)) << c;
+        x[c / 4] = _mm_and_ps(_mm_mul_ps(_mm_mul_ps(_mm_mul_ps(value, s), _mm_loadu_ps(gains + c)), w), insideF);
+    }
+    if (restarted == 0)
+        crossSidesSse2(_mm_add_ps(_mm_add_ps(x[0], x[2]), _mm_add_ps(x[1], x[3])), sums);
+    return restarted;
+}
+
+/** What the wide paths share around their kernels: steps too far for the lanes take the scalar
+    path; the kernel runs with the step kinds as constants; a restart nobody asked about is dropped
+    and the sums taken. */
+template <typename Kernel, typename Sum>
+inline uint32_t crossSampleWide(const CrossCopies& cc, float t, const PhaseStep* steps, int stepCount, bool restarts,
+                                float scale, float weight, float* values, float* sums, Kernel kernel, Sum sum) noexcept
+{
+    if (!stepsFitLanes(steps, stepCount))
+        return crossSampleScalar(cc, t, steps, stepCount, restarts, scale, weight, values, sums);
+    const double v0 = stepCount > 0 ? steps[0].value : 0.0;
+    const double v1 = stepCount > 1 ? steps[1].value : 0.0;
+    uint32_t restarted =
+        withStepKinds(steps, stepCount, [&](auto k0, auto k1) { return kernel(k0, k1, v0, v1); });
+    if (restarted != 0 && !restarts)
+    {
+        restarted = 0;
+        sum(values, cc.gains, scale, weight, cc.lanes->copies, sums);
+    }
+    return restarted;
+}
+
+uint32_t crossSampleSse2(const CrossCopies& cc, float t, const PhaseStep* steps, int stepCount, bool restarts,
+                         float scale, float weight, float* values, float* sums) noexcept
+{
+    return crossSampleWide(cc, t, steps, stepCount, restarts, scale, weight, values, sums,
+                           [&](auto k0, auto k1, double v0, double v1)
+                           {
+                               return crossSampleSse2With<decltype(k0)::value, decltype(k1)::value>(
+                                   cc, t, v0, v1, scale, weight, values, sums);
+                           },
+                           &sumCrossSse2);
+}
+
+constexpr CopyReads sse2Reads{&addCopiesSse2, &readAtSse2, &readShiftedSse2, &crossSampleSse2, &sumCrossSse2};
 
 // AVX2: eight samples a lane step, the neighbours loaded in pairs as on SSE2 (faster than the
 // gather instructions, which fetch one float per lane).
@@ -532,7 +750,189 @@ VF_AVX2 void readShiftedAvx2(const Frames* frames, int copies, float t, const ui
     readFoursAt(frames, copies, t, warped, values);
 }
 
-constexpr CopyReads avx2Reads{&addCopiesAvx2, &readAtAvx2, &readShiftedAvx2};
+/** Eight copies' outputs from copy first on, those from copy count up 0. */
+VF_AVX2_INLINE __m256 crossOutputsAvx2(const float* values, const float* gains, __m256 scale, __m256 weight,
+                                       int first, int copies) noexcept
+{
+    const __m256 x = _mm256_mul_ps(
+        _mm256_mul_ps(_mm256_mul_ps(_mm256_loadu_ps(values + first), scale), _mm256_loadu_ps(gains + first)), weight);
+    const __m256i lane = _mm256_add_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(first));
+    return _mm256_and_ps(x, _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(copies), lane)));
+}
+
+VF_AVX2 void sumCrossAvx2(const float* values, const float* gains, float scale, float weight, int copies,
+                          float* sums) noexcept
+{
+    const __m256 s = _mm256_set1_ps(scale);
+    const __m256 w = _mm256_set1_ps(weight);
+    const __m256 a = _mm256_add_ps(crossOutputsAvx2(values, gains, s, w, 0, copies),
+                                   crossOutputsAvx2(values, gains, s, w, 8, copies));
+    const __m128 b = _mm_add_ps(_mm256_castps256_ps128(a), _mm256_extractf128_ps(a, 1));
+    _mm256_zeroupper();
+    crossSidesSse2(b, sums);
+}
+
+/** One step of kind K (1 SYNC, 2 FM shift, 0 none) on four lanes of cycles. */
+template <int K> VF_AVX2_INLINE __m256d stepAvx2(__m256d y, double value) noexcept
+{
+    if constexpr (K == 1)
+    {
+        const __m256d py = _mm256_mul_pd(_mm256_set1_pd(value), y);
+        return _mm256_sub_pd(py, _mm256_round_pd(py, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+    }
+    else if constexpr (K == 2)
+    {
+        const __m256d moved = _mm256_add_pd(y, _mm256_set1_pd(value));
+        return _mm256_sub_pd(moved, _mm256_floor_pd(moved));
+    }
+    else
+        return y;
+}
+
+/** Four copies' phases moved by the steps: cycles in 0..1 back to 32-bit phases through the floor,
+    less 2^31 so that the signed conversion holds it (exactly: it is an integer), the top bit
+    given back. A cycle of exactly 1 wraps to 0 as phaseFromCycles does. */
+template <int K0, int K1> VF_AVX2_INLINE __m128i movedFourAvx2(const uint32_t* phases, double v0, double v1) noexcept
+{
+    const __m256d half = _mm256_set1_pd(2147483648.0);
+    const __m128i flip = _mm_set1_epi32(INT32_MIN);
+    const __m128i p = _mm_xor_si128(_mm_loadu_si128((const __m128i*) phases), flip);
+    __m256d y = _mm256_mul_pd(_mm256_add_pd(_mm256_cvtepi32_pd(p), half), _mm256_set1_pd(1.0 / 4294967296.0));
+    y = stepAvx2<K1>(stepAvx2<K0>(y, v0), v1);
+    const __m256d whole = _mm256_floor_pd(_mm256_mul_pd(y, _mm256_set1_pd(4294967296.0)));
+    return _mm_xor_si128(_mm256_cvtpd_epi32(_mm256_sub_pd(whole, half)), flip);
+}
+
+/** Two floats at p[j] and p[j + 1] for two lanes. */
+VF_AVX2_INLINE __m128 twoPairsAvx2(const float* p0, const float* p1) noexcept
+{
+    return _mm_loadh_pi(_mm_castpd_ps(_mm_load_sd((const double*) p0)), (const __m64*) p1);
+}
+
+/** Eight lanes' samples at j and j + 1, lane k from its own frame f[k]. */
+VF_AVX2_INLINE void lanePairsAvx2(const float* const* f, const uint32_t* j, __m256& at, __m256& next) noexcept
+{
+    const __m256 lo = _mm256_insertf128_ps(_mm256_castps128_ps256(twoPairsAvx2(f[0] + j[0], f[1] + j[1])),
+                                           twoPairsAvx2(f[4] + j[4], f[5] + j[5]), 1);
+    const __m256 hi = _mm256_insertf128_ps(_mm256_castps128_ps256(twoPairsAvx2(f[2] + j[2], f[3] + j[3])),
+                                           twoPairsAvx2(f[6] + j[6], f[7] + j[7]), 1);
+    at = _mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0));
+    next = _mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));
+}
+
+/** Eight lanes' samples at j and j + 1 of one frame f. */
+VF_AVX2_INLINE void sharedPairsAvx2(const float* f, const uint32_t* j, __m256& at, __m256& next) noexcept
+{
+    const __m256 lo = _mm256_insertf128_ps(_mm256_castps128_ps256(twoPairsAvx2(f + j[0], f + j[1])),
+                                           twoPairsAvx2(f + j[4], f + j[5]), 1);
+    const __m256 hi = _mm256_insertf128_ps(_mm256_castps128_ps256(twoPairsAvx2(f + j[2], f + j[3])),
+                                           twoPairsAvx2(f + j[6], f + j[7]), 1);
+    at = _mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0));
+    next = _mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));
+}
+
+/** The copies' samples around the phases moved and their fractions: each lane from its own level,
+    or (OneLevel) all from the first lane's. */
+template <bool OneLevel>
+VF_AVX2_INLINE void lanesAroundAvx2(const CrossLanes& l, int c, __m256i moved, __m256& a0, __m256& a1, __m256& b0,
+                                    __m256& b1, __m256& r) noexcept
+{
+    alignas(32) uint32_t j[8];
+    if constexpr (OneLevel)
+    {
+        _mm256_store_si256((__m256i*) j, _mm256_srl_epi32(moved, _mm_cvtsi32_si128((int) l.shift[0])));
+        r = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(moved, _mm256_set1_epi32((int) l.mask[0]))),
+                          _mm256_set1_ps(l.scale[0]));
+        sharedPairsAvx2(l.a[0], j, a0, a1);
+        sharedPairsAvx2(l.b[0], j, b0, b1);
+    }
+    else
+    {
+        _mm256_store_si256((__m256i*) j,
+                           _mm256_srlv_epi32(moved, _mm256_loadu_si256((const __m256i*) (l.shift + c))));
+        r = _mm256_mul_ps(
+            _mm256_cvtepi32_ps(_mm256_and_si256(moved, _mm256_loadu_si256((const __m256i*) (l.mask + c)))),
+            _mm256_loadu_ps(l.scale + c));
+        lanePairsAvx2(l.a + c, j, a0, a1);
+        lanePairsAvx2(l.b + c, j, b0, b1);
+    }
+}
+
+template <int K0, int K1, bool OneLevel>
+VF_AVX2 uint32_t crossSampleAvx2With(const CrossCopies& cc, float t, double v0, double v1, float scale, float weight,
+                                     float* values, float* sums) noexcept
+{
+    const CrossLanes& l = *cc.lanes;
+    const __m256 tv = _mm256_set1_ps(t);
+    const __m256 s = _mm256_set1_ps(scale);
+    const __m256 w = _mm256_set1_ps(weight);
+    const __m256i flip = _mm256_set1_epi32(INT32_MIN);
+    const __m256i copies = _mm256_set1_epi32(l.copies);
+    __m256 x[2] = {_mm256_setzero_ps(), _mm256_setzero_ps()};
+    // Locals: the stores below could otherwise alias the copies' pointers and make them reload.
+    uint32_t* const phases = cc.phases;
+    const uint32_t* const incs = cc.incs;
+    float* const owed = cc.pending;
+    const float* const gains = cc.gains;
+    const int count = l.copies;
+    uint32_t restarted = 0;
+    for (int c = 0; c < count; c += 8)
+    {
+        const __m256i phase = _mm256_loadu_si256((const __m256i*) (phases + c));
+        __m256i moved = phase;
+        if constexpr (K0 != 0)
+            moved = _mm256_inserti128_si256(_mm256_castsi128_si256(movedFourAvx2<K0, K1>(phases + c, v0, v1)),
+                                            movedFourAvx2<K0, K1>(phases + c + 4, v0, v1), 1);
+        __m256 a0, a1, b0, b1, r;
+        lanesAroundAvx2<OneLevel>(l, c, moved, a0, a1, b0, b1, r);
+        const __m256 xa = _mm256_add_ps(a0, _mm256_mul_ps(_mm256_sub_ps(a1, a0), r));
+        const __m256 xb = _mm256_add_ps(b0, _mm256_mul_ps(_mm256_sub_ps(b1, b0), r));
+        const __m256 pending = _mm256_loadu_ps(owed + c);
+        const __m256 value = _mm256_add_ps(_mm256_add_ps(xa, _mm256_mul_ps(_mm256_sub_ps(xb, xa), tv)), pending);
+        _mm256_storeu_ps(values + c, value);
+        // Lanes past the copies keep their state.
+        const __m256i inside =
+            _mm256_cmpgt_epi32(copies, _mm256_add_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(c)));
+        const __m256 insideF = _mm256_castsi256_ps(inside);
+        _mm256_storeu_ps(owed + c, _mm256_andnot_ps(insideF, pending));
+        const __m256i next = _mm256_add_epi32(phase, _mm256_loadu_si256((const __m256i*) (incs + c)));
+        _mm256_storeu_si256((__m256i*) (phases + c), _mm256_blendv_epi8(phase, next, inside));
+        // Unsigned next < phase, through the signed comparison.
+        const __m256i passed =
+            _mm256_and_si256(inside, _mm256_cmpgt_epi32(_mm256_xor_si256(phase, flip), _mm256_xor_si256(next, flip)));
+        restarted |= (uint32_t) _mm256_movemask_ps(_mm256_castsi256_ps(passed)) << c;
+        x[c / 8] = _mm256_and_ps(
+            _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(value, s), _mm256_loadu_ps(gains + c)), w), insideF);
+    }
+    __m128 b = _mm_setzero_ps();
+    if (restarted == 0)
+    {
+        const __m256 a = _mm256_add_ps(x[0], x[1]);
+        b = _mm_add_ps(_mm256_castps256_ps128(a), _mm256_extractf128_ps(a, 1));
+    }
+    _mm256_zeroupper();
+    if (restarted == 0)
+        crossSidesSse2(b, sums);
+    return restarted;
+}
+
+uint32_t crossSampleAvx2(const CrossCopies& cc, float t, const PhaseStep* steps, int stepCount, bool restarts,
+                         float scale, float weight, float* values, float* sums) noexcept
+{
+    return crossSampleWide(cc, t, steps, stepCount, restarts, scale, weight, values, sums,
+                           [&](auto k0, auto k1, double v0, double v1)
+                           {
+                               constexpr int s0 = decltype(k0)::value, s1 = decltype(k1)::value;
+                               return cc.lanes->oneLevel
+                                          ? crossSampleAvx2With<s0, s1, true>(cc, t, v0, v1, scale, weight, values,
+                                                                              sums)
+                                          : crossSampleAvx2With<s0, s1, false>(cc, t, v0, v1, scale, weight, values,
+                                                                               sums);
+                           },
+                           &sumCrossAvx2);
+}
+
+constexpr CopyReads avx2Reads{&addCopiesAvx2, &readAtAvx2, &readShiftedAvx2, &crossSampleAvx2, &sumCrossAvx2};
 #endif
 } // namespace
 

@@ -32,6 +32,51 @@ struct PhaseStep
     double value;
 };
 
+/** The copies of one oscillator as lanes of the cross path, taken from their frames whenever the
+    frame pair changes: per copy the two frames it morphs between and its reader's constants. Lanes
+    past the copy count repeat copy 0, so that any phase in them reads inside a frame. */
+struct CrossLanes
+{
+    static constexpr int lanes = 16;
+
+    int copies = 0;
+    bool oneLevel = false; // every copy reads the same level: the lanes share one reader
+    const float* a[lanes];
+    const float* b[lanes];
+    uint32_t shift[lanes];
+    uint32_t mask[lanes];
+    float scale[lanes];
+
+    void set(const TableReader::Frames* frames, int count) noexcept
+    {
+        copies = count;
+        for (int c = 0; c < lanes; ++c)
+        {
+            const TableReader::Frames& fr = frames[c < count ? c : 0];
+            a[c] = fr.a;
+            b[c] = fr.b;
+            shift[c] = fr.shift;
+            mask[c] = fr.mask;
+            scale[c] = fr.fractionScale;
+        }
+        oneLevel = true;
+        for (int c = 1; c < count; ++c)
+            oneLevel = oneLevel && a[c] == a[0] && b[c] == b[0] && shift[c] == shift[0];
+    }
+};
+
+/** One oscillator's copies at one sample of the cross path: their lanes, their phases (each
+    advanced by its step), what each copy's previous sample still owes (added, then cleared) and
+    their gains. Each array holds 16 entries; those past the copy count are left as they are. */
+struct CrossCopies
+{
+    const CrossLanes* lanes;
+    uint32_t* phases;
+    const uint32_t* incs;
+    float* pending;
+    const float* gains;
+};
+
 struct CopyReads
 {
     /** For each run in order: acc[0] += pending x gain, then acc[s] += frames.read(t[s], phase + s x inc)
@@ -49,6 +94,23 @@ struct CopyReads
         frames[c].read(t, y as a 32-bit phase). */
     void (*readShifted)(const TableReader::Frames* frames, int copies, float t, const uint32_t* phases,
                         const PhaseStep* steps, int stepCount, float* values) noexcept;
+
+    /** One sample of the cross path, the copies as lanes: y = the copy's phase in cycles, moved by
+        the steps in order (in double, as readShifted); values[c] = the two-frame read at y, t plus
+        pending[c]; the pending corrections are cleared and the phases advance by their steps.
+        With restarts set, returns a bit (1 << c) for each copy whose phase passed 2^32 in that
+        step, else 0. When it returns 0, sums holds sumCross of the values (with the copies' gains,
+        scale and weight); otherwise the caller adds the restarts' corrections and sums. values
+        holds 16 floats. */
+    uint32_t (*crossSample)(const CrossCopies& copies, float t, const PhaseStep* steps, int stepCount, bool restarts,
+                            float scale, float weight, float* values, float* sums) noexcept;
+
+    /** The outputs of up to 16 copies, x[c] = values[c] x scale x gains[c] x weight (in that order,
+        0 from copy count up), summed in one fixed tree on every path: a[k] = x[k] + x[k + 8],
+        b[k] = a[k] + a[k + 4], then sums[0] = b[0] + b[2] (the even copies) and sums[1] = b[1] + b[3]
+        (the odd ones). values and gains hold 16 floats (those from copy count up are ignored). */
+    void (*sumCross)(const float* values, const float* gains, float scale, float weight, int copies,
+                     float* sums) noexcept;
 };
 
 /** The reads of path (the scalar reference, SSE2 or AVX2; a path the processor cannot run gives the

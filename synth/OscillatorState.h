@@ -1,6 +1,7 @@
 #pragma once
 
 #include "synth/MipTable.h"
+#include "synth/OscillatorReadLanes.h"
 
 #include <cstdint>
 
@@ -52,5 +53,12 @@ struct OscillatorState
     float fadePending[maxUnison] = {};
     int32_t fadeSide[maxUnison] = {};
     const MipTable::Level* fadeMip[maxUnison] = {};
+
+    // The cross path's lanes of the copies, kept from call to call while the copies' levels, the
+    // table (by its serial) and the frame pair hold.
+    CrossLanes crossLanes;
+    int32_t crossLanesFrame = -1;
+    uint64_t crossLanesSerial = 0;
+    const MipTable::Level* crossLanesMip[maxUnison] = {};
 };
 } // namespace vf::synth

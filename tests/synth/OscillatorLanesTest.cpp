@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -194,6 +196,105 @@ TEST(OscillatorLanes, SharedStepReadsOfEveryPathAreTheWarpsReads)
                     EXPECT_EQ(0, std::memcmp(values, expected, sizeof(float) * (size_t) copies));
                 }
             }
+}
+
+/** The cross path's sum of copy outputs, in its fixed tree: pairs eight apart, then four apart,
+    then the even and the odd copies. */
+void treeSums(const float* values, const float* gains, float scale, float weight, int copies, float* sums)
+{
+    float x[16] = {};
+    for (int c = 0; c < copies; ++c)
+        x[c] = values[c] * scale * gains[c] * weight;
+    float a[8], b[4];
+    for (int k = 0; k < 8; ++k)
+        a[k] = x[k] + x[k + 8];
+    for (int k = 0; k < 4; ++k)
+        b[k] = a[k] + a[k + 4];
+    sums[0] = b[0] + b[2];
+    sums[1] = b[1] + b[3];
+}
+
+TEST(OscillatorLanes, CrossSamplesOfEveryPathAreTheOneCopyReadsAndOneSumTree)
+{
+    // One sample of the cross path with the copies as lanes: each value is the read at the moved
+    // phase plus what the copy owed, the phases step, the copies that restart are marked (in any
+    // lane), lanes past the copy count keep their state, and the outputs sum in one tree. Copies on
+    // one level (the lanes share a reader) and on several.
+    const MipTable::Level small = noisyLevel(3, 256);
+    const MipTable::Level large = noisyLevel(3, 2048);
+    const TableReader readers[2] = {TableReader(small, 3), TableReader(large, 3)};
+    const PhaseStep stepSets[][2] = {{{false, 0.0}, {false, 0.0}},
+                                     {{false, 0.37}, {false, 0.0}},
+                                     {{true, 4.5}, {false, -0.61}},
+                                     {{false, -1.0e-17}, {true, 3.59}},
+                                     {{false, 2.0e9}, {false, 0.0}}}; // too far for the lanes
+    const int stepCounts[] = {0, 1, 2, 2, 1};
+    uint32_t incs[16], startPhases[16];
+    float gains[16], startPending[16];
+    for (int c = 0; c < 16; ++c)
+    {
+        incs[c] = 0x01000000u + (uint32_t) c * 0x00531234u;
+        // Copies 2, 7, 8 and 15 restart during the sample.
+        startPhases[c] = (c == 2 || c == 7 || c == 8 || c == 15) ? 0xFFFFFFFFu - (uint32_t) c : (uint32_t) c * 0x9E3779B9u;
+        gains[c] = 0.9f - 0.05f * (float) c;
+        startPending[c] = c % 3 == 0 ? 0.0f : 0.01f * (float) c - 0.07f;
+    }
+    for (bool oneLevel : {true, false})
+    {
+        TableReader::Frames frames[16];
+        for (int c = 0; c < 16; ++c)
+            frames[c] = oneLevel ? readers[1].frames(1) : readers[c % 3 == 0 ? 1 : 0].frames(c % 2);
+        for (size_t set = 0; set < std::size(stepCounts); ++set)
+            for (int copies = 1; copies <= 16; ++copies)
+                for (bool restarts : {true, false})
+                {
+                    CrossLanes lanes;
+                    lanes.set(frames, copies);
+                    EXPECT_EQ(lanes.oneLevel, oneLevel || copies == 1);
+                    const PhaseStep* steps = stepSets[set];
+                    const int stepCount = stepCounts[set];
+                    const float t = 0.375f, scale = 0.8f, weight = 0.75f;
+                    float expected[16] = {};
+                    uint32_t expectedRestarts = 0;
+                    for (int c = 0; c < copies; ++c)
+                    {
+                        double y = cyclesFromPhase(startPhases[c]);
+                        for (int k = 0; k < stepCount; ++k)
+                        {
+                            y = steps[k].sync ? steps[k].value * y : y + steps[k].value;
+                            y -= steps[k].sync ? std::trunc(y) : std::floor(y);
+                        }
+                        expected[c] = frames[c].read(t, phaseFromCycles(y)) + startPending[c];
+                        if (restarts && startPhases[c] + incs[c] < startPhases[c])
+                            expectedRestarts |= 1u << c;
+                    }
+                    float expectedSums[2];
+                    treeSums(expected, gains, scale, weight, copies, expectedSums);
+                    for (SimdPath path : pathsHere())
+                    {
+                        SCOPED_TRACE(std::string(vf::dsp::simdPathName(path)) + " copies " + std::to_string(copies) +
+                                     " steps " + std::to_string(set) + (oneLevel ? " one level" : " mixed"));
+                        uint32_t phases[16];
+                        float pending[16], values[16] = {}, sums[2] = {-1.0f, -1.0f};
+                        std::copy_n(startPhases, 16, phases);
+                        std::copy_n(startPending, 16, pending);
+                        const uint32_t restarted = copyReads(path).crossSample(
+                            {&lanes, phases, incs, pending, gains}, t, steps, stepCount, restarts, scale, weight,
+                            values, sums);
+                        EXPECT_EQ(restarted, expectedRestarts);
+                        EXPECT_EQ(0, std::memcmp(values, expected, sizeof(float) * (size_t) copies));
+                        for (int c = 0; c < 16; ++c)
+                        {
+                            EXPECT_EQ(phases[c], c < copies ? startPhases[c] + incs[c] : startPhases[c]) << c;
+                            EXPECT_EQ(pending[c], c < copies ? 0.0f : startPending[c]) << c;
+                        }
+                        if (restarted == 0)
+                            EXPECT_EQ(0, std::memcmp(sums, expectedSums, sizeof sums));
+                        copyReads(path).sumCross(expected, gains, scale, weight, copies, sums);
+                        EXPECT_EQ(0, std::memcmp(sums, expectedSums, sizeof sums));
+                    }
+                }
+    }
 }
 
 TEST(OscillatorLanes, WarpLanesOfEveryPathGiveTheBitsOfTheWarpOnOnePhase)
@@ -410,19 +511,64 @@ TEST(OscillatorLanes, EveryPathRendersTheScalarPathsOscillators)
     }
 }
 
+TEST(OscillatorLanes, CrossPathReadsANewTableUnderASoundingNote)
+{
+    // The cross path keeps its copies' lanes from call to call: a table swapped in under the note
+    // (other levels, other sizes) must be read as a voice that never saw the old one reads it.
+    LaneRig rig;
+    MipTable other = rig.table;
+    other.serial = 0x5EEEu;
+    other.levels.clear();
+    for (int l = 0; l < 4; ++l)
+        other.levels.push_back(noisyLevel(3, 512 >> (l % 2)));
+    for (int i = 0; i < 2; ++i)
+    {
+        OscParams& o = rig.params.osc[i];
+        o.on = true;
+        o.unison = i == 0 ? 16 : 5;
+        o.detune = 0.3f;
+        o.blend = 0.6f;
+        o.level = 0.7f;
+        o.pos = rig.voice.osc[i].curPos = 0.4f;
+        rig.voice.osc[i].curLevel = 0.7f;
+        o.warpType[0] = warp::fm;
+        o.warpAmount[0] = rig.voice.osc[i].curWarpAmount[0] = 0.4f;
+        o.warpSource[0] = 1 - i;
+    }
+    rig.render(2, 2, [](int) {});
+    Voice fresh = rig.voice;
+    for (auto& s : fresh.osc)
+        s.crossLanesFrame = -1;
+    auto renderWith = [&](Voice& voice)
+    {
+        const MipTable* tables[3] = {&other, &other, &other};
+        std::vector<float> out(128, 0.0f);
+        float* left[3] = {out.data(), out.data(), out.data()};
+        float* right[3] = {out.data() + 64, out.data() + 64, out.data() + 64};
+        const OscillatorContext context{tables, 48000.0, 0};
+        renderOscillators(context, voice, rig.params, left, right, 64, 96000.0, true, 7);
+        return out;
+    };
+    const auto kept = renderWith(rig.voice);
+    const auto rebuilt = renderWith(fresh);
+    EXPECT_TRUE(sameBits(kept, rebuilt));
+    EXPECT_FALSE(sameBits(kept, std::vector<float>(128, 0.0f)));
+}
+
 TEST(OscillatorLanes, CrossModulationRendersToTheBitAsBefore)
 {
-    // The oscillators that read each other (FM, RM) hashed against renders taken before their
-    // copies were read together: a changed hash means saved sounds now sound different.
+    // The oscillators that read each other (FM, RM) hashed against renders taken when their copies
+    // were first summed in the fixed tree (pairs eight apart, four apart, then by side) rather than
+    // in copy order: a changed hash means saved sounds now sound different.
     const std::pair<const char*, uint64_t> expected[] = {
-        {"FM from B", 0x049880f3d80a57fbull},
-        {"RM from B, position gliding", 0xda21bc7da6fb03ddull},
-        {"FM then RM, B reading A by FM", 0xa81e838ffc714598ull},
-        {"FM at full amount, B reading A by RM", 0xb626149118724c68ull},
-        {"FM then SYNC (each copy warped on its own)", 0xb829365369ad345full},
-        {"BEND then FM, position gliding", 0x7321ae501829dbe5ull},
-        {"FM amount gliding up from 0", 0xf023da099eeddffaull},
-        {"FM, unison change crossfading", 0xae31246a2acbdb39ull},
+        {"FM from B", 0x3e81ccc2cfe79f52ull},
+        {"RM from B, position gliding", 0xbcc38a4f4767bc0eull},
+        {"FM then RM, B reading A by FM", 0x79b08cb3c6bc3b47ull},
+        {"FM at full amount, B reading A by RM", 0x3aa7d0a2d8c3fe09ull},
+        {"FM then SYNC (each copy warped on its own)", 0x744139687a298debull},
+        {"BEND then FM, position gliding", 0xc675f29482fcdb7eull},
+        {"FM amount gliding up from 0", 0xb7aa7d72370043aaull},
+        {"FM, unison change crossfading", 0x38dab71aadafe098ull},
     };
     for (const auto& [name, hash] : expected)
         for (const LaneCase& c : laneCases)
