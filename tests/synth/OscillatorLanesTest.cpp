@@ -420,7 +420,8 @@ TEST(OscillatorLanes, CrossModulationRendersToTheBitAsBefore)
         {"FM then RM, B reading A by FM", 0xa81e838ffc714598ull},
         {"FM at full amount, B reading A by RM", 0xb626149118724c68ull},
         {"FM then SYNC (each copy warped on its own)", 0xb829365369ad345full},
-        {"BEND then FM, position gliding", 0x7321ae501829dbe5ull},
+        // BEND's power moved to shorter polynomials (within 2e-7 of the power, as before).
+        {"BEND then FM, position gliding", 0x0eb35fa8304a9b5dull},
         {"FM amount gliding up from 0", 0xf023da099eeddffaull},
         {"FM, unison change crossfading", 0xae31246a2acbdb39ull},
     };
