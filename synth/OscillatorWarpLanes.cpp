@@ -241,7 +241,24 @@ struct ShapeTerms
 {
     alignas(32) double k0[mostSamples];
     alignas(32) double k1[mostSamples];
+    alignas(32) double k2[mostSamples];
 };
+
+/** PWM as the only shaping warp works on the phase itself (x = y x 2^32) rather than on cycles:
+    y < w is x < w 2^32; 0.5 y / w is x / (2w) and 0.5 (y - w) / (1 - w) + 0.5 is
+    (x - w 2^32) / (2 (1 - w)) + 2^31, each quotient the correctly rounded one of the same real
+    numbers times a power of two, so the very bits of warpShape times 2^32 without its scalings.
+    Terms: k0 = w 2^32, k1 = 2w, k2 = 2 (1 - w). */
+inline void fillLonePwmTerms(const float* amount, int count, ShapeTerms& terms) noexcept
+{
+    for (int s = 0; s < count; ++s)
+    {
+        const double w = 0.5 - 0.49 * (double) amount[s];
+        terms.k0[s] = w * 4294967296.0;
+        terms.k1[s] = 2.0 * w;
+        terms.k2[s] = 2.0 * (1.0 - w);
+    }
+}
 
 template <int W> inline void fillShapeTerms(const float* amount, int count, ShapeTerms& terms) noexcept
 {
@@ -295,6 +312,9 @@ __attribute__((always_inline)) inline typename Vectors<Bytes>::D shapeLanes(type
         return y;
 }
 
+template <int W1, int W2>
+constexpr bool lonePwm = (W1 == warp::pwm && W2 == warp::off) || (W1 == warp::off && W2 == warp::pwm);
+
 template <int W1, int W2, int Bytes>
 __attribute__((always_inline)) inline void shapeRun(uint32_t phase, uint32_t inc, const ShapeTerms& terms1,
                                                     const ShapeTerms& terms2, int vectorCount, const float* amount1,
@@ -314,6 +334,16 @@ __attribute__((always_inline)) inline void shapeRun(uint32_t phase, uint32_t inc
             D k0;
             std::memcpy(&k0, terms1.k0 + s, sizeof k0);
             storeFloorWords<Bytes>(k0 * x, warped + s);
+        }
+        else if constexpr (lonePwm<W1, W2>)
+        {
+            D turn, first, second;
+            std::memcpy(&turn, terms1.k0 + s, sizeof turn);
+            std::memcpy(&first, terms1.k1 + s, sizeof first);
+            std::memcpy(&second, terms1.k2 + s, sizeof second);
+            const typename V::L before = x < turn;
+            const D q = select(before, x, x - turn) / select(before, first, second);
+            storePhaseWords<Bytes>(select(before, q, q + 2147483648.0), warped + s);
         }
         else
         {
@@ -341,8 +371,13 @@ __attribute__((always_inline)) inline void shapeCopies(const uint32_t* phases, c
 {
     ShapeTerms terms1, terms2;
     const int vectorCount = std::min(count, mostSamples) / Vectors<Bytes>::doubles * Vectors<Bytes>::doubles;
-    fillShapeTerms<W1>(amount1, vectorCount, terms1);
-    fillShapeTerms<W2>(amount2, vectorCount, terms2);
+    if constexpr (lonePwm<W1, W2>)
+        fillLonePwmTerms(W1 == warp::pwm ? amount1 : amount2, vectorCount, terms1);
+    else
+    {
+        fillShapeTerms<W1>(amount1, vectorCount, terms1);
+        fillShapeTerms<W2>(amount2, vectorCount, terms2);
+    }
     for (int c = 0; c < copies; ++c)
         shapeRun<W1, W2, Bytes>(phases[c], incs[c], terms1, terms2, vectorCount, amount1, amount2, count,
                                 warped + c * stride);
