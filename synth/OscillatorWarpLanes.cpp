@@ -315,6 +315,9 @@ __attribute__((always_inline)) inline typename Vectors<Bytes>::D shapeLanes(type
 template <int W1, int W2>
 constexpr bool lonePwm = (W1 == warp::pwm && W2 == warp::off) || (W1 == warp::off && W2 == warp::pwm);
 
+template <int W1, int W2>
+constexpr bool loneMirror = (W1 == warp::mirror && W2 == warp::off) || (W1 == warp::off && W2 == warp::mirror);
+
 template <int W1, int W2, int Bytes>
 __attribute__((always_inline)) inline void shapeRun(uint32_t phase, uint32_t inc, const ShapeTerms& terms1,
                                                     const ShapeTerms& terms2, int vectorCount, const float* amount1,
@@ -345,6 +348,17 @@ __attribute__((always_inline)) inline void shapeRun(uint32_t phase, uint32_t inc
             const D q = select(before, x, x - turn) / select(before, first, second);
             storePhaseWords<Bytes>(select(before, q, q + 2147483648.0), warped + s);
         }
+        else if constexpr (loneMirror<W1, W2>)
+        {
+            // On the phase itself as well: 1 - y is exact in cycles, so (1 - a) x + a (x or
+            // 2^32 - x) is warpShape's sum times 2^32, rounded alike.
+            D a, rest;
+            std::memcpy(&a, terms1.k0 + s, sizeof a);
+            std::memcpy(&rest, terms1.k1 + s, sizeof rest);
+            storePhaseWords<Bytes>(
+                rest * x + a * select((typename V::L) (x < splat<D>(2147483648.0)), x, splat<D>(4294967296.0) - x),
+                warped + s);
+        }
         else
         {
             // The shapes stay within 0..1, so the phase is below 2^32 or wraps from it to 0.
@@ -373,6 +387,8 @@ __attribute__((always_inline)) inline void shapeCopies(const uint32_t* phases, c
     const int vectorCount = std::min(count, mostSamples) / Vectors<Bytes>::doubles * Vectors<Bytes>::doubles;
     if constexpr (lonePwm<W1, W2>)
         fillLonePwmTerms(W1 == warp::pwm ? amount1 : amount2, vectorCount, terms1);
+    else if constexpr (loneMirror<W1, W2>)
+        fillShapeTerms<warp::mirror>(W1 == warp::mirror ? amount1 : amount2, vectorCount, terms1);
     else
     {
         fillShapeTerms<W1>(amount1, vectorCount, terms1);
