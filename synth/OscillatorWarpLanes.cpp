@@ -1,3 +1,10 @@
+// The lane helpers below, and bendsteps in Warp.h, take and return eight-lane vectors; they are
+// always inlined into the two builds of each run, so no call passes a vector across the ABI that
+// this warning is about.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 #include "synth/OscillatorWarpLanes.h"
 
 #include "dsp/SimdPath.h"
@@ -13,9 +20,6 @@ namespace vf::synth
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
 #define VF_BEND_LANES 1
 #include <emmintrin.h>
-// The helpers below take and return eight-lane vectors; they are always inlined into the two
-// builds of each run, so no call passes a vector across the ABI that the warning is about.
-#pragma GCC diagnostic ignored "-Wpsabi"
 namespace
 {
 /** The vectors of one instruction set: Bytes 32 for AVX2, 16 for SSE2 (wider vectors on SSE2 make
@@ -36,6 +40,8 @@ template <int Bytes> struct Vectors
     static constexpr int doubles = Bytes / 8;
 };
 
+constexpr int mostSamples = 128; // a chunk at four times the control rate
+
 template <typename V, typename T> __attribute__((always_inline)) inline V splat(T x) noexcept
 {
     return V{} + x;
@@ -51,82 +57,114 @@ __attribute__((always_inline)) inline V firstPhases(uint32_t phase, uint32_t inc
     return ph;
 }
 
-/** bendPhase on a vector of phases: bendPower's steps, lane by lane. */
+/** (a > b ? a : b) and (a < b ? a : b) lane by lane, as std::max(b, a) and std::min(b, a) give
+    them, in one instruction each (maxps, minps): GCC makes a comparison and a blend of the same
+    expression written on vectors. */
+template <typename F> __attribute__((always_inline)) inline F lanesMax(F a, F b) noexcept
+{
+    if constexpr (sizeof(F) == 32)
+        asm("vmaxps %2, %1, %0" : "=x"(a) : "x"(a), "x"(b));
+    else
+        asm("maxps %1, %0" : "+x"(a) : "x"(b));
+    return a;
+}
+
+template <typename F> __attribute__((always_inline)) inline F lanesMin(F a, F b) noexcept
+{
+    if constexpr (sizeof(F) == 32)
+        asm("vminps %2, %1, %0" : "=x"(a) : "x"(a), "x"(b));
+    else
+        asm("minps %1, %0" : "+x"(a) : "x"(b));
+    return a;
+}
+
+/** bendPhase on a vector of phases at powers p (1 + 7 x amount): bendPower's steps, lane by lane,
+    on the phase as an integer y x 2^31 rather than y (the exponent taken 31 lower, exactly the
+    same mantissa), and the power landing on y^p x 2^31 (bendsteps::exp2Fraction scaled): the
+    same bits as bendPhase without its two multiplies. A phase below 2 (y = 0, which bendPower
+    bends to 0) clamps at 2^-125 here and truncates to 0 all the same. */
 template <int Bytes>
 __attribute__((always_inline)) inline typename Vectors<Bytes>::W bendLanes(typename Vectors<Bytes>::W ph,
-                                                                           typename Vectors<Bytes>::F amount) noexcept
+                                                                           typename Vectors<Bytes>::F p) noexcept
 {
     using F = typename Vectors<Bytes>::F;
     using I = typename Vectors<Bytes>::I;
     using W = typename Vectors<Bytes>::W;
-    const F one = splat<F>(1.0f);
-    const F half = splat<F>(0.5f);
-    const F y = __builtin_convertvector((I) (ph >> 1), F) * splat<F>(4.65661287e-10f);
-    const F p = one + splat<F>(7.0f) * amount;
+    const F scaled = __builtin_convertvector((I) (ph >> 1), F);
+    const I x = (I) scaled - (bendsteps::split + (31 << 23));
+    const I e = x >> 23;
+    const F m = (F) ((x & 0x007fffff) + bendsteps::split);
+    F log2m;
+    bendsteps::log2Near1(m, log2m);
+    const F log2y = __builtin_convertvector(e, F) + log2m;
 
-    const W bits = (W) y;
-    I e = (I) (bits >> 23) - 127;
-    F m = (F) ((bits & 0x007fffffu) | 0x3f800000u);
-    const I high = m > splat<F>(1.41421356f);
-    m = (F) (((I) (half * m) & high) | ((I) m & ~high));
-    e = e - high;
-    const F z = (m - one) / (m + one);
-    const F w = z * z;
-    const F w2 = w * w;
-    const F series = (splat<F>(2.88539008f) + w * splat<F>(0.961796694f)) +
-                     w2 * ((splat<F>(0.577078016f) + w * splat<F>(0.412198583f)) + w2 * splat<F>(0.320598898f));
-    const F log2y = __builtin_convertvector(e, F) + z * series;
-
-    F v = p * log2y;
-    v = (F) (((I) v & (v > splat<F>(-125.0f))) | ((I) splat<F>(-125.0f) & ~(v > splat<F>(-125.0f))));
+    const F v = lanesMax(p * log2y, splat<F>(-125.0f));
     const I k = __builtin_convertvector(v, I);
-    const F x = (v - __builtin_convertvector(k, F) + half) * splat<F>(0.693147181f);
-    const F x2 = x * x;
-    const F x4 = x2 * x2;
-    const F ex = ((one + x) + x2 * (half + x * splat<F>(0.166666667f))) +
-                 x4 * ((splat<F>(0.0416666667f) + x * splat<F>(0.00833333333f)) +
-                       x2 * (splat<F>(0.00138888889f) + x * splat<F>(0.000198412698f)));
-    F r = ex * splat<F>(0.707106781f);
+    F r;
+    bendsteps::exp2Fraction<F>(v - __builtin_convertvector(k, F), 2147483648.0f, r);
     r = (F) ((I) r + (k << 23));
-    r = (F) ((I) r & (y > splat<F>(0.0f)));
-    const F top = splat<F>(0.99999994f);
-    r = (F) (((I) r & (r < top)) | ((I) top & ~(r < top)));
-    return (W) (__builtin_convertvector(r * splat<F>(2147483648.0f), I) << 1);
+    r = lanesMin(r, splat<F>(0.99999994f * 2147483648.0f));
+    return (W) (__builtin_convertvector(r, I) << 1);
 }
 
+/** bendPhases for one instruction set: the powers taken once for the chunk, then each copy's run
+    of phases, a vector of lanes at a time. */
 template <int Bytes>
-__attribute__((always_inline)) inline void bendRun(uint32_t phase, uint32_t inc, const float* amount, int count,
-                                                   uint32_t* warped) noexcept
+__attribute__((always_inline)) inline void bendCopies(const uint32_t* phases, const uint32_t* incs, int copies,
+                                                      const float* amount, int count, uint32_t* warped,
+                                                      int stride) noexcept
 {
     using V = Vectors<Bytes>;
     constexpr int lanes = V::floats;
-    int s = 0;
-    typename V::W ph = firstPhases<typename V::W, lanes>(phase, inc);
-    for (; s + lanes <= count; s += lanes)
+    float powers[mostSamples];
+    const int vectorCount = std::min(count, mostSamples) / lanes * lanes;
+    for (int s = 0; s < vectorCount; ++s)
+        powers[s] = 1.0f + 7.0f * amount[s];
+    typename V::W iota;
+    for (int i = 0; i < lanes; ++i)
+        iota[i] = (uint32_t) i;
+    for (int c = 0; c < copies; ++c)
     {
-        typename V::F a;
-        std::memcpy(&a, amount + s, sizeof a);
-        const typename V::W out = bendLanes<Bytes>(ph, a);
-        std::memcpy(warped + s, &out, sizeof out);
-        ph += inc * (uint32_t) lanes;
+        const uint32_t inc = incs[c];
+        uint32_t* out = warped + c * stride;
+        typename V::W ph = splat<typename V::W>(phases[c]) + iota * inc;
+        const uint32_t step = inc * (uint32_t) lanes;
+        int s = 0;
+        for (; s + 2 * lanes <= vectorCount; s += 2 * lanes)
+        {
+            typename V::F p0, p1;
+            std::memcpy(&p0, powers + s, sizeof p0);
+            std::memcpy(&p1, powers + s + lanes, sizeof p1);
+            const typename V::W bent0 = bendLanes<Bytes>(ph, p0);
+            const typename V::W bent1 = bendLanes<Bytes>(ph + step, p1);
+            std::memcpy(out + s, &bent0, sizeof bent0);
+            std::memcpy(out + s + lanes, &bent1, sizeof bent1);
+            ph += 2 * step;
+        }
+        for (; s < vectorCount; s += lanes)
+        {
+            typename V::F p;
+            std::memcpy(&p, powers + s, sizeof p);
+            const typename V::W bent = bendLanes<Bytes>(ph, p);
+            std::memcpy(out + s, &bent, sizeof bent);
+            ph += step;
+        }
+        for (; s < count; ++s)
+            out[s] = bendPhase(phases[c] + (uint32_t) s * inc, amount[s]);
     }
-    for (; s < count; ++s)
-        warped[s] = bendPhase(phase + (uint32_t) s * inc, amount[s]);
 }
 
 __attribute__((target("avx2"))) void bendPhasesAvx2(const uint32_t* phases, const uint32_t* incs, int copies,
                                                     const float* amount, int count, uint32_t* warped,
                                                     int stride) noexcept
 {
-    for (int c = 0; c < copies; ++c)
-        bendRun<32>(phases[c], incs[c], amount, count, warped + c * stride);
+    bendCopies<32>(phases, incs, copies, amount, count, warped, stride);
 }
 
 void bendPhasesSse2(const uint32_t* phases, const uint32_t* incs, int copies, const float* amount, int count,
                     uint32_t* warped, int stride) noexcept
 {
-    for (int c = 0; c < copies; ++c)
-        bendRun<16>(phases[c], incs[c], amount, count, warped + c * stride);
+    bendCopies<16>(phases, incs, copies, amount, count, warped, stride);
 }
 
 constexpr double twoTo52 = 4503599627370496.0;
@@ -137,7 +175,8 @@ template <typename D, typename L> __attribute__((always_inline)) inline D select
     return (D) (((L) a & mask) | ((L) b & ~mask));
 }
 
-/** floor(x) for 0 <= x < 2^31, exactly: truncation is the floor there. */
+/** floor(x) for 0 <= x < 2^31, exactly: truncation is the floor there (AVX rounds down in one
+    instruction). */
 template <int Bytes>
 __attribute__((always_inline)) inline typename Vectors<Bytes>::D smallFloorOf(typename Vectors<Bytes>::D x) noexcept
 {
@@ -145,7 +184,10 @@ __attribute__((always_inline)) inline typename Vectors<Bytes>::D smallFloorOf(ty
     if constexpr (Bytes == 16)
         return (typename V::D) _mm_cvtepi32_pd(_mm_cvttpd_epi32((__m128d) x));
     else
-        return __builtin_convertvector(__builtin_convertvector(x, typename V::HalfI), typename V::D);
+    {
+        asm("vroundpd $9, %1, %0" : "=x"(x) : "x"(x)); // toward minus infinity, no precision exception
+        return x;
+    }
 }
 
 /** floor(x) modulo 2^32 for 0 <= x < 2^51, exactly, stored as count words: x + 2^52 rounds x to
@@ -166,6 +208,24 @@ __attribute__((always_inline)) inline void storeFloorWords(typename Vectors<Byte
     std::memcpy(out, &low, sizeof low / 2);
 }
 
+/** storeFloorWords for 0 <= x <= 2^32 (a phase in cycles times 2^32, where 2^32 wraps to 0). With
+    AVX: the floor, less 2^31 (exact), truncated to 32 bits and the top bit turned back; 2^32 lands
+    on the conversion's overflow value 2^31, which turns to 0. */
+template <int Bytes>
+__attribute__((always_inline)) inline void storePhaseWords(typename Vectors<Bytes>::D x, uint32_t* out) noexcept
+{
+    using V = Vectors<Bytes>;
+    if constexpr (Bytes == 16)
+        storeFloorWords<Bytes>(x, out);
+    else
+    {
+        const typename V::D below = smallFloorOf<Bytes>(x) - 2147483648.0;
+        const typename V::HalfW words =
+            (typename V::HalfW) __builtin_convertvector(below, typename V::HalfI) ^ 0x80000000u;
+        std::memcpy(out, &words, sizeof words);
+    }
+}
+
 /** Phases held in 64-bit lanes (the low 32 bits), as doubles, exactly: the phase in the low bits
     of 2^52, less 2^52. */
 template <int Bytes>
@@ -174,49 +234,93 @@ __attribute__((always_inline)) inline typename Vectors<Bytes>::D phaseValue(type
     return (typename Vectors<Bytes>::D)(ph | twoTo52Bits) - twoTo52;
 }
 
-/** Amounts from a run of floats as doubles, one lane each. */
-template <int Bytes>
-__attribute__((always_inline)) inline typename Vectors<Bytes>::D amountsAt(const float* amount) noexcept
+/** What one shaping warp takes from its amount a, per sample, in double as warpShape takes it:
+    SYNC 1 + 7a; PWM its turn w = 0.5 - 0.49a and 1 - w; MIRROR a and 1 - a. Worked out once per
+    chunk for all copies. */
+struct ShapeTerms
 {
-    using V = Vectors<Bytes>;
-    if constexpr (Bytes == 16)
-        return (typename V::D) _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd((const double*) amount)));
-    else
+    alignas(32) double k0[mostSamples];
+    alignas(32) double k1[mostSamples];
+    alignas(32) double k2[mostSamples];
+};
+
+/** PWM as the only shaping warp works on the phase itself (x = y x 2^32) rather than on cycles:
+    y < w is x < w 2^32; 0.5 y / w is x / (2w) and 0.5 (y - w) / (1 - w) + 0.5 is
+    (x - w 2^32) / (2 (1 - w)) + 2^31, each quotient the correctly rounded one of the same real
+    numbers times a power of two, so the very bits of warpShape times 2^32 without its scalings.
+    Terms: k0 = w 2^32, k1 = 2w, k2 = 2 (1 - w). */
+inline void fillLonePwmTerms(const float* amount, int count, ShapeTerms& terms) noexcept
+{
+    for (int s = 0; s < count; ++s)
     {
-        typename V::HalfF f;
-        std::memcpy(&f, amount, sizeof f);
-        return __builtin_convertvector(f, typename V::D);
+        const double w = 0.5 - 0.49 * (double) amount[s];
+        terms.k0[s] = w * 4294967296.0;
+        terms.k1[s] = 2.0 * w;
+        terms.k2[s] = 2.0 * (1.0 - w);
     }
 }
 
-/** The shaping warps of warpShape, on phases in cycles (never below 0). */
+template <int W> inline void fillShapeTerms(const float* amount, int count, ShapeTerms& terms) noexcept
+{
+    for (int s = 0; s < count; ++s)
+    {
+        const double a = amount[s];
+        if constexpr (W == warp::sync)
+            terms.k0[s] = 1.0 + 7.0 * a;
+        else if constexpr (W == warp::pwm)
+        {
+            terms.k0[s] = 0.5 - 0.49 * a;
+            terms.k1[s] = 1.0 - terms.k0[s];
+        }
+        else if constexpr (W == warp::mirror)
+        {
+            terms.k0[s] = a;
+            terms.k1[s] = 1.0 - a;
+        }
+    }
+}
+
+/** The shaping warps of warpShape, on phases in cycles (never below 0), from their terms. */
 template <int W, int Bytes>
 __attribute__((always_inline)) inline typename Vectors<Bytes>::D shapeLanes(typename Vectors<Bytes>::D y,
-                                                                            typename Vectors<Bytes>::D a) noexcept
+                                                                            const ShapeTerms& terms, int s) noexcept
 {
     using D = typename Vectors<Bytes>::D;
     using L = typename Vectors<Bytes>::L;
+    D k0, k1;
+    std::memcpy(&k0, terms.k0 + s, sizeof k0);
     if constexpr (W == warp::sync)
     {
-        const D py = (splat<D>(1.0) + splat<D>(7.0) * a) * y;
+        const D py = k0 * y;
         return py - smallFloorOf<Bytes>(py);
     }
     else if constexpr (W == warp::pwm)
     {
         // One division per lane: each lane divides what its side of the turn divides.
-        const D w = splat<D>(0.5) - splat<D>(0.49) * a;
+        std::memcpy(&k1, terms.k1 + s, sizeof k1);
+        const D w = k0;
         const L first = y < w;
-        const D q = select(first, splat<D>(0.5) * y, splat<D>(0.5) * (y - w)) / select(first, w, splat<D>(1.0) - w);
+        const D q = select(first, splat<D>(0.5) * y, splat<D>(0.5) * (y - w)) / select(first, w, k1);
         return select(first, q, q + splat<D>(0.5));
     }
     else if constexpr (W == warp::mirror)
-        return (splat<D>(1.0) - a) * y + a * select((L) (y < splat<D>(0.5)), y, splat<D>(1.0) - y);
+    {
+        std::memcpy(&k1, terms.k1 + s, sizeof k1);
+        return k1 * y + k0 * select((L) (y < splat<D>(0.5)), y, splat<D>(1.0) - y);
+    }
     else
         return y;
 }
 
+template <int W1, int W2>
+constexpr bool lonePwm = (W1 == warp::pwm && W2 == warp::off) || (W1 == warp::off && W2 == warp::pwm);
+
+template <int W1, int W2>
+constexpr bool loneMirror = (W1 == warp::mirror && W2 == warp::off) || (W1 == warp::off && W2 == warp::mirror);
+
 template <int W1, int W2, int Bytes>
-__attribute__((always_inline)) inline void shapeRun(uint32_t phase, uint32_t inc, const float* amount1,
+__attribute__((always_inline)) inline void shapeRun(uint32_t phase, uint32_t inc, const ShapeTerms& terms1,
+                                                    const ShapeTerms& terms2, int vectorCount, const float* amount1,
                                                     const float* amount2, int count, uint32_t* warped) noexcept
 {
     using V = Vectors<Bytes>;
@@ -224,19 +328,43 @@ __attribute__((always_inline)) inline void shapeRun(uint32_t phase, uint32_t inc
     constexpr int lanes = V::doubles;
     int s = 0;
     typename V::U ph = firstPhases<typename V::U, lanes>(phase, inc);
-    for (; s + lanes <= count; s += lanes)
+    for (; s < vectorCount; s += lanes)
     {
-        const D a1 = amountsAt<Bytes>(amount1 + s);
         const D x = phaseValue<Bytes>(ph);
         if constexpr (W1 == warp::sync && W2 == warp::off)
+        {
             // ((1 + 7a) x phase) mod 2^32.
-            storeFloorWords<Bytes>((splat<D>(1.0) + splat<D>(7.0) * a1) * x, warped + s);
+            D k0;
+            std::memcpy(&k0, terms1.k0 + s, sizeof k0);
+            storeFloorWords<Bytes>(k0 * x, warped + s);
+        }
+        else if constexpr (lonePwm<W1, W2>)
+        {
+            D turn, first, second;
+            std::memcpy(&turn, terms1.k0 + s, sizeof turn);
+            std::memcpy(&first, terms1.k1 + s, sizeof first);
+            std::memcpy(&second, terms1.k2 + s, sizeof second);
+            const typename V::L before = x < turn;
+            const D q = select(before, x, x - turn) / select(before, first, second);
+            storePhaseWords<Bytes>(select(before, q, q + 2147483648.0), warped + s);
+        }
+        else if constexpr (loneMirror<W1, W2>)
+        {
+            // On the phase itself as well: 1 - y is exact in cycles, so (1 - a) x + a (x or
+            // 2^32 - x) is warpShape's sum times 2^32, rounded alike.
+            D a, rest;
+            std::memcpy(&a, terms1.k0 + s, sizeof a);
+            std::memcpy(&rest, terms1.k1 + s, sizeof rest);
+            storePhaseWords<Bytes>(
+                rest * x + a * select((typename V::L) (x < splat<D>(2147483648.0)), x, splat<D>(4294967296.0) - x),
+                warped + s);
+        }
         else
         {
-            const D a2 = amountsAt<Bytes>(amount2 + s);
             // The shapes stay within 0..1, so the phase is below 2^32 or wraps from it to 0.
             const D y = x * (1.0 / 4294967296.0);
-            storeFloorWords<Bytes>(shapeLanes<W2, Bytes>(shapeLanes<W1, Bytes>(y, a1), a2) * 4294967296.0, warped + s);
+            storePhaseWords<Bytes>(shapeLanes<W2, Bytes>(shapeLanes<W1, Bytes>(y, terms1, s), terms2, s) * 4294967296.0,
+                                   warped + s);
         }
         ph = (ph + (uint64_t) inc * lanes) & 0xFFFFFFFFu;
     }
@@ -255,8 +383,20 @@ __attribute__((always_inline)) inline void shapeCopies(const uint32_t* phases, c
                                                        const float* amount1, const float* amount2, int count,
                                                        uint32_t* warped, int stride) noexcept
 {
+    ShapeTerms terms1, terms2;
+    const int vectorCount = std::min(count, mostSamples) / Vectors<Bytes>::doubles * Vectors<Bytes>::doubles;
+    if constexpr (lonePwm<W1, W2>)
+        fillLonePwmTerms(W1 == warp::pwm ? amount1 : amount2, vectorCount, terms1);
+    else if constexpr (loneMirror<W1, W2>)
+        fillShapeTerms<warp::mirror>(W1 == warp::mirror ? amount1 : amount2, vectorCount, terms1);
+    else
+    {
+        fillShapeTerms<W1>(amount1, vectorCount, terms1);
+        fillShapeTerms<W2>(amount2, vectorCount, terms2);
+    }
     for (int c = 0; c < copies; ++c)
-        shapeRun<W1, W2, Bytes>(phases[c], incs[c], amount1, amount2, count, warped + c * stride);
+        shapeRun<W1, W2, Bytes>(phases[c], incs[c], terms1, terms2, vectorCount, amount1, amount2, count,
+                                warped + c * stride);
 }
 
 /** shapePhases for one instruction set: the pair of warps picked once for all copies. */

@@ -96,40 +96,71 @@ inline int warpOversampling(int type, double amount, double topFrequency, double
     return topFrequency * speed > 0.1 * sampleRate ? 4 : 2;
 }
 
+/** The arithmetic of bendPower, written once for a float or a vector of floats (GCC's vector
+    extensions), so that the oscillator's lanes take the very same steps in the same order and give
+    the same bits. No fused multiply-add anywhere: the x86-64 baseline has none. */
+namespace bendsteps
+{
+/** Subtracting these bits from a positive float's carries its mantissa into the exponent where
+    the mantissa passes sqrt(2): what stays in the mantissa bits, with these added back, is m in
+    sqrt(1/2)..sqrt(2), and the exponent field is e, with the float = 2^e x m. */
+constexpr int32_t split = 0x3f3504f4; // the float just above sqrt(1/2)
+
+template <typename F> inline F constant(float c) noexcept
+{
+    return F{} + c;
+}
+
+// The two steps below give their result through a reference: GCC warns of a vector return from a
+// function built for the baseline, though the lanes always inline them.
+
+/** log2(m) for m in sqrt(1/2)..sqrt(2): with z = (m - 1) / (m + 1) (|z| <= 0.172), log2(m) is
+    2 atanh(z) / ln 2, z times an even series; here a cubic in z^2 fitted to it over the range
+    (within 2e-9 of the series). Pairs first: a shorter chain of dependent steps than Horner's. */
+template <typename F> inline void log2Near1(const F& m, F& log2m) noexcept
+{
+    const F z = (m - constant<F>(1.0f)) / (m + constant<F>(1.0f));
+    const F w = z * z;
+    const F w2 = w * w;
+    log2m = z * ((constant<F>(2.88539008f) + w * constant<F>(0.961798839f)) +
+                 w2 * (constant<F>(0.576715112f) + w * constant<F>(0.431719716f)));
+}
+
+/** scale x 2^f for f in -1..0 and scale a power of two: 1 + f g(f), g a quintic fitted to
+    (2^f - 1) / f over the range (within 6e-9), every coefficient times scale (exact: scaling by
+    a power of two moves no rounding), so that the lanes land on a phase without a multiply. */
+template <typename F> inline void exp2Fraction(const F& f, float scale, F& power) noexcept
+{
+    const F f2 = f * f;
+    const F g = (constant<F>(0.693147175f * scale) + f * constant<F>(0.240226091f * scale)) +
+                f2 * ((constant<F>(0.0554992296f * scale) + f * constant<F>(0.00959703519f * scale)) +
+                      f2 * (constant<F>(0.00129163688f * scale) + f * constant<F>(0.000114919950f * scale)));
+    power = constant<F>(scale) + f * g;
+}
+} // namespace bendsteps
+
 /** y^p for y in 0..1 and p >= 1 without a library call: log2 and exp2 as short polynomials on the
-    float's exponent and mantissa, within about 1e-6 of the power relative to 1 (a few thousandths
-    of a table sample on the largest level). Straight-line code, so a loop over samples
-    vectorises; the oscillator's BEND uses it for every copy and sample. */
+    float's exponent and mantissa (bendsteps), within 2e-7 of the power (a few ten-thousandths of a
+    table sample on the largest level). Straight-line code, so a loop over samples vectorises; the
+    oscillator's BEND uses it for every copy and sample. */
 inline float bendPower(float y, float p) noexcept
 {
-    // log2(y): exponent plus log2 of the mantissa taken to sqrt(1/2)..sqrt(2), where the series of
-    // 2 atanh((m - 1) / (m + 1)) / ln 2 converges fast.
-    uint32_t bits;
+    int32_t bits;
     std::memcpy(&bits, &y, sizeof bits);
-    int32_t e = (int32_t) (bits >> 23) - 127;
-    uint32_t mantissaBits = (bits & 0x007fffffu) | 0x3f800000u;
+    const int32_t x = bits - bendsteps::split;
+    const int32_t e = x >> 23; // arithmetic: below sqrt(1/2) x is negative
+    const int32_t mantissaBits = (x & 0x007fffff) + bendsteps::split;
     float m;
     std::memcpy(&m, &mantissaBits, sizeof m);
-    const bool high = m > 1.41421356f;
-    m = high ? 0.5f * m : m;
-    e += high ? 1 : 0;
-    const float z = (m - 1.0f) / (m + 1.0f);
-    const float w = z * z;
-    const float w2 = w * w;
-    // Polynomials in Estrin's order (pairs first): shorter chains than Horner's.
-    const float series =
-        (2.88539008f + w * 0.961796694f) + w2 * ((0.577078016f + w * 0.412198583f) + w2 * 0.320598898f);
-    const float log2y = (float) e + z * series;
+    float log2m;
+    bendsteps::log2Near1(m, log2m);
+    const float log2y = (float) e + log2m;
 
-    // exp2(v), v <= 0: v = k + f with k = trunc(v), f in (-1, 0]; 2^f = 2^-1/2 x e^((f + 1/2) ln 2).
+    // 2^v, v <= 0: v = k + f with k = trunc(v), f in (-1, 0]; 2^k goes into the exponent field.
     const float v = std::max(-125.0f, p * log2y);
     const int32_t k = (int32_t) v;
-    const float x = (v - (float) k + 0.5f) * 0.693147181f;
-    const float x2 = x * x;
-    const float x4 = x2 * x2;
-    const float ex = ((1.0f + x) + x2 * (0.5f + x * 0.166666667f)) +
-                     x4 * ((0.0416666667f + x * 0.00833333333f) + x2 * (0.00138888889f + x * 0.000198412698f));
-    float r = ex * 0.707106781f;
+    float r;
+    bendsteps::exp2Fraction(v - (float) k, 1.0f, r);
     uint32_t rBits;
     std::memcpy(&rBits, &r, sizeof rBits);
     rBits += (uint32_t) k << 23;

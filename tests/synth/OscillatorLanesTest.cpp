@@ -289,7 +289,9 @@ TEST(OscillatorLanes, CrossSamplesOfEveryPathAreTheOneCopyReadsAndOneSumTree)
                             EXPECT_EQ(pending[c], c < copies ? 0.0f : startPending[c]) << c;
                         }
                         if (restarted == 0)
+                        {
                             EXPECT_EQ(0, std::memcmp(sums, expectedSums, sizeof sums));
+                        }
                         copyReads(path).sumCross(expected, gains, scale, weight, copies, sums);
                         EXPECT_EQ(0, std::memcmp(sums, expectedSums, sizeof sums));
                     }
@@ -566,7 +568,8 @@ TEST(OscillatorLanes, CrossModulationRendersToTheBitAsBefore)
         {"FM then RM, B reading A by FM", 0x79b08cb3c6bc3b47ull},
         {"FM at full amount, B reading A by RM", 0x3aa7d0a2d8c3fe09ull},
         {"FM then SYNC (each copy warped on its own)", 0x744139687a298debull},
-        {"BEND then FM, position gliding", 0xc675f29482fcdb7eull},
+        // BEND's power moved to shorter polynomials (within 2e-7 of the power, as before).
+        {"BEND then FM, position gliding", 0x6a69b4a489979b68ull},
         {"FM amount gliding up from 0", 0xb7aa7d72370043aaull},
         {"FM, unison change crossfading", 0x38dab71aadafe098ull},
     };
