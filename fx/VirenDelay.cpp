@@ -394,8 +394,10 @@ bool VirenDelay::run(float* outL, float* outR, const float* inL, const float* in
         readSide<type>(left, c.timeL, oldTimeL, c.stretch, tapeL, wetL, sourceL);
         readSide<type>(right, c.timeR, oldTimeR, c.stretch, tapeR, wetR, sourceR);
 
-        const float writeL = lineInput(sourceL, fbInL, fbOutL, fbA, fbB, inputHighPassL, inL[i], c.feedback, silentInput);
-        const float writeR = lineInput(sourceR, fbInR, fbOutR, fbA, fbB, inputHighPassR, inR[i], c.feedback, silentInput);
+        const float writeL =
+            lineInput(sourceL, fbInL, fbOutL, fbA, fbB, inputHighPassL, inL[i], c.feedback, silentInput);
+        const float writeR =
+            lineInput(sourceR, fbInR, fbOutR, fbA, fbB, inputHighPassR, inR[i], c.feedback, silentInput);
         wroteSound = wroteSound || writeL != 0.0f || writeR != 0.0f;
         left[writeIndex] = writeL;
         right[writeIndex] = writeR;

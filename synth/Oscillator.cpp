@@ -783,14 +783,13 @@ void renderCross(const OscillatorContext& context, Voice& voice, const EnginePar
             };
             auto fadeReaders = [&]() -> const TableReader* { return x.fadeReaders; };
             auto takeValues = [&](float* v, auto&& readersOf, const CrossLanes& lanes, int number, uint32_t* phases,
-                                  const uint32_t* incs, float* pending, const float* gains, float weight,
-                                  float* sums)
+                                  const uint32_t* incs, float* pending, const float* gains, float weight, float* sums)
             {
                 const TableReader* copyReaders = nullptr;
                 if (shared)
                 {
-                    uint32_t restarted = reads.crossSample({&lanes, phases, incs, pending, gains}, t, steps,
-                                                           stepCount, stepNeeded, ring, weight, v, sums);
+                    uint32_t restarted = reads.crossSample({&lanes, phases, incs, pending, gains}, t, steps, stepCount,
+                                                           stepNeeded, ring, weight, v, sums);
                     if (restarted == 0)
                         return;
                     copyReaders = readersOf();

@@ -408,8 +408,8 @@ void readShiftedSse2(const Frames* frames, int copies, float t, const uint32_t* 
 inline __m128 crossOutputsSse2(const float* values, const float* gains, __m128 scale, __m128 weight, int first,
                                int copies) noexcept
 {
-    const __m128 x = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(values + first), scale), _mm_loadu_ps(gains + first)),
-                                weight);
+    const __m128 x =
+        _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(values + first), scale), _mm_loadu_ps(gains + first)), weight);
     const __m128i lane = _mm_add_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(first));
     return _mm_and_ps(x, _mm_castsi128_ps(_mm_cmplt_epi32(lane, _mm_set1_epi32(copies))));
 }
@@ -422,8 +422,7 @@ inline void crossSidesSse2(__m128 b, float* sums) noexcept
     sums[1] = _mm_cvtss_f32(_mm_shuffle_ps(sides, sides, _MM_SHUFFLE(1, 1, 1, 1)));
 }
 
-void sumCrossSse2(const float* values, const float* gains, float scale, float weight, int copies,
-                  float* sums) noexcept
+void sumCrossSse2(const float* values, const float* gains, float scale, float weight, int copies, float* sums) noexcept
 {
     const __m128 s = _mm_set1_ps(scale);
     const __m128 w = _mm_set1_ps(weight);
@@ -535,8 +534,7 @@ inline uint32_t crossSampleWide(const CrossCopies& cc, float t, const PhaseStep*
         return crossSampleScalar(cc, t, steps, stepCount, restarts, scale, weight, values, sums);
     const double v0 = stepCount > 0 ? steps[0].value : 0.0;
     const double v1 = stepCount > 1 ? steps[1].value : 0.0;
-    uint32_t restarted =
-        withStepKinds(steps, stepCount, [&](auto k0, auto k1) { return kernel(k0, k1, v0, v1); });
+    uint32_t restarted = withStepKinds(steps, stepCount, [&](auto k0, auto k1) { return kernel(k0, k1, v0, v1); });
     if (restarted != 0 && !restarts)
     {
         restarted = 0;
@@ -548,13 +546,13 @@ inline uint32_t crossSampleWide(const CrossCopies& cc, float t, const PhaseStep*
 uint32_t crossSampleSse2(const CrossCopies& cc, float t, const PhaseStep* steps, int stepCount, bool restarts,
                          float scale, float weight, float* values, float* sums) noexcept
 {
-    return crossSampleWide(cc, t, steps, stepCount, restarts, scale, weight, values, sums,
-                           [&](auto k0, auto k1, double v0, double v1)
-                           {
-                               return crossSampleSse2With<decltype(k0)::value, decltype(k1)::value>(
-                                   cc, t, v0, v1, scale, weight, values, sums);
-                           },
-                           &sumCrossSse2);
+    return crossSampleWide(
+        cc, t, steps, stepCount, restarts, scale, weight, values, sums,
+        [&](auto k0, auto k1, double v0, double v1) {
+            return crossSampleSse2With<decltype(k0)::value, decltype(k1)::value>(cc, t, v0, v1, scale, weight, values,
+                                                                                 sums);
+        },
+        &sumCrossSse2);
 }
 
 constexpr CopyReads sse2Reads{&addCopiesSse2, &readAtSse2, &readShiftedSse2, &crossSampleSse2, &sumCrossSse2};
@@ -751,8 +749,8 @@ VF_AVX2 void readShiftedAvx2(const Frames* frames, int copies, float t, const ui
 }
 
 /** Eight copies' outputs from copy first on, those from copy count up 0. */
-VF_AVX2_INLINE __m256 crossOutputsAvx2(const float* values, const float* gains, __m256 scale, __m256 weight,
-                                       int first, int copies) noexcept
+VF_AVX2_INLINE __m256 crossOutputsAvx2(const float* values, const float* gains, __m256 scale, __m256 weight, int first,
+                                       int copies) noexcept
 {
     const __m256 x = _mm256_mul_ps(
         _mm256_mul_ps(_mm256_mul_ps(_mm256_loadu_ps(values + first), scale), _mm256_loadu_ps(gains + first)), weight);
@@ -848,8 +846,7 @@ VF_AVX2_INLINE void lanesAroundAvx2(const CrossLanes& l, int c, __m256i moved, _
     }
     else
     {
-        _mm256_store_si256((__m256i*) j,
-                           _mm256_srlv_epi32(moved, _mm256_loadu_si256((const __m256i*) (l.shift + c))));
+        _mm256_store_si256((__m256i*) j, _mm256_srlv_epi32(moved, _mm256_loadu_si256((const __m256i*) (l.shift + c))));
         r = _mm256_mul_ps(
             _mm256_cvtepi32_ps(_mm256_and_si256(moved, _mm256_loadu_si256((const __m256i*) (l.mask + c)))),
             _mm256_loadu_ps(l.scale + c));
@@ -891,8 +888,8 @@ VF_AVX2 uint32_t crossSampleAvx2With(const CrossCopies& cc, float t, double v0, 
         const __m256 value = _mm256_add_ps(_mm256_add_ps(xa, _mm256_mul_ps(_mm256_sub_ps(xb, xa), tv)), pending);
         _mm256_storeu_ps(values + c, value);
         // Lanes past the copies keep their state.
-        const __m256i inside =
-            _mm256_cmpgt_epi32(copies, _mm256_add_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(c)));
+        const __m256i inside = _mm256_cmpgt_epi32(
+            copies, _mm256_add_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(c)));
         const __m256 insideF = _mm256_castsi256_ps(inside);
         _mm256_storeu_ps(owed + c, _mm256_andnot_ps(insideF, pending));
         const __m256i next = _mm256_add_epi32(phase, _mm256_loadu_si256((const __m256i*) (incs + c)));
@@ -901,8 +898,8 @@ VF_AVX2 uint32_t crossSampleAvx2With(const CrossCopies& cc, float t, double v0, 
         const __m256i passed =
             _mm256_and_si256(inside, _mm256_cmpgt_epi32(_mm256_xor_si256(phase, flip), _mm256_xor_si256(next, flip)));
         restarted |= (uint32_t) _mm256_movemask_ps(_mm256_castsi256_ps(passed)) << c;
-        x[c / 8] = _mm256_and_ps(
-            _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(value, s), _mm256_loadu_ps(gains + c)), w), insideF);
+        x[c / 8] = _mm256_and_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(value, s), _mm256_loadu_ps(gains + c)), w),
+                                 insideF);
     }
     __m128 b = _mm_setzero_ps();
     if (restarted == 0)
@@ -919,17 +916,15 @@ VF_AVX2 uint32_t crossSampleAvx2With(const CrossCopies& cc, float t, double v0, 
 uint32_t crossSampleAvx2(const CrossCopies& cc, float t, const PhaseStep* steps, int stepCount, bool restarts,
                          float scale, float weight, float* values, float* sums) noexcept
 {
-    return crossSampleWide(cc, t, steps, stepCount, restarts, scale, weight, values, sums,
-                           [&](auto k0, auto k1, double v0, double v1)
-                           {
-                               constexpr int s0 = decltype(k0)::value, s1 = decltype(k1)::value;
-                               return cc.lanes->oneLevel
-                                          ? crossSampleAvx2With<s0, s1, true>(cc, t, v0, v1, scale, weight, values,
-                                                                              sums)
-                                          : crossSampleAvx2With<s0, s1, false>(cc, t, v0, v1, scale, weight, values,
-                                                                               sums);
-                           },
-                           &sumCrossAvx2);
+    return crossSampleWide(
+        cc, t, steps, stepCount, restarts, scale, weight, values, sums,
+        [&](auto k0, auto k1, double v0, double v1)
+        {
+            constexpr int s0 = decltype(k0)::value, s1 = decltype(k1)::value;
+            return cc.lanes->oneLevel ? crossSampleAvx2With<s0, s1, true>(cc, t, v0, v1, scale, weight, values, sums)
+                                      : crossSampleAvx2With<s0, s1, false>(cc, t, v0, v1, scale, weight, values, sums);
+        },
+        &sumCrossAvx2);
 }
 
 constexpr CopyReads avx2Reads{&addCopiesAvx2, &readAtAvx2, &readShiftedAvx2, &crossSampleAvx2, &sumCrossAvx2};

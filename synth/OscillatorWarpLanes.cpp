@@ -356,7 +356,7 @@ __attribute__((always_inline)) inline void shapeRun(uint32_t phase, uint32_t inc
             std::memcpy(&a, terms1.k0 + s, sizeof a);
             std::memcpy(&rest, terms1.k1 + s, sizeof rest);
             storePhaseWords<Bytes>(
-                rest * x + a * select((typename V::L) (x < splat<D>(2147483648.0)), x, splat<D>(4294967296.0) - x),
+                rest * x + a * select((typename V::L)(x < splat<D>(2147483648.0)), x, splat<D>(4294967296.0) - x),
                 warped + s);
         }
         else

@@ -10,9 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -235,7 +235,8 @@ TEST(OscillatorLanes, CrossSamplesOfEveryPathAreTheOneCopyReadsAndOneSumTree)
     {
         incs[c] = 0x01000000u + (uint32_t) c * 0x00531234u;
         // Copies 2, 7, 8 and 15 restart during the sample.
-        startPhases[c] = (c == 2 || c == 7 || c == 8 || c == 15) ? 0xFFFFFFFFu - (uint32_t) c : (uint32_t) c * 0x9E3779B9u;
+        startPhases[c] =
+            (c == 2 || c == 7 || c == 8 || c == 15) ? 0xFFFFFFFFu - (uint32_t) c : (uint32_t) c * 0x9E3779B9u;
         gains[c] = 0.9f - 0.05f * (float) c;
         startPending[c] = c % 3 == 0 ? 0.0f : 0.01f * (float) c - 0.07f;
     }
@@ -278,9 +279,9 @@ TEST(OscillatorLanes, CrossSamplesOfEveryPathAreTheOneCopyReadsAndOneSumTree)
                         float pending[16], values[16] = {}, sums[2] = {-1.0f, -1.0f};
                         std::copy_n(startPhases, 16, phases);
                         std::copy_n(startPending, 16, pending);
-                        const uint32_t restarted = copyReads(path).crossSample(
-                            {&lanes, phases, incs, pending, gains}, t, steps, stepCount, restarts, scale, weight,
-                            values, sums);
+                        const uint32_t restarted =
+                            copyReads(path).crossSample({&lanes, phases, incs, pending, gains}, t, steps, stepCount,
+                                                        restarts, scale, weight, values, sums);
                         EXPECT_EQ(restarted, expectedRestarts);
                         EXPECT_EQ(0, std::memcmp(values, expected, sizeof(float) * (size_t) copies));
                         for (int c = 0; c < 16; ++c)

@@ -54,8 +54,8 @@ TEST(WarpLanes, EveryPathGivesTheBitsOfTheWarpOnOnePhaseOverManyCopies)
             for (int t1 : {off, warp::sync, pwm, mirror})
                 for (int t2 : {off, warp::sync, pwm, mirror})
                 {
-                    shapePhases(t1, t2, phases.data(), incs.data(), copies, a1.data(), a2.data(), count,
-                                warped.data(), stride);
+                    shapePhases(t1, t2, phases.data(), incs.data(), copies, a1.data(), a2.data(), count, warped.data(),
+                                stride);
                     for (int c = 0; c < copies; ++c)
                         for (int s = 0; s < count; ++s)
                         {
@@ -102,9 +102,9 @@ TEST(WarpLanes, BendPowerStaysWithinTwoTenMillionthsOfThePower)
     {
         float y, p, expected;
     };
-    const Exact exact[] = {{0.0f, 1.0f, 0.0f}, {0.0f, 8.0f, 0.0f},   {1.0f, 1.0f, 1.0f},      {1.0f, 8.0f, 1.0f},
-                           {0.5f, 1.0f, 0.5f}, {0.5f, 2.0f, 0.25f},  {0.25f, 8.0f, 0x1p-16f}, {0.5f, 8.0f, 0x1p-8f},
-                           {0x1p-20f, 3.0f, 0x1p-60f}};
+    const Exact exact[] = {{0.0f, 1.0f, 0.0f},      {0.0f, 8.0f, 0.0f},    {1.0f, 1.0f, 1.0f},
+                           {1.0f, 8.0f, 1.0f},      {0.5f, 1.0f, 0.5f},    {0.5f, 2.0f, 0.25f},
+                           {0.25f, 8.0f, 0x1p-16f}, {0.5f, 8.0f, 0x1p-8f}, {0x1p-20f, 3.0f, 0x1p-60f}};
     for (const Exact& e : exact)
         EXPECT_EQ(bendPower(e.y, e.p), e.expected) << e.y << "^" << e.p;
 }
