@@ -856,8 +856,9 @@ VF_AVX2_INLINE void lanesAroundAvx2(const CrossLanes& l, int c, __m256i moved, _
 }
 
 template <int K0, int K1, bool OneLevel>
-VF_AVX2 uint32_t crossSampleAvx2With(const CrossCopies& cc, float t, double v0, double v1, float scale, float weight,
-                                     float* values, float* sums) noexcept
+VF_AVX2 uint32_t crossSampleAvx2With(const CrossCopies& cc, float t, [[maybe_unused]] double v0,
+                                     [[maybe_unused]] double v1, float scale, float weight, float* values,
+                                     float* sums) noexcept
 {
     const CrossLanes& l = *cc.lanes;
     const __m256 tv = _mm256_set1_ps(t);
@@ -878,8 +879,12 @@ VF_AVX2 uint32_t crossSampleAvx2With(const CrossCopies& cc, float t, double v0, 
         const __m256i phase = _mm256_loadu_si256((const __m256i*) (phases + c));
         __m256i moved = phase;
         if constexpr (K0 != 0)
-            moved = _mm256_inserti128_si256(_mm256_castsi128_si256(movedFourAvx2<K0, K1>(phases + c, v0, v1)),
-                                            movedFourAvx2<K0, K1>(phases + c + 4, v0, v1), 1);
+        {
+            // Each half apart: a template's comma inside the intrinsic, a macro in clang, splits it.
+            const __m128i low = movedFourAvx2<K0, K1>(phases + c, v0, v1);
+            const __m128i high = movedFourAvx2<K0, K1>(phases + c + 4, v0, v1);
+            moved = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+        }
         __m256 a0, a1, b0, b1, r;
         lanesAroundAvx2<OneLevel>(l, c, moved, a0, a1, b0, b1, r);
         const __m256 xa = _mm256_add_ps(a0, _mm256_mul_ps(_mm256_sub_ps(a1, a0), r));
