@@ -937,19 +937,16 @@ void renderOscillators(const OscillatorContext& context, Voice& voice, const Eng
         // Warps that run through the wave faster than the note need a level with fewer harmonics,
         // but for a lone PWM's copies that pass its first half within a few samples (held then).
         double bandwidth = 1.0;
-        double holdAbove = 0.0, pwmSpeed = 1.0;
+        double holdAbove = 0.0;
         for (int k = 0; k < 2; ++k)
         {
             const double a = std::max(o.warpAmount[k], s.curWarpAmount[k]);
             if (a > 0.0)
                 bandwidth *= warpSpeedFactor(o.warpType[k], a);
             if (o.warpType[k] == warp::pwm && a > 0.0 && !cross && !warp::shapesPhase(o.warpType[1 - k]))
-            {
                 holdAbove = pwmTurn(a) / pwmHoldSamples;
-                pwmSpeed = warpSpeedFactor(warp::pwm, a);
-            }
         }
-        updateUnison(s, o, *context.tables[i], voice.note, rate, bandwidth, holdAbove, pwmSpeed);
+        updateUnison(s, o, *context.tables[i], voice.note, rate, bandwidth, holdAbove);
     }
 
     OscillatorTarget targets[numOsc];

@@ -29,7 +29,7 @@ float unisonStackOffset(int stack, int copy) noexcept
 }
 
 void updateUnison(OscillatorState& s, const OscParams& o, const MipTable& table, int note, double rate,
-                  double bandwidth, double holdAbove, double pwmSpeed) noexcept
+                  double bandwidth, double holdAbove) noexcept
 {
     const int n = juce::jlimit(1, OscillatorState::maxUnison, o.unison);
     if (s.unisonValid && s.unisonRate == rate && s.unisonBandwidth == bandwidth && s.unisonHoldAbove == holdAbove &&
@@ -83,7 +83,7 @@ void updateUnison(OscillatorState& s, const OscParams& o, const MipTable& table,
         const double f = 440.0 * std::exp2(((double) note + (double) offset - 69.0) / 12.0);
         s.unisonInc[i] = (uint32_t) (uint64_t) std::llround(f / rate * 4294967296.0);
         const bool held = holdAbove > 0.0 && f / rate > holdAbove;
-        s.unisonMip[i] = &table.levels[(size_t) table.levelIndex(f * (held ? bandwidth / pwmSpeed : bandwidth))];
+        s.unisonMip[i] = &table.levels[(size_t) table.levelIndex(held ? f : f * bandwidth)];
         if (n == 1)
         {
             s.unisonGain[i] = 1.0f;
