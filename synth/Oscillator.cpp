@@ -18,12 +18,18 @@ namespace vf::synth
 TableReader::TableReader(const MipTable::Level& level, int frames) noexcept :
     data(level.samples.data()), stride(level.size + 1), nextFrame(frames >= 2 ? level.size + 1 : 0)
 {
-    // Level sizes are powers of two; this runs for every copy and chunk, so no counting loop.
+    // Level sizes are powers of two; this runs for every copy and chunk, so no counting loop and
+    // no call.
+#if defined(__GNUC__) || defined(__clang__)
+    const int log2Size = level.size > 1 ? 31 - __builtin_clz((uint32_t) level.size) : 0;
+#else
     const int log2Size = level.size > 1 ? juce::findHighestSetBit((uint32_t) level.size) : 0;
+#endif
     shift = (uint32_t) (32 - log2Size);
     mask = (uint32_t) ((uint64_t{1} << shift) - 1);
-    // 2^(log2Size - 32), exactly; built once per copy and chunk, so no library call.
-    fractionScale = 1.0f / (float) (uint64_t{1} << shift);
+    // 2^(log2Size - 32), exactly, put together from its exponent rather than divided out.
+    const auto scaleBits = (uint32_t) (127 + log2Size - 32) << 23;
+    std::memcpy(&fractionScale, &scaleBits, sizeof fractionScale);
 }
 
 namespace
@@ -379,6 +385,7 @@ void finishWarpedCopy(const TableReader& reader, const MipTable::Level& level, i
 
     uint32_t phase = phaseRef;
     float pending = pendingRef;
+    bool restarted = false;
     for (int s = 0; s < count;)
     {
         const uint32_t beforeRestart = inc > 0 ? (0xFFFFFFFFu - phase) / inc : 0xFFFFFFFFu;
@@ -392,6 +399,7 @@ void finishWarpedCopy(const TableReader& reader, const MipTable::Level& level, i
         }
         if (s < count)
         {
+            restarted = true;
             values[s] += pending;
             pending = 0.0f;
             if (r.stepNeeded[s])
@@ -424,12 +432,17 @@ void finishWarpedCopy(const TableReader& reader, const MipTable::Level& level, i
         }
     }
     pending += owedPastChunk;
-    for (int s = 0; s < count; ++s)
-        acc[s] += values[s] * gain;
-    if constexpr (W2 == warp::off && warp::shapesPhase(W1))
-        smoothCorners<W1>(reader, r, r.amount[0], count, phaseRef, inc, gain, pending, acc);
-    else if constexpr (W1 == warp::off && warp::shapesPhase(W2))
-        smoothCorners<W2>(reader, r, r.amount[1], count, phaseRef, inc, gain, pending, acc);
+    addScaled(acc, values, gain, count);
+    // BEND and SYNC turn their only corner at the restart: a chunk without one has none to smooth.
+    constexpr int lone = W2 == warp::off ? W1 : W2;
+    constexpr bool cornersAtRestartOnly = lone == warp::bend || lone == warp::sync;
+    if (restarted || !cornersAtRestartOnly)
+    {
+        if constexpr (W2 == warp::off && warp::shapesPhase(W1))
+            smoothCorners<W1>(reader, r, r.amount[0], count, phaseRef, inc, gain, pending, acc);
+        else if constexpr (W1 == warp::off && warp::shapesPhase(W2))
+            smoothCorners<W2>(reader, r, r.amount[1], count, phaseRef, inc, gain, pending, acc);
+    }
     pendingRef = pending;
     phaseRef = phase;
 }

@@ -78,74 +78,124 @@ template <typename F> __attribute__((always_inline)) inline F lanesMin(F a, F b)
     return a;
 }
 
-/** bendPhase on a vector of phases at powers p (1 + 7 x amount): bendPower's steps, lane by lane,
+/** N vectors taken through the same steps together: each operation runs on all N before the next
+    begins, so that N independent chains are in flight where one vector's long chain (a division
+    and two polynomials) would leave the processor waiting on each step's latency. */
+template <typename F, int N> struct Group
+{
+    F v[N];
+};
+
+#define VF_GROUP_OPERATOR(op)                                                                                          \
+    template <typename F, int N>                                                                                       \
+    __attribute__((always_inline)) inline Group<F, N> operator op(const Group<F, N>& a, const Group<F, N>& b) noexcept \
+    {                                                                                                                  \
+        Group<F, N> r;                                                                                                 \
+        for (int i = 0; i < N; ++i)                                                                                    \
+            r.v[i] = a.v[i] op b.v[i];                                                                                 \
+        return r;                                                                                                      \
+    }
+VF_GROUP_OPERATOR(+)
+VF_GROUP_OPERATOR(-)
+VF_GROUP_OPERATOR(*)
+VF_GROUP_OPERATOR(/)
+#undef VF_GROUP_OPERATOR
+
+/** A constant in every lane (bendsteps::constant builds its constants as F{} + c). */
+template <typename F, int N>
+__attribute__((always_inline)) inline Group<F, N> operator+(const Group<F, N>& a, float c) noexcept
+{
+    Group<F, N> r;
+    for (int i = 0; i < N; ++i)
+        r.v[i] = a.v[i] + c;
+    return r;
+}
+
+/** bendPhase on N vectors of phases at powers p (1 + 7 x amount): bendPower's steps, lane by lane,
     on the phase as an integer y x 2^31 rather than y (the exponent taken 31 lower, exactly the
     same mantissa), and the power landing on y^p x 2^31 (bendsteps::exp2Fraction scaled): the
     same bits as bendPhase without its two multiplies. A phase below 2 (y = 0, which bendPower
     bends to 0) clamps at 2^-125 here and truncates to 0 all the same. */
-template <int Bytes>
-__attribute__((always_inline)) inline typename Vectors<Bytes>::W bendLanes(typename Vectors<Bytes>::W ph,
-                                                                           typename Vectors<Bytes>::F p) noexcept
+template <int Bytes, int N>
+__attribute__((always_inline)) inline void bendLanes(const typename Vectors<Bytes>::W* ph,
+                                                     const typename Vectors<Bytes>::F* p,
+                                                     typename Vectors<Bytes>::W* bent) noexcept
 {
     using F = typename Vectors<Bytes>::F;
     using I = typename Vectors<Bytes>::I;
     using W = typename Vectors<Bytes>::W;
-    const F scaled = __builtin_convertvector((I) (ph >> 1), F);
-    const I x = (I) scaled - (bendsteps::split + (31 << 23));
-    const I e = x >> 23;
-    const F m = (F) ((x & 0x007fffff) + bendsteps::split);
-    F log2m;
+    Group<F, N> m, exponent;
+    for (int i = 0; i < N; ++i)
+    {
+        const F scaled = __builtin_convertvector((I) (ph[i] >> 1), F);
+        const I x = (I) scaled - (bendsteps::split + (31 << 23));
+        exponent.v[i] = __builtin_convertvector(x >> 23, F);
+        m.v[i] = (F) ((x & 0x007fffff) + bendsteps::split);
+    }
+    Group<F, N> log2m;
     bendsteps::log2Near1(m, log2m);
-    const F log2y = __builtin_convertvector(e, F) + log2m;
 
-    const F v = lanesMax(p * log2y, splat<F>(-125.0f));
-    const I k = __builtin_convertvector(v, I);
-    F r;
-    bendsteps::exp2Fraction<F>(v - __builtin_convertvector(k, F), 2147483648.0f, r);
-    r = (F) ((I) r + (k << 23));
-    r = lanesMin(r, splat<F>(0.99999994f * 2147483648.0f));
-    return (W) (__builtin_convertvector(r, I) << 1);
+    Group<F, N> fraction;
+    I k[N];
+    for (int i = 0; i < N; ++i)
+    {
+        const F v = lanesMax(p[i] * (exponent.v[i] + log2m.v[i]), splat<F>(-125.0f));
+        k[i] = __builtin_convertvector(v, I);
+        fraction.v[i] = v - __builtin_convertvector(k[i], F);
+    }
+    Group<F, N> r;
+    bendsteps::exp2Fraction(fraction, 2147483648.0f, r);
+    for (int i = 0; i < N; ++i)
+    {
+        const F power = lanesMin((F) ((I) r.v[i] + (k[i] << 23)), splat<F>(0.99999994f * 2147483648.0f));
+        bent[i] = (W) (__builtin_convertvector(power, I) << 1);
+    }
 }
 
 /** bendPhases for one instruction set: the powers taken once for the chunk, then each copy's run
-    of phases, a vector of lanes at a time. */
-template <int Bytes>
+    of phases, Group vectors of lanes at a time, then one at a time. */
+template <int Bytes, int Group>
 __attribute__((always_inline)) inline void bendCopies(const uint32_t* phases, const uint32_t* incs, int copies,
                                                       const float* amount, int count, uint32_t* warped,
                                                       int stride) noexcept
 {
     using V = Vectors<Bytes>;
+    using F = typename V::F;
+    using W = typename V::W;
     constexpr int lanes = V::floats;
     float powers[mostSamples];
     const int vectorCount = std::min(count, mostSamples) / lanes * lanes;
     for (int s = 0; s < vectorCount; ++s)
         powers[s] = 1.0f + 7.0f * amount[s];
-    typename V::W iota;
+    W iota;
     for (int i = 0; i < lanes; ++i)
         iota[i] = (uint32_t) i;
     for (int c = 0; c < copies; ++c)
     {
         const uint32_t inc = incs[c];
         uint32_t* out = warped + c * stride;
-        typename V::W ph = splat<typename V::W>(phases[c]) + iota * inc;
+        W ph = splat<W>(phases[c]) + iota * inc;
         const uint32_t step = inc * (uint32_t) lanes;
         int s = 0;
-        for (; s + 2 * lanes <= vectorCount; s += 2 * lanes)
+        for (; s + Group * lanes <= vectorCount; s += Group * lanes)
         {
-            typename V::F p0, p1;
-            std::memcpy(&p0, powers + s, sizeof p0);
-            std::memcpy(&p1, powers + s + lanes, sizeof p1);
-            const typename V::W bent0 = bendLanes<Bytes>(ph, p0);
-            const typename V::W bent1 = bendLanes<Bytes>(ph + step, p1);
-            std::memcpy(out + s, &bent0, sizeof bent0);
-            std::memcpy(out + s + lanes, &bent1, sizeof bent1);
-            ph += 2 * step;
+            W at[Group], bent[Group];
+            F p[Group];
+            for (int i = 0; i < Group; ++i)
+            {
+                at[i] = ph;
+                ph += step;
+            }
+            std::memcpy(p, powers + s, sizeof p);
+            bendLanes<Bytes, Group>(at, p, bent);
+            std::memcpy(out + s, bent, sizeof bent);
         }
         for (; s < vectorCount; s += lanes)
         {
-            typename V::F p;
+            F p;
             std::memcpy(&p, powers + s, sizeof p);
-            const typename V::W bent = bendLanes<Bytes>(ph, p);
+            W bent;
+            bendLanes<Bytes, 1>(&ph, &p, &bent);
             std::memcpy(out + s, &bent, sizeof bent);
             ph += step;
         }
@@ -158,13 +208,13 @@ __attribute__((target("avx2"))) void bendPhasesAvx2(const uint32_t* phases, cons
                                                     const float* amount, int count, uint32_t* warped,
                                                     int stride) noexcept
 {
-    bendCopies<32>(phases, incs, copies, amount, count, warped, stride);
+    bendCopies<32, 4>(phases, incs, copies, amount, count, warped, stride);
 }
 
 void bendPhasesSse2(const uint32_t* phases, const uint32_t* incs, int copies, const float* amount, int count,
                     uint32_t* warped, int stride) noexcept
 {
-    bendCopies<16>(phases, incs, copies, amount, count, warped, stride);
+    bendCopies<16, 8>(phases, incs, copies, amount, count, warped, stride);
 }
 
 constexpr double twoTo52 = 4503599627370496.0;
@@ -445,6 +495,23 @@ __attribute__((always_inline)) inline void shapeAny(int type1, int type2, const 
     }
 }
 
+__attribute__((target("avx2"))) void addScaledAvx2(float* acc, const float* values, float gain, int count) noexcept
+{
+    using F = Vectors<32>::F;
+    const F g = splat<F>(gain);
+    int s = 0;
+    for (; s + 8 <= count; s += 8)
+    {
+        F a, v;
+        std::memcpy(&a, acc + s, sizeof a);
+        std::memcpy(&v, values + s, sizeof v);
+        a += v * g;
+        std::memcpy(acc + s, &a, sizeof a);
+    }
+    for (; s < count; ++s)
+        acc[s] += values[s] * gain;
+}
+
 __attribute__((target("avx2"))) void shapePhasesAvx2(int type1, int type2, const uint32_t* phases, const uint32_t* incs,
                                                      int copies, const float* amount1, const float* amount2, int count,
                                                      uint32_t* warped, int stride) noexcept
@@ -517,6 +584,16 @@ void shapePhases(int type1, int type2, const uint32_t* phases, const uint32_t* i
 #endif
     for (int c = 0; c < copies; ++c)
         shapePhasesScalar(type1, type2, phases[c], incs[c], amount1, amount2, count, warped + c * stride);
+}
+
+void addScaled(float* acc, const float* values, float gain, int count) noexcept
+{
+#ifdef VF_BEND_LANES
+    if (dsp::activeSimdPath() == dsp::SimdPath::avx2)
+        return addScaledAvx2(acc, values, gain, count);
+#endif
+    for (int s = 0; s < count; ++s)
+        acc[s] += values[s] * gain;
 }
 
 void bendPhases(uint32_t phase, uint32_t inc, const float* amount, int count, uint32_t* warped) noexcept

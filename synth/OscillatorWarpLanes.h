@@ -33,6 +33,11 @@ void shapePhases(int type1, int type2, uint32_t phase, uint32_t inc, const float
 void bendPhases(const uint32_t* phases, const uint32_t* incs, int copies, const float* amount, int count,
                 uint32_t* warped, int stride) noexcept;
 
+/** acc[s] += values[s] x gain for s < count: a warped copy's corrected reads into its sum, eight
+    samples at a time where the processor has AVX2 (each sample the same multiply and add, so the
+    same bits on every path). */
+void addScaled(float* acc, const float* values, float gain, int count) noexcept;
+
 /** shapePhases for copies runs at once, as bendPhases above. */
 void shapePhases(int type1, int type2, const uint32_t* phases, const uint32_t* incs, int copies, const float* amount1,
                  const float* amount2, int count, uint32_t* warped, int stride) noexcept;

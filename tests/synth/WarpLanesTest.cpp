@@ -73,6 +73,32 @@ TEST(WarpLanes, EveryPathGivesTheBitsOfTheWarpOnOnePhaseOverManyCopies)
     }
 }
 
+TEST(WarpLanes, ScaledAddsOfEveryPathAreTheOneSampleAdds)
+{
+    // A warped copy's reads into its sum: lengths of whole vectors and with single samples after.
+    std::mt19937 rng(11);
+    vf::test::SimdPathGuard guard;
+    for (int count : {32, 128, 13, 1})
+    {
+        std::vector<float> values((size_t) count), start((size_t) count);
+        for (int s = 0; s < count; ++s)
+        {
+            values[(size_t) s] = ((float) (rng() % 2001) - 1000.0f) / 997.0f;
+            start[(size_t) s] = ((float) (rng() % 2001) - 1000.0f) / 1009.0f;
+        }
+        const float gain = 0.3719f;
+        for (SimdPath path : vf::test::simdPathsHere())
+        {
+            ASSERT_EQ(vf::dsp::forceSimdPath(path), path);
+            std::vector<float> acc = start;
+            addScaled(acc.data(), values.data(), gain, count);
+            for (int s = 0; s < count; ++s)
+                ASSERT_EQ(acc[(size_t) s], start[(size_t) s] + values[(size_t) s] * gain)
+                    << vf::dsp::simdPathName(path) << " sample " << s << " of " << count;
+        }
+    }
+}
+
 TEST(WarpLanes, BendPowerStaysWithinTwoTenMillionthsOfThePower)
 {
     // Against the power in long double over y in 0..1 (every 1/20000, and random floats down to
