@@ -320,8 +320,8 @@ void renderPlain(const CopyReads& reads, const MipTable& table, const Ramps& r, 
     corners are smoothed. */
 template <int W1, int W2>
 void finishWarpedCopy(const TableReader& reader, const MipTable::Level& level, int frames, const Ramps& r, int count,
-                      uint32_t& phaseRef, uint32_t inc, float gain, float& pendingRef, float* values,
-                      float* acc) noexcept
+                      uint32_t& phaseRef, uint32_t inc, float gain, float& pendingRef, float* values, float* acc,
+                      ScaledAdd addScaled) noexcept
 {
     const auto chain = [&r](int s)
     {
@@ -461,6 +461,7 @@ void renderWarped(const CopyReads& reads, const MipTable& table, const Ramps& r,
     for (int c = 0; c < copies; ++c)
         readers[c] = TableReader(*mips[c], table.frames);
     TableReader::Frames frames[maxUnison];
+    const ScaledAdd addScaled = scaledAdd(dsp::activeSimdPath());
     eachFrameRun(r, r.steady ? 1 : count,
                  [&](int from, int to)
                  {
@@ -474,7 +475,7 @@ void renderWarped(const CopyReads& reads, const MipTable& table, const Ramps& r,
                  });
     for (int c = 0; c < copies; ++c)
         finishWarpedCopy<W1, W2>(readers[c], *mips[c], table.frames, r, count, phases[c], incs[c], gains[c], pending[c],
-                                 values[c], acc[sides[c] < 0 ? 2 : sides[c]]);
+                                 values[c], acc[sides[c] < 0 ? 2 : sides[c]], addScaled);
 }
 
 using CopiesRenderer = void (*)(const CopyReads&, const MipTable&, const Ramps&, int, int, uint32_t*, const uint32_t*,

@@ -586,14 +586,24 @@ void shapePhases(int type1, int type2, const uint32_t* phases, const uint32_t* i
         shapePhasesScalar(type1, type2, phases[c], incs[c], amount1, amount2, count, warped + c * stride);
 }
 
-void addScaled(float* acc, const float* values, float gain, int count) noexcept
+namespace
 {
-#ifdef VF_BEND_LANES
-    if (dsp::activeSimdPath() == dsp::SimdPath::avx2)
-        return addScaledAvx2(acc, values, gain, count);
-#endif
+void addScaledPlain(float* acc, const float* values, float gain, int count) noexcept
+{
     for (int s = 0; s < count; ++s)
         acc[s] += values[s] * gain;
+}
+} // namespace
+
+ScaledAdd scaledAdd(dsp::SimdPath path) noexcept
+{
+#ifdef VF_BEND_LANES
+    if (path == dsp::SimdPath::avx2 && dsp::bestSimdPath() == dsp::SimdPath::avx2)
+        return &addScaledAvx2;
+#else
+    (void) path;
+#endif
+    return &addScaledPlain;
 }
 
 void bendPhases(uint32_t phase, uint32_t inc, const float* amount, int count, uint32_t* warped) noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/SimdPath.h"
 #include "synth/Warp.h"
 
 #include <algorithm>
@@ -36,7 +37,10 @@ void bendPhases(const uint32_t* phases, const uint32_t* incs, int copies, const 
 /** acc[s] += values[s] x gain for s < count: a warped copy's corrected reads into its sum, eight
     samples at a time where the processor has AVX2 (each sample the same multiply and add, so the
     same bits on every path). */
-void addScaled(float* acc, const float* values, float gain, int count) noexcept;
+using ScaledAdd = void (*)(float* acc, const float* values, float gain, int count) noexcept;
+
+/** The scaled add of path (a path the processor cannot run gives the plain loop). */
+ScaledAdd scaledAdd(dsp::SimdPath path) noexcept;
 
 /** shapePhases for copies runs at once, as bendPhases above. */
 void shapePhases(int type1, int type2, const uint32_t* phases, const uint32_t* incs, int copies, const float* amount1,

@@ -91,7 +91,7 @@ TEST(WarpLanes, ScaledAddsOfEveryPathAreTheOneSampleAdds)
         {
             ASSERT_EQ(vf::dsp::forceSimdPath(path), path);
             std::vector<float> acc = start;
-            addScaled(acc.data(), values.data(), gain, count);
+            scaledAdd(path)(acc.data(), values.data(), gain, count);
             for (int s = 0; s < count; ++s)
                 ASSERT_EQ(acc[(size_t) s], start[(size_t) s] + values[(size_t) s] * gain)
                     << vf::dsp::simdPathName(path) << " sample " << s << " of " << count;
