@@ -700,6 +700,232 @@ inline void addToSides(int copies, const float* sums, float& sideA, float& sideB
     }
 }
 
+/** One sample of an oscillator's sides, levelled, added to its buses. */
+inline void addSidesToBuses(const OscillatorTarget& target, int n, float sideA, float sideB, float both,
+                            float level) noexcept
+{
+    if (target.left != nullptr)
+    {
+        const float half = 0.5f * both;
+        target.left[n] += (sideA + half) * level;
+        target.right[n] += (sideB + half) * level;
+    }
+    if (target.placement != nullptr)
+    {
+        const OscillatorPlacement& p = *target.placement;
+        target.placedLeft[n] += (sideA * p.leftA + sideB * p.leftB + both * p.leftBoth) * level;
+        target.placedRight[n] += (sideA * p.rightA + sideB * p.rightB + both * p.rightBoth) * level;
+    }
+}
+
+/** What the warps of one oscillator's sample do to all its copies alike: the FM and SYNC steps of
+    the phase in the order of the warps (with their kinds, 1 SYNC, 2 FM), the RM factor of the
+    output, the sources read. shared is false where a shaping warp moves each copy on its own. */
+struct CrossSteps
+{
+    float source[2] = {};
+    float ring = 1.0f;
+    PhaseStep steps[2];
+    int kinds[2] = {};
+    int stepCount = 0;
+    bool stepNeeded = false; // a warp makes the wave jump at the cycle restart
+    bool shared = true;
+};
+
+template <typename Source>
+inline CrossSteps crossSteps(const OscParams& o, const float* amounts, const int* sources, Source crossSource) noexcept
+{
+    CrossSteps cs;
+    for (int k = 0; k < 2; ++k)
+    {
+        const float a = amounts[k];
+        if (!(a > 0.0f))
+            continue;
+        switch (o.warpType[k])
+        {
+        case warp::fm:
+            cs.source[k] = crossSource(sources[k]);
+            cs.kinds[cs.stepCount] = 2;
+            cs.steps[cs.stepCount++] = {false, 2.0 * a * cs.source[k]};
+            break;
+        case warp::rm:
+            cs.source[k] = crossSource(sources[k]);
+            cs.ring *= ringFactor(a, cs.source[k]);
+            break;
+        case warp::sync:
+            cs.kinds[cs.stepCount] = 1;
+            cs.steps[cs.stepCount++] = {true, 1.0 + 7.0 * (double) a};
+            cs.stepNeeded = true;
+            break;
+        case warp::off:
+            break;
+        default:
+            cs.shared = false;
+            cs.stepNeeded = cs.stepNeeded || warp::shapesPhase(o.warpType[k]);
+            break;
+        }
+    }
+    return cs;
+}
+
+/** Brings the lanes of the oscillator's copies (and of those fading out) to frame pair f0. */
+void holdCrossLanes(CrossOscillator& x, OscillatorState& s, const MipTable& table, int f0, int fadeCopies) noexcept
+{
+    TableReader::Frames frames[maxUnison];
+    if (!crossLanesHold(s, table, f0))
+    {
+        if (!x.readersBuilt)
+            for (int c = 0; c < s.unisonCount; ++c)
+                x.readers[c] = TableReader(*s.unisonMip[c], table.frames);
+        x.readersBuilt = true;
+        for (int c = 0; c < s.unisonCount; ++c)
+            frames[c] = x.readers[c].frames(f0);
+        s.crossLanes.set(frames, s.unisonCount);
+        s.crossLanesFrame = f0;
+        s.crossLanesSerial = table.serial;
+        std::copy_n(s.unisonMip, s.unisonCount, s.crossLanesMip);
+    }
+    for (int c = 0; c < fadeCopies; ++c)
+        frames[c] = x.fadeReaders[c].frames(f0);
+    if (fadeCopies > 0)
+        x.fadeLanes.set(frames, fadeCopies);
+    x.framesAt = f0;
+}
+
+/** One oscillator's ramps at each sample of a chunk of the cross path: the values the per-sample
+    path reads at that sample, and where the ramps end. */
+struct CrossRamps
+{
+    int f0[maxChunk];
+    float t[maxChunk];
+    float level[maxChunk];
+    float amount[2][maxChunk];
+    float endPos, endLevel, endAmount[2];
+};
+
+void stepCrossRamps(const OscillatorState& s, int frames, int count, CrossRamps& r) noexcept
+{
+    float pos = s.curPos, level = s.curLevel, amount[2] = {s.curWarpAmount[0], s.curWarpAmount[1]};
+    for (int n = 0; n < count; ++n)
+    {
+        framePosition(frames, pos, r.f0[n], r.t[n]);
+        r.level[n] = level;
+        r.amount[0][n] = amount[0];
+        r.amount[1][n] = amount[1];
+        pos += s.posStep;
+        level += s.levelStep;
+        for (int k = 0; k < 2; ++k)
+            amount[k] = std::max(0.0f, amount[k] + s.warpAmountStep[k]);
+    }
+    r.endPos = pos;
+    r.endLevel = level;
+    r.endAmount[0] = amount[0];
+    r.endAmount[1] = amount[1];
+}
+
+/** Amounts this far below the lanes' bound keep every step of the kernels inside it (an FM source
+    is at most crossSourceLimit). */
+constexpr float crossKernelAmountLimit = 1.0e6f;
+
+/** Whether every sample of the ramps has only warps whose steps the kernels take (FM, SYNC, RM and
+    OFF), with amounts the kernels hold. */
+bool crossRampsFitKernels(const OscParams& o, const CrossRamps& r, int count) noexcept
+{
+    for (int k = 0; k < 2; ++k)
+    {
+        const int type = o.warpType[k];
+        const bool taken = type == warp::fm || type == warp::sync || type == warp::rm || type == warp::off;
+        for (int n = 0; n < count; ++n)
+        {
+            const float a = r.amount[k][n];
+            if (a > 0.0f && !(taken && a < crossKernelAmountLimit))
+                return false;
+        }
+    }
+    return true;
+}
+
+/** The per-sample path where every active oscillator's warps are FM, SYNC, RM or OFF and no unison
+    fades: the ramps taken for the whole chunk first, each oscillator's sample one call of the
+    kernel of its step kinds (chosen again only where the kinds or the lanes change). Same values,
+    in the same order, as the general loop. */
+void renderCrossKernels(const OscillatorContext& context, Voice& voice, const EngineParams& own, const bool* active,
+                        const bool* sounding, const OscillatorTarget* targets, CrossOscillator* oscs,
+                        const CrossRamps* ramps, int count, const CopyReads& reads)
+{
+    auto crossSource = [&](int i) noexcept
+    { return sounding[i] ? juce::jlimit(-crossSourceLimit, crossSourceLimit, voice.osc[i].lastOut) : 0.0f; };
+    CrossKernel kernel[numOsc] = {};
+    int kernelKinds[numOsc] = {-1, -1, -1};
+    float values[maxUnison] = {};
+
+    for (int n = 0; n < count; ++n)
+        for (int i = 0; i < numOsc; ++i)
+        {
+            if (!active[i])
+                continue;
+            OscillatorState& s = voice.osc[i];
+            const OscParams& o = own.osc[i];
+            CrossOscillator& x = oscs[i];
+            const CrossRamps& r = ramps[i];
+            const MipTable& table = *context.tables[i];
+            const int f0 = r.f0[n];
+            const float t = r.t[n];
+            if (x.framesAt != f0)
+            {
+                holdCrossLanes(x, s, table, f0, 0);
+                kernelKinds[i] = -1;
+            }
+
+            const float amounts[2] = {r.amount[0][n], r.amount[1][n]};
+            const CrossSteps cs = crossSteps(o, amounts, x.source, crossSource);
+            const float* source = cs.source;
+            const float ring = cs.ring;
+            const PhaseStep* steps = cs.steps;
+            const int stepCount = cs.stepCount;
+            const int* kinds = cs.kinds;
+            // A source beyond the lanes' reach (not a number) takes the general step.
+            bool fit = true;
+            for (int k = 0; k < stepCount; ++k)
+                fit = fit && std::abs(steps[k].value) < 1073741824.0;
+            const int kindKey = kinds[0] * 3 + kinds[1];
+            if (kindKey != kernelKinds[i])
+            {
+                kernel[i] = reads.crossKernel(kinds[0], kinds[1], s.crossLanes.oneLevel);
+                kernelKinds[i] = kindKey;
+            }
+
+            const int copies = s.unisonCount;
+            const CrossCopies cc{&s.crossLanes, s.unisonPhase, s.unisonInc, s.pendingStep, s.unisonGain};
+            float sums[2];
+            uint32_t restarted =
+                fit ? kernel[i](cc, t, stepCount > 0 ? steps[0].value : 0.0, stepCount > 1 ? steps[1].value : 0.0,
+                                ring, 1.0f, values, sums)
+                    : reads.crossSample(cc, t, steps, stepCount, true, ring, 1.0f, values, sums);
+            if (restarted != 0)
+            {
+                if (cs.stepNeeded)
+                {
+                    if (!x.readersBuilt)
+                        for (int c = 0; c < copies; ++c)
+                            x.readers[c] = TableReader(*s.unisonMip[c], table.frames);
+                    x.readersBuilt = true;
+                    const auto chain = [&](double y) noexcept { return applyWarps(o.warpType, amounts, source, y); };
+                    for (int c = 0; restarted != 0; ++c, restarted >>= 1)
+                        if ((restarted & 1u) != 0)
+                            values[c] += readTableWithStep(x.readers[c], f0, t, s.unisonPhase[c] - s.unisonInc[c],
+                                                           s.unisonInc[c], chain, s.pendingStep[c]);
+                }
+                reads.sumCross(values, s.unisonGain, ring, 1.0f, copies, sums);
+            }
+            float sideA = 0.0f, sideB = 0.0f, both = 0.0f;
+            addToSides(copies, sums, sideA, sideB, both);
+
+            addSidesToBuses(targets[i], n, sideA, sideB, both, r.level[n]);
+            s.lastOut = sums[0] + sums[1];
+        }
+}
+
 /** Sample-major render of all active oscillators, so that FM and RM read each other's newest
     output: a later oscillator's previous sample, an earlier one's current sample. Each oscillator's
     copies run as lanes through one sample at a time; their outputs are summed in a fixed tree
@@ -728,6 +954,33 @@ void renderCross(const OscillatorContext& context, Voice& voice, const EnginePar
                 for (int c = 0; c < s.fadeCount; ++c)
                     x.fadeReaders[c] = TableReader(*s.fadeMip[c], context.tables[i]->frames);
         }
+    // Without a fading unison or a shaping warp, the kernels of the step kinds take every sample.
+    {
+        CrossRamps ramps[numOsc];
+        bool kernels = true;
+        for (int i = 0; i < numOsc && kernels; ++i)
+            if (active[i])
+            {
+                const OscillatorState& s = voice.osc[i];
+                stepCrossRamps(s, context.tables[i]->frames, count, ramps[i]);
+                kernels = s.fadeRemaining == 0 && crossRampsFitKernels(own.osc[i], ramps[i], count);
+            }
+        if (kernels)
+        {
+            renderCrossKernels(context, voice, own, active, sounding, targets, oscs, ramps, count, reads);
+            for (int i = 0; i < numOsc; ++i)
+                if (active[i])
+                {
+                    OscillatorState& s = voice.osc[i];
+                    s.curPos = ramps[i].endPos;
+                    s.curLevel = ramps[i].endLevel;
+                    s.curWarpAmount[0] = ramps[i].endAmount[0];
+                    s.curWarpAmount[1] = ramps[i].endAmount[1];
+                }
+            return;
+        }
+    }
+
     // Lanes past the copy count are read by the sums (and ignored): finite from the start.
     float values[maxUnison] = {};
     float fadeValues[maxUnison] = {};
@@ -746,39 +999,13 @@ void renderCross(const OscillatorContext& context, Voice& voice, const EnginePar
 
             // Where the warps are FM, SYNC or RM (which only scales the output), all copies of the
             // sample read as lanes: each phase through the same steps, in the order of the warps.
-            float source[2] = {};
-            float ring = 1.0f;
-            PhaseStep steps[2];
-            int stepCount = 0;
-            bool shared = true;
-            bool stepNeeded = false;
-            for (int k = 0; k < 2; ++k)
-            {
-                const float a = s.curWarpAmount[k];
-                if (!(a > 0.0f))
-                    continue;
-                switch (o.warpType[k])
-                {
-                case warp::fm:
-                    source[k] = crossSource(x.source[k]);
-                    steps[stepCount++] = {false, 2.0 * a * source[k]};
-                    break;
-                case warp::rm:
-                    source[k] = crossSource(x.source[k]);
-                    ring *= ringFactor(a, source[k]);
-                    break;
-                case warp::sync:
-                    steps[stepCount++] = {true, 1.0 + 7.0 * (double) a};
-                    stepNeeded = true;
-                    break;
-                case warp::off:
-                    break;
-                default:
-                    shared = false;
-                    stepNeeded = stepNeeded || warp::shapesPhase(o.warpType[k]);
-                    break;
-                }
-            }
+            const CrossSteps cs = crossSteps(o, s.curWarpAmount, x.source, crossSource);
+            const float* source = cs.source;
+            const float ring = cs.ring;
+            const PhaseStep* steps = cs.steps;
+            const int stepCount = cs.stepCount;
+            const bool shared = cs.shared;
+            const bool stepNeeded = cs.stepNeeded;
             const auto chain = [&](double y) noexcept { return applyWarps(o.warpType, s.curWarpAmount, source, y); };
 
             const bool fading = s.fadeRemaining > 0;
@@ -822,24 +1049,7 @@ void renderCross(const OscillatorContext& context, Voice& voice, const EnginePar
                 reads.sumCross(v, gains, ring, weight, number, sums);
             };
             if (shared && x.framesAt != f0)
-            {
-                TableReader::Frames frames[maxUnison];
-                if (!crossLanesHold(s, table, f0))
-                {
-                    const TableReader* r = copyReaders();
-                    for (int c = 0; c < copies; ++c)
-                        frames[c] = r[c].frames(f0);
-                    s.crossLanes.set(frames, copies);
-                    s.crossLanesFrame = f0;
-                    s.crossLanesSerial = table.serial;
-                    std::copy_n(s.unisonMip, copies, s.crossLanesMip);
-                }
-                for (int c = 0; c < fadeCopies; ++c)
-                    frames[c] = x.fadeReaders[c].frames(f0);
-                if (fadeCopies > 0)
-                    x.fadeLanes.set(frames, fadeCopies);
-                x.framesAt = f0;
-            }
+                holdCrossLanes(x, s, table, f0, fadeCopies);
 
             // The outputs of the copies, then those of the unison fading out under them.
             const float w = fading ? unisonFadeWeight(s, 0) : 1.0f;
@@ -860,19 +1070,7 @@ void renderCross(const OscillatorContext& context, Voice& voice, const EnginePar
             }
 
             // The sides to the buses, once per sample.
-            const OscillatorTarget& target = targets[i];
-            if (target.left != nullptr)
-            {
-                const float half = 0.5f * both;
-                target.left[n] += (sideA + half) * s.curLevel;
-                target.right[n] += (sideB + half) * s.curLevel;
-            }
-            if (target.placement != nullptr)
-            {
-                const OscillatorPlacement& p = *target.placement;
-                target.placedLeft[n] += (sideA * p.leftA + sideB * p.leftB + both * p.leftBoth) * s.curLevel;
-                target.placedRight[n] += (sideA * p.rightA + sideB * p.rightB + both * p.rightBoth) * s.curLevel;
-            }
+            addSidesToBuses(targets[i], n, sideA, sideB, both, s.curLevel);
             s.lastOut = sum;
             s.curPos += s.posStep;
             s.curLevel += s.levelStep;

@@ -149,15 +149,16 @@ uint32_t crossSampleScalar(const CrossCopies& cc, float t, const PhaseStep* step
     return restarted;
 }
 
-/** Calls run with the kinds of the (up to two) steps as compile-time constants: 0 none, 1 SYNC,
-    2 FM shift. */
-template <typename Run> inline uint32_t withStepKinds(const PhaseStep* steps, int stepCount, Run run)
+using NoStep = std::integral_constant<int, 0>;
+
+/** Calls run with step kinds kind0 and kind1 as compile-time constants: 0 none, 1 SYNC, 2 FM
+    shift. */
+template <typename Run> inline auto withKinds(int kind0, int kind1, Run run) -> decltype(run(NoStep{}, NoStep{}))
 {
-    auto kind = [&](int k) { return k < stepCount ? (steps[k].sync ? 1 : 2) : 0; };
-    using none = std::integral_constant<int, 0>;
+    using none = NoStep;
     using sync = std::integral_constant<int, 1>;
     using shift = std::integral_constant<int, 2>;
-    switch (kind(0) * 3 + kind(1))
+    switch (kind0 * 3 + kind1)
     {
     case 3:
         return run(sync{}, none{});
@@ -176,8 +177,35 @@ template <typename Run> inline uint32_t withStepKinds(const PhaseStep* steps, in
     }
 }
 
-constexpr CopyReads scalarReads{&addCopiesScalar, &readAtScalar, &readShiftedScalar, &crossSampleScalar,
-                                &sumCrossScalar};
+/** The same with the kinds of the (up to two) steps. */
+template <typename Run> inline uint32_t withStepKinds(const PhaseStep* steps, int stepCount, Run run)
+{
+    auto kind = [&](int k) { return k < stepCount ? (steps[k].sync ? 1 : 2) : 0; };
+    return withKinds(kind(0), kind(1), run);
+}
+
+template <int K0, int K1>
+uint32_t crossKernelScalarWith(const CrossCopies& cc, float t, double v0, double v1, float scale, float weight,
+                               float* values, float* sums) noexcept
+{
+    PhaseStep steps[2];
+    int stepCount = 0;
+    if constexpr (K0 != 0)
+        steps[stepCount++] = {K0 == 1, v0};
+    if constexpr (K1 != 0)
+        steps[stepCount++] = {K1 == 1, v1};
+    return crossSampleScalar(cc, t, steps, stepCount, true, scale, weight, values, sums);
+}
+
+CrossKernel crossKernelScalar(int kind0, int kind1, bool) noexcept
+{
+    return withKinds(kind0, kind1,
+                     [](auto k0, auto k1) -> CrossKernel
+                     { return &crossKernelScalarWith<decltype(k0)::value, decltype(k1)::value>; });
+}
+
+constexpr CopyReads scalarReads{&addCopiesScalar,   &readAtScalar,   &readShiftedScalar,
+                                &crossSampleScalar, &sumCrossScalar, &crossKernelScalar};
 
 #ifdef VF_READ_LANES
 // SSE2: four samples a lane step. Without a gather, each sample's pair of neighbours j, j + 1 is
@@ -433,23 +461,45 @@ void sumCrossSse2(const float* values, const float* gains, float scale, float we
     crossSidesSse2(_mm_add_ps(_mm_add_ps(x0, x2), _mm_add_ps(x1, x3)), sums);
 }
 
-/** One step of kind K (1 SYNC, 2 FM shift, 0 none) on two lanes of cycles. */
-template <int K> inline __m128d stepSse2(__m128d y, double value) noexcept
+/** The steps of kind K (1 SYNC, 2 FM shift, 0 none) on H pairs of lanes of cycles, step by step
+    across the pairs: each pair's chain is long and dependent, so the processor overlaps them only
+    when their steps interleave. */
+template <int K, int H> inline void stepsSse2(__m128d* y, double value) noexcept
 {
     if constexpr (K == 1)
-        return syncSse2(y, value);
+    {
+        const __m128d p = _mm_set1_pd(value);
+        __m128d py[H];
+        for (int h = 0; h < H; ++h)
+            py[h] = _mm_mul_pd(p, y[h]);
+        for (int h = 0; h < H; ++h)
+            y[h] = _mm_sub_pd(py[h], _mm_cvtepi32_pd(_mm_cvttpd_epi32(py[h])));
+    }
     else if constexpr (K == 2)
-        return wrapSse2(_mm_add_pd(y, _mm_set1_pd(value)));
-    else
-        return y;
+    {
+        const __m128d v = _mm_set1_pd(value);
+        for (int h = 0; h < H; ++h)
+            y[h] = wrapSse2(_mm_add_pd(y[h], v));
+    }
 }
 
-/** Four copies' phases moved by the steps. */
-template <int K0, int K1> inline __m128i movedFourSse2(const uint32_t* phases, double v0, double v1) noexcept
+/** G groups of four phases moved by the steps, two lanes to a register, all registers side by side. */
+template <int K0, int K1, int G> inline void movedSse2(const __m128i* phase, __m128i* moved, double v0,
+                                                      double v1) noexcept
 {
-    const __m128d lo = stepSse2<K1>(stepSse2<K0>(cyclesSse2(phases), v0), v1);
-    const __m128d hi = stepSse2<K1>(stepSse2<K0>(cyclesSse2(phases + 2), v0), v1);
-    return _mm_unpacklo_epi64(phasesFromCyclesSse2(lo), phasesFromCyclesSse2(hi));
+    constexpr int H = 2 * G;
+    __m128d y[H];
+    for (int h = 0; h < H; ++h)
+    {
+        const __m128i p = _mm_xor_si128(phase[h / 2], _mm_set1_epi32(INT32_MIN));
+        y[h] = _mm_cvtepi32_pd((h & 1) == 0 ? p : _mm_unpackhi_epi64(p, p));
+    }
+    for (int h = 0; h < H; ++h)
+        y[h] = _mm_mul_pd(_mm_add_pd(y[h], _mm_set1_pd(2147483648.0)), _mm_set1_pd(1.0 / 4294967296.0));
+    stepsSse2<K0, H>(y, v0);
+    stepsSse2<K1, H>(y, v1);
+    for (int g = 0; g < G; ++g)
+        moved[g] = _mm_unpacklo_epi64(phasesFromCyclesSse2(y[2 * g]), phasesFromCyclesSse2(y[2 * g + 1]));
 }
 
 /** The reads of lanes c..c + 3 at phases ph, each lane on its own frames. */
@@ -478,46 +528,71 @@ inline __m128 readLanesSse2(const CrossLanes& l, int c, __m128i ph, __m128 t) no
     return _mm_add_ps(x, _mm_mul_ps(_mm_sub_ps(y, x), t));
 }
 
-template <int K0, int K1>
-uint32_t crossSampleSse2With(const CrossCopies& cc, float t, double v0, double v1, float scale, float weight,
-                             float* values, float* sums) noexcept
+/** The kernel over G groups of four lanes from copy first on, each step for all groups before the
+    next, so that their dependent chains overlap. Adds the groups' outputs into x. */
+template <int K0, int K1, int G>
+inline uint32_t crossGroupsSse2(const CrossCopies& cc, int first, __m128 tv, double v0, double v1, __m128 s,
+                                __m128 w, float* values, __m128* x) noexcept
 {
     const CrossLanes& l = *cc.lanes;
-    const __m128 tv = _mm_set1_ps(t);
-    const __m128 s = _mm_set1_ps(scale);
-    const __m128 w = _mm_set1_ps(weight);
     const __m128i flip = _mm_set1_epi32(INT32_MIN);
     const __m128i copies = _mm_set1_epi32(l.copies);
-    __m128 x[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
     // Locals: the stores below could otherwise alias the copies' pointers and make them reload.
     uint32_t* const phases = cc.phases;
     const uint32_t* const incs = cc.incs;
     float* const owed = cc.pending;
     const float* const gains = cc.gains;
-    const int count = l.copies;
+
+    __m128i phase[G], moved[G];
+    for (int g = 0; g < G; ++g)
+        phase[g] = _mm_loadu_si128((const __m128i*) (phases + first + 4 * g));
+    if constexpr (K0 != 0)
+        movedSse2<K0, K1, G>(phase, moved, v0, v1);
+    else
+        for (int g = 0; g < G; ++g)
+            moved[g] = phase[g];
+    __m128 read[G];
+    for (int g = 0; g < G; ++g)
+        read[g] = readLanesSse2(l, first + 4 * g, moved[g], tv);
     uint32_t restarted = 0;
-    for (int c = 0; c < count; c += 4)
+    for (int g = 0; g < G; ++g)
     {
-        const __m128i phase = _mm_loadu_si128((const __m128i*) (phases + c));
-        __m128i moved = phase;
-        if constexpr (K0 != 0)
-            moved = movedFourSse2<K0, K1>(phases + c, v0, v1);
+        const int c = first + 4 * g;
         const __m128 pending = _mm_loadu_ps(owed + c);
-        const __m128 value = _mm_add_ps(readLanesSse2(l, c, moved, tv), pending);
+        const __m128 value = _mm_add_ps(read[g], pending);
         _mm_storeu_ps(values + c, value);
         // Lanes past the copies keep their state.
         const __m128i inside = _mm_cmplt_epi32(_mm_add_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(c)), copies);
         const __m128 insideF = _mm_castsi128_ps(inside);
         _mm_storeu_ps(owed + c, _mm_andnot_ps(insideF, pending));
-        const __m128i next = _mm_add_epi32(phase, _mm_loadu_si128((const __m128i*) (incs + c)));
+        const __m128i next = _mm_add_epi32(phase[g], _mm_loadu_si128((const __m128i*) (incs + c)));
         _mm_storeu_si128((__m128i*) (phases + c),
-                         _mm_or_si128(_mm_and_si128(inside, next), _mm_andnot_si128(inside, phase)));
+                         _mm_or_si128(_mm_and_si128(inside, next), _mm_andnot_si128(inside, phase[g])));
         // Unsigned next < phase, through the signed comparison.
         const __m128i passed =
-            _mm_and_si128(inside, _mm_cmplt_epi32(_mm_xor_si128(next, flip), _mm_xor_si128(phase, flip)));
+            _mm_and_si128(inside, _mm_cmplt_epi32(_mm_xor_si128(next, flip), _mm_xor_si128(phase[g], flip)));
         restarted |= (uint32_t) _mm_movemask_ps(_mm_castsi128_ps(passed)) << c;
         x[c / 4] = _mm_and_ps(_mm_mul_ps(_mm_mul_ps(_mm_mul_ps(value, s), _mm_loadu_ps(gains + c)), w), insideF);
     }
+    return restarted;
+}
+
+template <int K0, int K1>
+uint32_t crossSampleSse2With(const CrossCopies& cc, float t, double v0, double v1, float scale, float weight,
+                             float* values, float* sums) noexcept
+{
+    const __m128 tv = _mm_set1_ps(t);
+    const __m128 s = _mm_set1_ps(scale);
+    const __m128 w = _mm_set1_ps(weight);
+    __m128 x[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
+    const int count = cc.lanes->copies;
+    uint32_t restarted;
+    if (count > 8)
+        restarted = crossGroupsSse2<K0, K1, 4>(cc, 0, tv, v0, v1, s, w, values, x);
+    else if (count > 4)
+        restarted = crossGroupsSse2<K0, K1, 2>(cc, 0, tv, v0, v1, s, w, values, x);
+    else
+        restarted = crossGroupsSse2<K0, K1, 1>(cc, 0, tv, v0, v1, s, w, values, x);
     if (restarted == 0)
         crossSidesSse2(_mm_add_ps(_mm_add_ps(x[0], x[2]), _mm_add_ps(x[1], x[3])), sums);
     return restarted;
@@ -555,7 +630,15 @@ uint32_t crossSampleSse2(const CrossCopies& cc, float t, const PhaseStep* steps,
         &sumCrossSse2);
 }
 
-constexpr CopyReads sse2Reads{&addCopiesSse2, &readAtSse2, &readShiftedSse2, &crossSampleSse2, &sumCrossSse2};
+CrossKernel crossKernelSse2(int kind0, int kind1, bool) noexcept
+{
+    return withKinds(kind0, kind1,
+                     [](auto k0, auto k1) -> CrossKernel
+                     { return &crossSampleSse2With<decltype(k0)::value, decltype(k1)::value>; });
+}
+
+constexpr CopyReads sse2Reads{&addCopiesSse2,   &readAtSse2,   &readShiftedSse2,
+                              &crossSampleSse2, &sumCrossSse2, &crossKernelSse2};
 
 // AVX2: eight samples a lane step, the neighbours loaded in pairs as on SSE2 (faster than the
 // gather instructions, which fetch one float per lane).
@@ -770,37 +853,6 @@ VF_AVX2 void sumCrossAvx2(const float* values, const float* gains, float scale, 
     crossSidesSse2(b, sums);
 }
 
-/** One step of kind K (1 SYNC, 2 FM shift, 0 none) on four lanes of cycles. */
-template <int K> VF_AVX2_INLINE __m256d stepAvx2(__m256d y, double value) noexcept
-{
-    if constexpr (K == 1)
-    {
-        const __m256d py = _mm256_mul_pd(_mm256_set1_pd(value), y);
-        return _mm256_sub_pd(py, _mm256_round_pd(py, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
-    }
-    else if constexpr (K == 2)
-    {
-        const __m256d moved = _mm256_add_pd(y, _mm256_set1_pd(value));
-        return _mm256_sub_pd(moved, _mm256_floor_pd(moved));
-    }
-    else
-        return y;
-}
-
-/** Four copies' phases moved by the steps: cycles in 0..1 back to 32-bit phases through the floor,
-    less 2^31 so that the signed conversion holds it (exactly: it is an integer), the top bit
-    given back. A cycle of exactly 1 wraps to 0 as phaseFromCycles does. */
-template <int K0, int K1> VF_AVX2_INLINE __m128i movedFourAvx2(const uint32_t* phases, double v0, double v1) noexcept
-{
-    const __m256d half = _mm256_set1_pd(2147483648.0);
-    const __m128i flip = _mm_set1_epi32(INT32_MIN);
-    const __m128i p = _mm_xor_si128(_mm_loadu_si128((const __m128i*) phases), flip);
-    __m256d y = _mm256_mul_pd(_mm256_add_pd(_mm256_cvtepi32_pd(p), half), _mm256_set1_pd(1.0 / 4294967296.0));
-    y = stepAvx2<K1>(stepAvx2<K0>(y, v0), v1);
-    const __m256d whole = _mm256_floor_pd(_mm256_mul_pd(y, _mm256_set1_pd(4294967296.0)));
-    return _mm_xor_si128(_mm256_cvtpd_epi32(_mm256_sub_pd(whole, half)), flip);
-}
-
 /** Two floats at p[j] and p[j + 1] for two lanes. */
 VF_AVX2_INLINE __m128 twoPairsAvx2(const float* p0, const float* p1) noexcept
 {
@@ -855,10 +907,65 @@ VF_AVX2_INLINE void lanesAroundAvx2(const CrossLanes& l, int c, __m256i moved, _
     }
 }
 
-template <int K0, int K1, bool OneLevel>
-VF_AVX2 uint32_t crossSampleAvx2With(const CrossCopies& cc, float t, [[maybe_unused]] double v0,
-                                     [[maybe_unused]] double v1, float scale, float weight, float* values,
-                                     float* sums) noexcept
+/** The steps of kind K on H groups of four lanes, step by step across the groups: each group's
+    chain is long and dependent, so the processor overlaps them only when their steps interleave. */
+template <int K, int H> VF_AVX2_INLINE void stepsAvx2(__m256d* y, double value) noexcept
+{
+    if constexpr (K == 1)
+    {
+        const __m256d p = _mm256_set1_pd(value);
+        __m256d py[H];
+        for (int h = 0; h < H; ++h)
+            py[h] = _mm256_mul_pd(p, y[h]);
+        for (int h = 0; h < H; ++h)
+            y[h] = _mm256_sub_pd(py[h], _mm256_round_pd(py[h], _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+    }
+    else if constexpr (K == 2)
+    {
+        const __m256d v = _mm256_set1_pd(value);
+        __m256d moved[H];
+        for (int h = 0; h < H; ++h)
+            moved[h] = _mm256_add_pd(y[h], v);
+        for (int h = 0; h < H; ++h)
+            y[h] = _mm256_sub_pd(moved[h], _mm256_floor_pd(moved[h]));
+    }
+}
+
+/** G groups of eight phases moved by the steps, four lanes to a register, all registers side by
+    side: cycles in 0..1 back to 32-bit phases through the floor, less 2^31 so that the signed
+    conversion holds it (exactly: it is an integer), the top bit given back. A cycle of exactly 1
+    wraps to 0 as phaseFromCycles does. */
+template <int K0, int K1, int G> VF_AVX2_INLINE void movedAvx2(const __m256i* phase, __m256i* moved, double v0,
+                                                               double v1) noexcept
+{
+    constexpr int H = 2 * G;
+    const __m256d half = _mm256_set1_pd(2147483648.0);
+    const __m128i flip = _mm_set1_epi32(INT32_MIN);
+    __m256d y[H];
+    for (int h = 0; h < H; ++h)
+    {
+        const __m128i p = (h & 1) == 0 ? _mm256_castsi256_si128(phase[h / 2]) : _mm256_extracti128_si256(phase[h / 2], 1);
+        y[h] = _mm256_cvtepi32_pd(_mm_xor_si128(p, flip));
+    }
+    for (int h = 0; h < H; ++h)
+        y[h] = _mm256_mul_pd(_mm256_add_pd(y[h], half), _mm256_set1_pd(1.0 / 4294967296.0));
+    stepsAvx2<K0, H>(y, v0);
+    stepsAvx2<K1, H>(y, v1);
+    __m128i out[H];
+    for (int h = 0; h < H; ++h)
+        y[h] = _mm256_floor_pd(_mm256_mul_pd(y[h], _mm256_set1_pd(4294967296.0)));
+    for (int h = 0; h < H; ++h)
+        out[h] = _mm_xor_si128(_mm256_cvtpd_epi32(_mm256_sub_pd(y[h], half)), flip);
+    for (int g = 0; g < G; ++g)
+        moved[g] = _mm256_inserti128_si256(_mm256_castsi128_si256(out[2 * g]), out[2 * g + 1], 1);
+}
+
+/** The kernel over G groups of eight lanes (copies 0 to 8 G - 1), each step for all groups before
+    the next, so that their dependent chains overlap. */
+template <int K0, int K1, bool OneLevel, int G>
+VF_AVX2_INLINE uint32_t crossGroupsAvx2(const CrossCopies& cc, float t, [[maybe_unused]] double v0,
+                                        [[maybe_unused]] double v1, float scale, float weight, float* values,
+                                        float* sums) noexcept
 {
     const CrossLanes& l = *cc.lanes;
     const __m256 tv = _mm256_set1_ps(t);
@@ -866,56 +973,71 @@ VF_AVX2 uint32_t crossSampleAvx2With(const CrossCopies& cc, float t, [[maybe_unu
     const __m256 w = _mm256_set1_ps(weight);
     const __m256i flip = _mm256_set1_epi32(INT32_MIN);
     const __m256i copies = _mm256_set1_epi32(l.copies);
-    __m256 x[2] = {_mm256_setzero_ps(), _mm256_setzero_ps()};
     // Locals: the stores below could otherwise alias the copies' pointers and make them reload.
     uint32_t* const phases = cc.phases;
     const uint32_t* const incs = cc.incs;
     float* const owed = cc.pending;
     const float* const gains = cc.gains;
-    const int count = l.copies;
-    uint32_t restarted = 0;
-    for (int c = 0; c < count; c += 8)
+
+    __m256i phase[G], moved[G];
+    for (int g = 0; g < G; ++g)
+        phase[g] = _mm256_loadu_si256((const __m256i*) (phases + 8 * g));
+    if constexpr (K0 != 0)
+        movedAvx2<K0, K1, G>(phase, moved, v0, v1);
+    else
+        for (int g = 0; g < G; ++g)
+            moved[g] = phase[g];
+
+    __m256 a0[G], a1[G], b0[G], b1[G], r[G], x[G];
+    for (int g = 0; g < G; ++g)
+        lanesAroundAvx2<OneLevel>(l, 8 * g, moved[g], a0[g], a1[g], b0[g], b1[g], r[g]);
+    __m256 xa[G], xb[G];
+    for (int g = 0; g < G; ++g)
     {
-        const __m256i phase = _mm256_loadu_si256((const __m256i*) (phases + c));
-        __m256i moved = phase;
-        if constexpr (K0 != 0)
-        {
-            // Each half apart: a template's comma inside the intrinsic, a macro in clang, splits it.
-            const __m128i low = movedFourAvx2<K0, K1>(phases + c, v0, v1);
-            const __m128i high = movedFourAvx2<K0, K1>(phases + c + 4, v0, v1);
-            moved = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
-        }
-        __m256 a0, a1, b0, b1, r;
-        lanesAroundAvx2<OneLevel>(l, c, moved, a0, a1, b0, b1, r);
-        const __m256 xa = _mm256_add_ps(a0, _mm256_mul_ps(_mm256_sub_ps(a1, a0), r));
-        const __m256 xb = _mm256_add_ps(b0, _mm256_mul_ps(_mm256_sub_ps(b1, b0), r));
+        xa[g] = _mm256_add_ps(a0[g], _mm256_mul_ps(_mm256_sub_ps(a1[g], a0[g]), r[g]));
+        xb[g] = _mm256_add_ps(b0[g], _mm256_mul_ps(_mm256_sub_ps(b1[g], b0[g]), r[g]));
+    }
+    uint32_t restarted = 0;
+    for (int g = 0; g < G; ++g)
+    {
+        const int c = 8 * g;
         const __m256 pending = _mm256_loadu_ps(owed + c);
-        const __m256 value = _mm256_add_ps(_mm256_add_ps(xa, _mm256_mul_ps(_mm256_sub_ps(xb, xa), tv)), pending);
+        const __m256 value =
+            _mm256_add_ps(_mm256_add_ps(xa[g], _mm256_mul_ps(_mm256_sub_ps(xb[g], xa[g]), tv)), pending);
         _mm256_storeu_ps(values + c, value);
         // Lanes past the copies keep their state.
         const __m256i inside = _mm256_cmpgt_epi32(
             copies, _mm256_add_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(c)));
         const __m256 insideF = _mm256_castsi256_ps(inside);
         _mm256_storeu_ps(owed + c, _mm256_andnot_ps(insideF, pending));
-        const __m256i next = _mm256_add_epi32(phase, _mm256_loadu_si256((const __m256i*) (incs + c)));
-        _mm256_storeu_si256((__m256i*) (phases + c), _mm256_blendv_epi8(phase, next, inside));
+        const __m256i next = _mm256_add_epi32(phase[g], _mm256_loadu_si256((const __m256i*) (incs + c)));
+        _mm256_storeu_si256((__m256i*) (phases + c), _mm256_blendv_epi8(phase[g], next, inside));
         // Unsigned next < phase, through the signed comparison.
-        const __m256i passed =
-            _mm256_and_si256(inside, _mm256_cmpgt_epi32(_mm256_xor_si256(phase, flip), _mm256_xor_si256(next, flip)));
+        const __m256i passed = _mm256_and_si256(
+            inside, _mm256_cmpgt_epi32(_mm256_xor_si256(phase[g], flip), _mm256_xor_si256(next, flip)));
         restarted |= (uint32_t) _mm256_movemask_ps(_mm256_castsi256_ps(passed)) << c;
-        x[c / 8] = _mm256_and_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(value, s), _mm256_loadu_ps(gains + c)), w),
-                                 insideF);
+        x[g] = _mm256_and_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(value, s), _mm256_loadu_ps(gains + c)), w),
+                             insideF);
     }
     __m128 b = _mm_setzero_ps();
     if (restarted == 0)
     {
-        const __m256 a = _mm256_add_ps(x[0], x[1]);
+        const __m256 a = _mm256_add_ps(x[0], G > 1 ? x[G - 1] : _mm256_setzero_ps());
         b = _mm_add_ps(_mm256_castps256_ps128(a), _mm256_extractf128_ps(a, 1));
     }
     _mm256_zeroupper();
     if (restarted == 0)
         crossSidesSse2(b, sums);
     return restarted;
+}
+
+template <int K0, int K1, bool OneLevel>
+VF_AVX2 uint32_t crossSampleAvx2With(const CrossCopies& cc, float t, double v0, double v1, float scale, float weight,
+                                     float* values, float* sums) noexcept
+{
+    if (cc.lanes->copies > 8)
+        return crossGroupsAvx2<K0, K1, OneLevel, 2>(cc, t, v0, v1, scale, weight, values, sums);
+    return crossGroupsAvx2<K0, K1, OneLevel, 1>(cc, t, v0, v1, scale, weight, values, sums);
 }
 
 uint32_t crossSampleAvx2(const CrossCopies& cc, float t, const PhaseStep* steps, int stepCount, bool restarts,
@@ -932,7 +1054,18 @@ uint32_t crossSampleAvx2(const CrossCopies& cc, float t, const PhaseStep* steps,
         &sumCrossAvx2);
 }
 
-constexpr CopyReads avx2Reads{&addCopiesAvx2, &readAtAvx2, &readShiftedAvx2, &crossSampleAvx2, &sumCrossAvx2};
+CrossKernel crossKernelAvx2(int kind0, int kind1, bool oneLevel) noexcept
+{
+    return withKinds(kind0, kind1,
+                     [oneLevel](auto k0, auto k1) -> CrossKernel
+                     {
+                         constexpr int s0 = decltype(k0)::value, s1 = decltype(k1)::value;
+                         return oneLevel ? &crossSampleAvx2With<s0, s1, true> : &crossSampleAvx2With<s0, s1, false>;
+                     });
+}
+
+constexpr CopyReads avx2Reads{&addCopiesAvx2,   &readAtAvx2,   &readShiftedAvx2,
+                              &crossSampleAvx2, &sumCrossAvx2, &crossKernelAvx2};
 #endif
 } // namespace
 

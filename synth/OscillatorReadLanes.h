@@ -77,6 +77,12 @@ struct CrossCopies
     const float* gains;
 };
 
+/** One sample of the cross path with the kinds of its steps fixed (see CopyReads::crossKernel): as
+    crossSample with steps of those kinds whose values are v0 and v1 (SYNC: p, FM: the shift), each
+    of magnitude below 2^30, restarts always reported. */
+using CrossKernel = uint32_t (*)(const CrossCopies& copies, float t, double v0, double v1, float scale, float weight,
+                                 float* values, float* sums) noexcept;
+
 struct CopyReads
 {
     /** For each run in order: acc[0] += pending x gain, then acc[s] += frames.read(t[s], phase + s x inc)
@@ -111,6 +117,11 @@ struct CopyReads
         (the odd ones). values and gains hold 16 floats (those from copy count up are ignored). */
     void (*sumCross)(const float* values, const float* gains, float scale, float weight, int copies,
                      float* sums) noexcept;
+
+    /** The sample kernel for steps of kinds kind0 then kind1 (0 none, 1 SYNC, 2 FM shift; a second
+        step only after a first) on lanes whose copies read one level (oneLevel) or each their own:
+        taken once where the kinds hold over many samples, it skips crossSample's choice per call. */
+    CrossKernel (*crossKernel)(int kind0, int kind1, bool oneLevel) noexcept;
 };
 
 /** The reads of path (the scalar reference, SSE2 or AVX2; a path the processor cannot run gives the

@@ -277,21 +277,36 @@ TEST(OscillatorLanes, CrossSamplesOfEveryPathAreTheOneCopyReadsAndOneSumTree)
                                      " steps " + std::to_string(set) + (oneLevel ? " one level" : " mixed"));
                         uint32_t phases[16];
                         float pending[16], values[16] = {}, sums[2] = {-1.0f, -1.0f};
+                        auto check = [&](uint32_t restarted)
+                        {
+                            EXPECT_EQ(restarted, expectedRestarts);
+                            EXPECT_EQ(0, std::memcmp(values, expected, sizeof(float) * (size_t) copies));
+                            for (int c = 0; c < 16; ++c)
+                            {
+                                EXPECT_EQ(phases[c], c < copies ? startPhases[c] + incs[c] : startPhases[c]) << c;
+                                EXPECT_EQ(pending[c], c < copies ? 0.0f : startPending[c]) << c;
+                            }
+                            if (restarted == 0)
+                            {
+                                EXPECT_EQ(0, std::memcmp(sums, expectedSums, sizeof sums));
+                            }
+                        };
                         std::copy_n(startPhases, 16, phases);
                         std::copy_n(startPending, 16, pending);
-                        const uint32_t restarted =
-                            copyReads(path).crossSample({&lanes, phases, incs, pending, gains}, t, steps, stepCount,
-                                                        restarts, scale, weight, values, sums);
-                        EXPECT_EQ(restarted, expectedRestarts);
-                        EXPECT_EQ(0, std::memcmp(values, expected, sizeof(float) * (size_t) copies));
-                        for (int c = 0; c < 16; ++c)
+                        check(copyReads(path).crossSample({&lanes, phases, incs, pending, gains}, t, steps, stepCount,
+                                                          restarts, scale, weight, values, sums));
+                        // The kernel of the steps' kinds, taken once for many samples: the same sample.
+                        if (restarts && set + 1 < std::size(stepCounts))
                         {
-                            EXPECT_EQ(phases[c], c < copies ? startPhases[c] + incs[c] : startPhases[c]) << c;
-                            EXPECT_EQ(pending[c], c < copies ? 0.0f : startPending[c]) << c;
-                        }
-                        if (restarted == 0)
-                        {
-                            EXPECT_EQ(0, std::memcmp(sums, expectedSums, sizeof sums));
+                            auto kind = [&](int k) { return k < stepCount ? (steps[k].sync ? 1 : 2) : 0; };
+                            std::copy_n(startPhases, 16, phases);
+                            std::copy_n(startPending, 16, pending);
+                            std::fill_n(values, 16, 0.0f);
+                            sums[0] = sums[1] = -1.0f;
+                            const CrossKernel kernel = copyReads(path).crossKernel(kind(0), kind(1), lanes.oneLevel);
+                            check(kernel({&lanes, phases, incs, pending, gains}, t,
+                                         stepCount > 0 ? steps[0].value : 0.0, stepCount > 1 ? steps[1].value : 0.0,
+                                         scale, weight, values, sums));
                         }
                         copyReads(path).sumCross(expected, gains, scale, weight, copies, sums);
                         EXPECT_EQ(0, std::memcmp(sums, expectedSums, sizeof sums));
