@@ -1,6 +1,7 @@
 #include "synth/SynthEngine.h"
 
 #include "dsp/SimdPath.h"
+#include "synth/LfoLanesSse2.h"
 
 // The per-control-block step of the LFOs, random sources, modulation envelopes and glide, and
 // the modulation's part of a voice start.
@@ -54,10 +55,9 @@ void advanceVoiceLfosBaseline(Voice& voice, const VoiceLfoBlock& block) noexcept
     advanceVoiceLfos(voice, block, 0u);
 }
 
-#if VF_LFO_AVX2
-__attribute__((target("avx2"))) void advanceVoiceLfosAvx2(Voice& voice, const VoiceLfoBlock& block) noexcept
+/** The voice's LFOs that loop on the block's plain settings, past their first output. */
+unsigned loopingLfos(const Voice& voice, const VoiceLfoBlock& block) noexcept
 {
-    // The LFOs that loop on the block's plain settings, past their first output, go side by side.
     unsigned looping = 0;
     if (block.s > 0.0)
         for (int k = 0; k < Voice::numLfos; ++k)
@@ -67,12 +67,30 @@ __attribute__((target("avx2"))) void advanceVoiceLfosAvx2(Voice& voice, const Vo
                 !voice.lfo[k].restart)
                 looping |= 1u << k;
         }
+    return looping;
+}
+
+#if VF_LFO_AVX2
+__attribute__((target("avx2"))) void advanceVoiceLfosAvx2(Voice& voice, const VoiceLfoBlock& block) noexcept
+{
+    // The LFOs that loop on the block's plain settings, past their first output, go side by side.
+    const unsigned looping = loopingLfos(voice, block);
     if (looping != 0)
-        advanceLoopingLfos(voice.lfo, block.plain.lfo, block.plainStep, block.tables, block.s, looping,
-                           voice.lfoValue);
+        advanceLoopingLfos(voice.lfo, block.plain.lfo, block.plainStep, block.tables, block.s, looping, voice.lfoValue);
     advanceVoiceLfos(voice, block, looping);
 }
 #endif
+
+/** The SSE2 path: the looping LFOs two by two, unless a phase is out of their floors' range. */
+void advanceVoiceLfosSse2(Voice& voice, const VoiceLfoBlock& block) noexcept
+{
+    const unsigned looping = loopingLfos(voice, block);
+    if (looping != 0 && advanceLoopingLfosSse2(voice.lfo, block.plain.lfo, block.plainStep, block.tables, block.s,
+                                               looping, voice.lfoValue))
+        advanceVoiceLfos(voice, block, looping);
+    else
+        advanceVoiceLfos(voice, block, 0u);
+}
 } // namespace
 
 void SynthEngine::updateLfos(EngineParams& p, double beatPos) noexcept
@@ -103,6 +121,7 @@ void SynthEngine::updateLfos(EngineParams& p, double beatPos) noexcept
 #if VF_LFO_AVX2
     const bool lfoAvx2 = dsp::activeSimdPath() == dsp::SimdPath::avx2;
 #endif
+    const bool lfoSse2 = loopingLfosSse2Built() && dsp::activeSimdPath() == dsp::SimdPath::sse2;
     // Every voice that runs an LFO on the block's plain settings moves it by the same step.
     double lfoStep[numLfos];
     for (int k = 0; k < numLfos; ++k)
@@ -145,6 +164,9 @@ void SynthEngine::updateLfos(EngineParams& p, double beatPos) noexcept
             advanceVoiceLfosAvx2(voice, block);
         else
 #endif
+            if (lfoSse2)
+            advanceVoiceLfosSse2(voice, block);
+        else
             advanceVoiceLfosBaseline(voice, block);
         double rndStep[numRandomSources] = {};
         for (int k = 0; k < numRandomSources; ++k)
