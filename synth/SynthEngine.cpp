@@ -40,8 +40,9 @@ SynthEngine::SynthEngine(juce::AudioProcessorValueTreeState& parameters) :
 {
     const auto& ids = engineParameterIds();
     for (int i = 0; i < paramSlot::count; ++i)
-        binding->slots[(size_t) i] = parameterValue(ids[i]);
-    binding->reader.bind(binding->slots.data());
+        if ((binding->slots[(size_t) i] = parameterValue(ids[i])) != nullptr)
+            params->addParameterListener(ids[i], &binding->changes);
+    binding->reader.bind(binding->slots.data(), &binding->changes.count);
 
     binding->destinations.reserve(maxModDestinations);
     forEachModDestination([this](const juce::String& id, ModDestinationKind kind, int unit, int sub)
@@ -58,7 +59,13 @@ SynthEngine::SynthEngine(juce::AudioProcessorValueTreeState& parameters) :
     fillDefaultLfoTables(lfoTables);
 }
 
-SynthEngine::~SynthEngine() = default;
+SynthEngine::~SynthEngine()
+{
+    const auto& ids = engineParameterIds();
+    for (int i = 0; i < paramSlot::count; ++i)
+        if (binding->slots[(size_t) i] != nullptr)
+            params->removeParameterListener(ids[i], &binding->changes);
+}
 
 void SynthEngine::addModDestination(const juce::String& id, ModDestinationKind kind, int unit, int sub)
 {

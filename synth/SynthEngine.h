@@ -93,6 +93,7 @@ private:
     {
         std::array<const std::atomic<float>*, paramSlot::count> slots{};
         EngineParamsReader reader; // converts the slots' values again only when one changed
+        ParameterChangeCount changes; // listens to every bound parameter
         std::vector<ModDestination> destinations;
         juce::StringArray ids;
     };
