@@ -198,6 +198,9 @@ void SynthEngine::render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
     heldNoteEventsEnd = nextHeldNoteEvent != nullptr ? nextHeldNoteEvent + input.heldNoteCount : nullptr;
     auto message = midi.cbegin();
     const auto messagesEnd = midi.cend();
+    // Nothing writes p before the block's first control update (the notes and controllers only
+    // read it), so that update may take it as read above.
+    bool freshlyRead = true;
 
     for (int start = 0; start < n;)
     {
@@ -212,7 +215,10 @@ void SynthEngine::render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
         const int len = std::min({n - start, controlBlock - controlPos, std::max(1, nextMessage - start)});
 
         if (controlPos == 0)
-            controlUpdate(p, start);
+        {
+            controlUpdate(p, start, freshlyRead);
+            freshlyRead = false;
+        }
         renderChunk(p, left, right, start, len);
 
         start += len;
@@ -236,9 +242,11 @@ void SynthEngine::render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
     publishUiSnapshot();
 }
 
-void SynthEngine::controlUpdate(EngineParams& p, int blockOffset) noexcept
+void SynthEngine::controlUpdate(EngineParams& p, int blockOffset, bool freshlyRead) noexcept
 {
-    readParameters(p);
+    // A value set since the block's read reaches the record at the next control update.
+    if (!freshlyRead)
+        readParameters(p);
 
     const double beatPos = blockInput.playing ? blockInput.beats : ownBeats;
     const double beatsPerSecond = bpm / 60.0;

@@ -102,7 +102,7 @@ private:
     void applyPlayModeChange(const EngineParams& p) noexcept;
     void dispatchMidi(const juce::MidiMessageMetadata& message, const EngineParams& p) noexcept;
     void allNotesOff() noexcept;
-    void controlUpdate(EngineParams& p, int blockOffset) noexcept;
+    void controlUpdate(EngineParams& p, int blockOffset, bool freshlyRead) noexcept;
     void takeHeldNoteEvents(int upToOffset) noexcept;
     void consumeXyEvents(int upToOffset) noexcept;
     void resetSpatial() noexcept;
