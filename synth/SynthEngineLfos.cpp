@@ -3,6 +3,9 @@
 #include "dsp/SimdPath.h"
 #include "synth/LfoLanesSse2.h"
 
+#include <cstring>
+#include <limits>
+
 // The per-control-block step of the LFOs, random sources, modulation envelopes and glide, and
 // the modulation's part of a voice start.
 
@@ -214,9 +217,15 @@ void SynthEngine::updateLfos(EngineParams& p, double beatPos) noexcept
     }
 
     modulateGlobal(p, newest);
+    // The voices' records are rebuilt in full only when the plain settings moved (bytes).
+    if (std::memcmp(plainSeen.get(), &p, sizeof p) != 0)
+    {
+        std::memcpy(static_cast<void*>(plainSeen.get()), &p, sizeof p);
+        plainSeenVersion = plainSeenVersion == std::numeric_limits<uint32_t>::max() ? 1 : plainSeenVersion + 1;
+    }
     for (int v = 0; v < numVoices; ++v)
         if (voices[(size_t) v].isSounding())
-            modulateVoice(v, p);
+            modulateVoice(v, p, true);
 }
 
 void SynthEngine::startVoiceModulation(int voiceIndex, const EngineParams& p) noexcept
