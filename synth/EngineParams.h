@@ -6,9 +6,9 @@
 #include "synth/EnvelopeGenerator.h"
 #include "synth/NoiseSource.h"
 #include "synth/NoteMotion.h"
+#include "synth/ParameterChangeCount.h"
 #include "synth/SubOscillator.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -155,16 +155,6 @@ double noteValueBeats(int choiceIndex) noexcept;
 
 /** Converts the bound values into the record. A null slot leaves its field as it is. */
 void readEngineParams(const std::atomic<float>* const* slots, bool filterLevelFlag, EngineParams& p) noexcept;
-
-/** Counts the changes of the parameters it listens to. A parameter's value is stored before its
-    listeners hear of it, so a count read (acquire) before the values covers every value stored
-    before that count was reached. Bumped by whichever thread sets a parameter; read by the
-    render. */
-struct ParameterChangeCount : juce::AudioProcessorValueTreeState::Listener
-{
-    void parameterChanged(const juce::String&, float) override { count.fetch_add(1, std::memory_order_acq_rel); }
-    std::atomic<uint32_t> count{0};
-};
 
 /** The engine's reading of its value slots, once per control block: every value is loaded once
     and compared with the one of the last read, and only when one of them (or the filter-level
