@@ -412,6 +412,18 @@ void SynthEngine::crossfadeViren(const EngineParams& p, int len) noexcept
     const float* dryL = b + dryLeft * controlBlock;
     const float* dryR = b + dryRight * controlBlock;
 
+    // Settled at either end, the fade leaves the level where it is: fully on touches nothing,
+    // fully off passes the dry pair and silences the sends.
+    if (p.virenOn && virenLevel >= 1.0f)
+        return;
+    if (!p.virenOn && virenLevel <= 0.0f)
+    {
+        std::copy(dryL, dryL + len, mainL);
+        std::copy(dryR, dryR + len, mainR);
+        std::fill_n(sendL, len, 0.0f);
+        std::fill_n(sendR, len, 0.0f);
+        return;
+    }
     const float step = (float) (1.0 / (virenFadeSeconds * sampleRate));
     for (int i = 0; i < len; ++i)
     {

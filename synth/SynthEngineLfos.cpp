@@ -134,11 +134,13 @@ void SynthEngine::updateLfos(EngineParams& p, double beatPos) noexcept
         plainRndStep[k] = RandomSource::increment(p.rnd[k], s, b);
 
     Voice* newest = nullptr;
+    int sounding = 0;
     for (int v = 0; v < numVoices; ++v)
     {
         Voice& voice = voices[(size_t) v];
         if (!voice.isSounding())
             continue;
+        ++sounding;
         // The voice's own record still holds its last pass's modulated settings.
         const EngineParams& own = (*voiceParams)[(size_t) v];
         const bool* flags = voice.modFlags;
@@ -217,15 +219,17 @@ void SynthEngine::updateLfos(EngineParams& p, double beatPos) noexcept
     }
 
     modulateGlobal(p, newest);
-    // The voices' records are rebuilt in full only when the plain settings moved (bytes).
-    if (std::memcmp(plainSeen.get(), &p, sizeof p) != 0)
+    // The voices' records are rebuilt in full only when the plain settings moved (bytes); for a
+    // lone voice the comparison would cost what it saves.
+    const bool compare = sounding > 1;
+    if (compare && std::memcmp(plainSeen.get(), &p, sizeof p) != 0)
     {
         std::memcpy(static_cast<void*>(plainSeen.get()), &p, sizeof p);
         plainSeenVersion = plainSeenVersion == std::numeric_limits<uint32_t>::max() ? 1 : plainSeenVersion + 1;
     }
     for (int v = 0; v < numVoices; ++v)
         if (voices[(size_t) v].isSounding())
-            modulateVoice(v, p, true);
+            modulateVoice(v, p, compare);
 }
 
 void SynthEngine::startVoiceModulation(int voiceIndex, const EngineParams& p) noexcept
