@@ -23,10 +23,30 @@ const char* FxRack::parameterId(int index) noexcept
     return index >= 0 && index < numParameters ? fxRackParameterIds[index].data() : "";
 }
 
-FxRack::FxRack(juce::AudioProcessorValueTreeState& parameters)
+FxRack::FxRack(juce::AudioProcessorValueTreeState& parameters) : tree(parameters)
 {
     for (int i = 0; i < numParameters; ++i)
-        params[i] = parameters.getRawParameterValue(parameterId(i));
+        if ((params[i] = parameters.getRawParameterValue(parameterId(i))) != nullptr)
+            parameters.addParameterListener(parameterId(i), &changes);
+}
+
+FxRack::~FxRack()
+{
+    for (int i = 0; i < numParameters; ++i)
+        if (params[i] != nullptr)
+            tree.removeParameterListener(parameterId(i), &changes);
+}
+
+void FxRack::loadValues() noexcept
+{
+    // No parameter set since the last load: the values are those loaded then.
+    const uint32_t count = changes.count.load(std::memory_order_acquire);
+    if (valuesLoaded && count == valuesCount)
+        return;
+    valuesCount = count;
+    valuesLoaded = true;
+    for (int i = 0; i < numParameters; ++i)
+        values[i] = params[i] != nullptr ? params[i]->load(std::memory_order_relaxed) : 0.0f;
 }
 
 void FxRack::prepare(double rate)
@@ -83,13 +103,21 @@ void FxRack::reset() noexcept
 
 float FxRack::read(int index, const dsp::ModulatedValue* modulated, int count) const noexcept
 {
-    return lookupModulatedValue(modulated, count, params[index]);
+    // lookupModulatedValue, with the value loaded at the update's start.
+    const std::atomic<float>* parameter = params[index];
+    if (parameter == nullptr)
+        return 0.0f;
+    for (int i = 0; i < count; ++i)
+        if (modulated[i].param == parameter)
+            return modulated[i].value;
+    return values[index];
 }
 
 void FxRack::update(const int32_t (&newOrder)[numSlots], bool viren, float space, double tempo, double bars,
                     const dsp::ModulatedValue* modulated, int modulatedCount) noexcept
 {
     virenActive = viren;
+    loadValues();
     updateOrder(newOrder);
     updateMixes(modulated, modulatedCount);
     updateUnits(tempo, bars, modulated, modulatedCount);

@@ -11,6 +11,7 @@
 #include "fx/FxFlangerState.h"
 #include "fx/FxPhaserState.h"
 #include "fx/VirenDelay.h"
+#include "synth/ParameterChangeCount.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -143,6 +144,9 @@ public:
     static const char* parameterId(int index) noexcept;
 
     explicit FxRack(juce::AudioProcessorValueTreeState& parameters);
+    ~FxRack();
+    FxRack(const FxRack&) = delete;
+    FxRack& operator=(const FxRack&) = delete;
 
     void prepare(double rate);
     void reset() noexcept;
@@ -172,6 +176,12 @@ private:
 
     // Audio thread only, after construction.
     const std::atomic<float>* params[numParameters] = {};
+    // The bound values as last loaded, loaded again when the change count moved.
+    juce::AudioProcessorValueTreeState& tree;
+    ParameterChangeCount changes; // listens to every bound parameter
+    float values[numParameters] = {};
+    uint32_t valuesCount = 0;
+    bool valuesLoaded = false;
     int32_t order[numSlots] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
     bool virenActive = true;
     float mix[numSlots] = {};
@@ -232,6 +242,7 @@ private:
 
     bool isActive(int slot) const noexcept { return mix[slot] > 0.0f || mixTarget[slot] > 0.0f; }
     float read(int index, const dsp::ModulatedValue* modulated, int count) const noexcept;
+    void loadValues() noexcept;
     void updateOrder(const int32_t (&newOrder)[numSlots]) noexcept;
     void updateMixes(const dsp::ModulatedValue* modulated, int count) noexcept;
     void updateUnits(double tempo, double bars, const dsp::ModulatedValue* modulated, int count) noexcept;

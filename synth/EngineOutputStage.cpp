@@ -94,15 +94,40 @@ void EngineOutputStage::process(float* left, float* right, int len) noexcept
     }
 
     float* channels[2] = {left, right};
+    bool runs[2];
+    for (int k = 0; k < 2; ++k)
+        // Silence into a blocker at rest stays silence: nothing to compute.
+        runs[k] = channels[k] != nullptr &&
+                  (ramping || dcX1[k] != 0.0f || dcY1[k] != 0.0f || !isSilent(channels[k], len));
+    if (runs[0] && runs[1])
+    {
+        // The two recursions side by side, each as alone.
+        float x1[2] = {dcX1[0], dcX1[1]}, y1[2] = {dcY1[0], dcY1[1]};
+        for (int i = 0; i < len; ++i)
+        {
+            const float g = ramping ? gains[i] : outGain;
+            for (int k = 0; k < 2; ++k)
+            {
+                const float in = g * channels[k][i];
+                const float out = in - x1[k] + dcPole * y1[k];
+                x1[k] = in;
+                y1[k] = out;
+                channels[k][i] = out;
+            }
+        }
+        for (int k = 0; k < 2; ++k)
+        {
+            dcX1[k] = x1[k];
+            dcY1[k] = y1[k];
+        }
+        return;
+    }
     for (int k = 0; k < 2; ++k)
     {
         float* x = channels[k];
-        if (x == nullptr)
+        if (!runs[k])
             continue;
         float x1 = dcX1[k], y1 = dcY1[k];
-        // Silence into a blocker at rest stays silence: nothing to compute.
-        if (!ramping && x1 == 0.0f && y1 == 0.0f && isSilent(x, len))
-            continue;
         for (int i = 0; i < len; ++i)
         {
             const float g = ramping ? gains[i] : outGain;

@@ -296,9 +296,11 @@ void readEngineParams(const std::atomic<float>* const* slots, bool filterLevelFl
     pl.integer<play("fx_delay_move_note")>(p.moveNote);
 }
 
-void EngineParamsReader::bind(const std::atomic<float>* const* boundSlots) noexcept
+void EngineParamsReader::bind(const std::atomic<float>* const* boundSlots,
+                              const std::atomic<uint32_t>* changeCount) noexcept
 {
     slots = boundSlots;
+    changes = changeCount;
     for (int i = 0; i < paramSlot::count; ++i)
         valueSlots[(size_t) i] = slots != nullptr && slots[i] != nullptr ? &values[(size_t) i] : nullptr;
     valid = false;
@@ -320,6 +322,17 @@ void EngineParamsReader::read(bool filterLevelFlag, EngineParams& p) noexcept
         return b;
     };
     bool changed = !valid || filterLevelFlag != convertedLevelFlag;
+    if (changes != nullptr)
+    {
+        // No parameter set since the last load: the values are those loaded then.
+        const uint32_t count = changes->load(std::memory_order_acquire);
+        if (!changed && count == changesRead)
+        {
+            p = converted;
+            return;
+        }
+        changesRead = count;
+    }
     for (size_t i = 0; i < values.size(); ++i)
         if (const auto* s = slots[i])
         {

@@ -6,6 +6,7 @@
 #include "synth/EnvelopeGenerator.h"
 #include "synth/NoiseSource.h"
 #include "synth/NoteMotion.h"
+#include "synth/ParameterChangeCount.h"
 #include "synth/SubOscillator.h"
 
 #include <juce_core/juce_core.h>
@@ -158,19 +159,24 @@ void readEngineParams(const std::atomic<float>* const* slots, bool filterLevelFl
 /** The engine's reading of its value slots, once per control block: every value is loaded once
     and compared with the one of the last read, and only when one of them (or the filter-level
     flag) changed is the record converted again. A block without a change costs the loads, the
-    compares and a copy of the record. The record is the one readEngineParams makes from a
-    default record and the values loaded, so the result does not depend on what changed.
+    compares and a copy of the record; with a change count bound, a block in which the count did
+    not move costs the copy alone. The record is the one readEngineParams makes from a default
+    record and the values loaded, so the result does not depend on what changed.
     Audio thread (or whoever renders), after bind; no allocation, no lock. */
 class EngineParamsReader
 {
 public:
-    /** The slots to read (null entries stay unbound); the array must outlive the reader. */
-    void bind(const std::atomic<float>* const* boundSlots) noexcept;
+    /** The slots to read (null entries stay unbound); the array must outlive the reader. A
+        change count, when given, must count every change of every bound slot. */
+    void bind(const std::atomic<float>* const* boundSlots,
+              const std::atomic<uint32_t>* changeCount = nullptr) noexcept;
     /** p = the record converted from the values the slots hold now. */
     void read(bool filterLevelFlag, EngineParams& p) noexcept;
 
 private:
     const std::atomic<float>* const* slots = nullptr;
+    const std::atomic<uint32_t>* changes = nullptr;
+    uint32_t changesRead = 0; // the count when the values were last loaded
     // The values of the last read: plain copies, in atomics only so that readEngineParams reads
     // them through the same slot pointers; touched by the reading thread alone.
     std::array<std::atomic<float>, paramSlot::count> values{};

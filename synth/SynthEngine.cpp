@@ -40,8 +40,9 @@ SynthEngine::SynthEngine(juce::AudioProcessorValueTreeState& parameters) :
 {
     const auto& ids = engineParameterIds();
     for (int i = 0; i < paramSlot::count; ++i)
-        binding->slots[(size_t) i] = parameterValue(ids[i]);
-    binding->reader.bind(binding->slots.data());
+        if ((binding->slots[(size_t) i] = parameterValue(ids[i])) != nullptr)
+            params->addParameterListener(ids[i], &binding->changes);
+    binding->reader.bind(binding->slots.data(), &binding->changes.count);
 
     binding->destinations.reserve(maxModDestinations);
     forEachModDestination([this](const juce::String& id, ModDestinationKind kind, int unit, int sub)
@@ -58,7 +59,13 @@ SynthEngine::SynthEngine(juce::AudioProcessorValueTreeState& parameters) :
     fillDefaultLfoTables(lfoTables);
 }
 
-SynthEngine::~SynthEngine() = default;
+SynthEngine::~SynthEngine()
+{
+    const auto& ids = engineParameterIds();
+    for (int i = 0; i < paramSlot::count; ++i)
+        if (binding->slots[(size_t) i] != nullptr)
+            params->removeParameterListener(ids[i], &binding->changes);
+}
 
 void SynthEngine::addModDestination(const juce::String& id, ModDestinationKind kind, int unit, int sub)
 {
@@ -191,6 +198,9 @@ void SynthEngine::render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
     heldNoteEventsEnd = nextHeldNoteEvent != nullptr ? nextHeldNoteEvent + input.heldNoteCount : nullptr;
     auto message = midi.cbegin();
     const auto messagesEnd = midi.cend();
+    // Nothing writes p before the block's first control update (the notes and controllers only
+    // read it), so that update may take it as read above.
+    bool freshlyRead = true;
 
     for (int start = 0; start < n;)
     {
@@ -205,7 +215,10 @@ void SynthEngine::render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
         const int len = std::min({n - start, controlBlock - controlPos, std::max(1, nextMessage - start)});
 
         if (controlPos == 0)
-            controlUpdate(p, start);
+        {
+            controlUpdate(p, start, freshlyRead);
+            freshlyRead = false;
+        }
         renderChunk(p, left, right, start, len);
 
         start += len;
@@ -229,9 +242,11 @@ void SynthEngine::render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
     publishUiSnapshot();
 }
 
-void SynthEngine::controlUpdate(EngineParams& p, int blockOffset) noexcept
+void SynthEngine::controlUpdate(EngineParams& p, int blockOffset, bool freshlyRead) noexcept
 {
-    readParameters(p);
+    // A value set since the block's read reaches the record at the next control update.
+    if (!freshlyRead)
+        readParameters(p);
 
     const double beatPos = blockInput.playing ? blockInput.beats : ownBeats;
     const double beatsPerSecond = bpm / 60.0;
@@ -397,6 +412,18 @@ void SynthEngine::crossfadeViren(const EngineParams& p, int len) noexcept
     const float* dryL = b + dryLeft * controlBlock;
     const float* dryR = b + dryRight * controlBlock;
 
+    // Settled at either end, the fade leaves the level where it is: fully on touches nothing,
+    // fully off passes the dry pair and silences the sends.
+    if (p.virenOn && virenLevel >= 1.0f)
+        return;
+    if (!p.virenOn && virenLevel <= 0.0f)
+    {
+        std::copy(dryL, dryL + len, mainL);
+        std::copy(dryR, dryR + len, mainR);
+        std::fill_n(sendL, len, 0.0f);
+        std::fill_n(sendR, len, 0.0f);
+        return;
+    }
     const float step = (float) (1.0 / (virenFadeSeconds * sampleRate));
     for (int i = 0; i < len; ++i)
     {

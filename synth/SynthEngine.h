@@ -93,6 +93,7 @@ private:
     {
         std::array<const std::atomic<float>*, paramSlot::count> slots{};
         EngineParamsReader reader; // converts the slots' values again only when one changed
+        ParameterChangeCount changes; // listens to every bound parameter
         std::vector<ModDestination> destinations;
         juce::StringArray ids;
     };
@@ -101,7 +102,7 @@ private:
     void applyPlayModeChange(const EngineParams& p) noexcept;
     void dispatchMidi(const juce::MidiMessageMetadata& message, const EngineParams& p) noexcept;
     void allNotesOff() noexcept;
-    void controlUpdate(EngineParams& p, int blockOffset) noexcept;
+    void controlUpdate(EngineParams& p, int blockOffset, bool freshlyRead) noexcept;
     void takeHeldNoteEvents(int upToOffset) noexcept;
     void consumeXyEvents(int upToOffset) noexcept;
     void resetSpatial() noexcept;
@@ -140,7 +141,7 @@ private:
     void addModDestination(const juce::String& id, ModDestinationKind kind, int unit, int sub);
     void updateLfos(EngineParams& p, double beatPos) noexcept;
     void gatherVoiceSources(const Voice& voice, const EngineParams& p, float* sources) const noexcept;
-    void modulateVoice(int voiceIndex, const EngineParams& p) noexcept;
+    void modulateVoice(int voiceIndex, const EngineParams& p, bool pSeen = false) noexcept;
     void modulateGlobal(EngineParams& p, const Voice* newest) noexcept;
     int destinationCount() const noexcept;
 
@@ -178,6 +179,13 @@ private:
     std::shared_ptr<VoiceRenderScratch> renderScratch = makeVoiceRenderScratch(); // the voices' stage buffers
     std::unique_ptr<Binding> binding;
     std::unique_ptr<std::array<EngineParams, numVoices>> voiceParams;
+    // The plain record the voices' last modulation pass took (bytes), and its version (from 1);
+    // per voice, the version its record was built from (0: another record) and whether a row
+    // changed it. Audio thread.
+    std::unique_ptr<EngineParams> plainSeen = std::make_unique<EngineParams>();
+    uint32_t plainSeenVersion = 1;
+    std::array<uint32_t, numVoices> recordVersion{};
+    std::array<bool, numVoices> recordRowsApplied{};
 
     // Compiled modulation: written by loadModel under the callback lock, read per control block.
     std::array<CompiledModSlot, numModSlots> modSlots;

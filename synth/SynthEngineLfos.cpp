@@ -1,6 +1,10 @@
 #include "synth/SynthEngine.h"
 
 #include "dsp/SimdPath.h"
+#include "synth/LfoLanesSse2.h"
+
+#include <cstring>
+#include <limits>
 
 // The per-control-block step of the LFOs, random sources, modulation envelopes and glide, and
 // the modulation's part of a voice start.
@@ -54,10 +58,9 @@ void advanceVoiceLfosBaseline(Voice& voice, const VoiceLfoBlock& block) noexcept
     advanceVoiceLfos(voice, block, 0u);
 }
 
-#if VF_LFO_AVX2
-__attribute__((target("avx2"))) void advanceVoiceLfosAvx2(Voice& voice, const VoiceLfoBlock& block) noexcept
+/** The voice's LFOs that loop on the block's plain settings, past their first output. */
+unsigned loopingLfos(const Voice& voice, const VoiceLfoBlock& block) noexcept
 {
-    // The LFOs that loop on the block's plain settings, past their first output, go side by side.
     unsigned looping = 0;
     if (block.s > 0.0)
         for (int k = 0; k < Voice::numLfos; ++k)
@@ -67,12 +70,30 @@ __attribute__((target("avx2"))) void advanceVoiceLfosAvx2(Voice& voice, const Vo
                 !voice.lfo[k].restart)
                 looping |= 1u << k;
         }
+    return looping;
+}
+
+#if VF_LFO_AVX2
+__attribute__((target("avx2"))) void advanceVoiceLfosAvx2(Voice& voice, const VoiceLfoBlock& block) noexcept
+{
+    // The LFOs that loop on the block's plain settings, past their first output, go side by side.
+    const unsigned looping = loopingLfos(voice, block);
     if (looping != 0)
-        advanceLoopingLfos(voice.lfo, block.plain.lfo, block.plainStep, block.tables, block.s, looping,
-                           voice.lfoValue);
+        advanceLoopingLfos(voice.lfo, block.plain.lfo, block.plainStep, block.tables, block.s, looping, voice.lfoValue);
     advanceVoiceLfos(voice, block, looping);
 }
 #endif
+
+/** The SSE2 path: the looping LFOs two by two, unless a phase is out of their floors' range. */
+void advanceVoiceLfosSse2(Voice& voice, const VoiceLfoBlock& block) noexcept
+{
+    const unsigned looping = loopingLfos(voice, block);
+    if (looping != 0 && advanceLoopingLfosSse2(voice.lfo, block.plain.lfo, block.plainStep, block.tables, block.s,
+                                               looping, voice.lfoValue))
+        advanceVoiceLfos(voice, block, looping);
+    else
+        advanceVoiceLfos(voice, block, 0u);
+}
 } // namespace
 
 void SynthEngine::updateLfos(EngineParams& p, double beatPos) noexcept
@@ -103,6 +124,7 @@ void SynthEngine::updateLfos(EngineParams& p, double beatPos) noexcept
 #if VF_LFO_AVX2
     const bool lfoAvx2 = dsp::activeSimdPath() == dsp::SimdPath::avx2;
 #endif
+    const bool lfoSse2 = loopingLfosSse2Built() && dsp::activeSimdPath() == dsp::SimdPath::sse2;
     // Every voice that runs an LFO on the block's plain settings moves it by the same step.
     double lfoStep[numLfos];
     for (int k = 0; k < numLfos; ++k)
@@ -112,11 +134,13 @@ void SynthEngine::updateLfos(EngineParams& p, double beatPos) noexcept
         plainRndStep[k] = RandomSource::increment(p.rnd[k], s, b);
 
     Voice* newest = nullptr;
+    int sounding = 0;
     for (int v = 0; v < numVoices; ++v)
     {
         Voice& voice = voices[(size_t) v];
         if (!voice.isSounding())
             continue;
+        ++sounding;
         // The voice's own record still holds its last pass's modulated settings.
         const EngineParams& own = (*voiceParams)[(size_t) v];
         const bool* flags = voice.modFlags;
@@ -145,6 +169,9 @@ void SynthEngine::updateLfos(EngineParams& p, double beatPos) noexcept
             advanceVoiceLfosAvx2(voice, block);
         else
 #endif
+            if (lfoSse2)
+            advanceVoiceLfosSse2(voice, block);
+        else
             advanceVoiceLfosBaseline(voice, block);
         double rndStep[numRandomSources] = {};
         for (int k = 0; k < numRandomSources; ++k)
@@ -192,9 +219,17 @@ void SynthEngine::updateLfos(EngineParams& p, double beatPos) noexcept
     }
 
     modulateGlobal(p, newest);
+    // The voices' records are rebuilt in full only when the plain settings moved (bytes); for a
+    // lone voice the comparison would cost what it saves.
+    const bool compare = sounding > 1;
+    if (compare && std::memcmp(plainSeen.get(), &p, sizeof p) != 0)
+    {
+        std::memcpy(static_cast<void*>(plainSeen.get()), &p, sizeof p);
+        plainSeenVersion = plainSeenVersion == std::numeric_limits<uint32_t>::max() ? 1 : plainSeenVersion + 1;
+    }
     for (int v = 0; v < numVoices; ++v)
         if (voices[(size_t) v].isSounding())
-            modulateVoice(v, p);
+            modulateVoice(v, p, compare);
 }
 
 void SynthEngine::startVoiceModulation(int voiceIndex, const EngineParams& p) noexcept

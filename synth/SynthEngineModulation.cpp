@@ -182,7 +182,7 @@ void SynthEngine::gatherVoiceSources(const Voice& voice, const EngineParams& p, 
     sources[modSource::mpePressure] = p.mpe ? channelPressures[c] : channelPressure;
 }
 
-void SynthEngine::modulateVoice(int voiceIndex, const EngineParams& p) noexcept
+void SynthEngine::modulateVoice(int voiceIndex, const EngineParams& p, bool pSeen) noexcept
 {
     Voice& voice = voices[(size_t) voiceIndex];
     EngineParams& own = (*voiceParams)[(size_t) voiceIndex];
@@ -195,7 +195,20 @@ void SynthEngine::modulateVoice(int voiceIndex, const EngineParams& p) noexcept
         for (int k = 0; k < numLfos; ++k)
             fades[k] = voice.modFlags[Voice::lfoFadeModulated + k] ? own.lfoFade[k] : p.lfoFade[k];
 
-    own = p;
+    // A record built from these same plain settings, which no row changed, differs from them
+    // only in the pitch and cutoff edits below: those alone are taken back.
+    const size_t v = (size_t) voiceIndex;
+    if (pSeen && recordVersion[v] == plainSeenVersion && !recordRowsApplied[v])
+    {
+        for (int k = 0; k < EngineParams::numOscillators; ++k)
+            own.osc[k].pitch = p.osc[k].pitch;
+        for (int f = 0; f < EngineParams::numFilters; ++f)
+            own.filter[f].cutoff = p.filter[f].cutoff;
+    }
+    else
+        own = p;
+    recordVersion[v] = pSeen ? plainSeenVersion : 0;
+    recordRowsApplied[v] = false;
     std::fill_n(voice.modFlags, Voice::ampEnvelopeRestarted, false);
 
     float sums[maxModDestinations];
@@ -229,7 +242,10 @@ void SynthEngine::modulateVoice(int voiceIndex, const EngineParams& p) noexcept
         voice.destModulated[j] = touched[j];
         voice.destValue[j] = converted.display;
         if (touched[j] && sums[j] != 0.0f)
+        {
             applyToVoiceRecord(dest, converted.difference, own, voice.modFlags);
+            recordRowsApplied[v] = true;
+        }
     }
 
     // Glide and pitch bend move all three oscillators; with MPE the voice's own channel bends it,

@@ -147,45 +147,60 @@ TEST(EngineParamsTest, TheReaderGivesTheFullConversionAfterEveryChangeAndWithout
         values[i] = (float) (i % 7);
         slots[i] = i == paramSlot::quality ? nullptr : &values[i]; // one slot unbound
     }
-    vf::synth::EngineParamsReader reader;
-    reader.bind(slots);
-
-    // Fields from every group: the reader's record must be the full conversion's, field for field.
-    const auto expectFullConversion = [&](bool flag, const char* step)
+    // Read plain, and with a change count that the setter moves after each change it makes.
+    for (const bool counted : {false, true})
     {
-        EngineParams full;
-        vf::synth::readEngineParams(slots, flag, full);
-        EngineParams read;
-        read.virenX = 99.0; // whatever the record held before must not show through
-        reader.read(flag, read);
-        EXPECT_EQ(read.outGain, full.outGain) << step;
-        EXPECT_EQ(read.osc[2].pitch, full.osc[2].pitch) << step;
-        EXPECT_EQ(read.osc[1].unison, full.osc[1].unison) << step;
-        EXPECT_EQ(read.filter[1].levelFlag, full.filter[1].levelFlag) << step;
-        EXPECT_EQ(read.filter[0].cutoff, full.filter[0].cutoff) << step;
-        EXPECT_EQ(read.oversample, full.oversample) << step;
-        EXPECT_EQ(read.modEnv[4].release, full.modEnv[4].release) << step;
-        EXPECT_EQ(read.lfo[7].syncBeats, full.lfo[7].syncBeats) << step;
-        EXPECT_EQ(read.rnd[1].period, full.rnd[1].period) << step;
-        EXPECT_EQ(read.macro[3], full.macro[3]) << step;
-        EXPECT_EQ(read.modAmount[63], full.modAmount[63]) << step;
-        EXPECT_EQ(read.virenX, full.virenX) << step;
-        EXPECT_EQ(read.moveMode, full.moveMode) << step;
-        EXPECT_EQ(read.motionMode, full.motionMode) << step;
-    };
+        SCOPED_TRACE(counted ? "with a change count" : "loading every value");
+        std::atomic<uint32_t> count{0};
+        const auto set = [&](int slot, float value)
+        {
+            values[slot] = value;
+            if (counted)
+                count.fetch_add(1);
+        };
+        vf::synth::EngineParamsReader reader;
+        reader.bind(slots, counted ? &count : nullptr);
 
-    expectFullConversion(true, "first read");
-    expectFullConversion(true, "nothing changed");
-    values[paramSlot::out] = -6.0f;
-    values[paramSlot::oscFirst + 2 * paramSlot::perOsc + 4] = 37.0f; // oscc_fine
-    expectFullConversion(true, "two values changed");
-    values[paramSlot::modAmountFirst + 63] = -0.0f; // the same value, other bits
-    expectFullConversion(true, "a zero's sign changed");
-    expectFullConversion(false, "the level flag changed");
-    values[paramSlot::out] = (float) (paramSlot::out % 7); // back to the first value
-    values[paramSlot::playFirst + 14] = 7.0f;              // fx_delay_move: a note motion
-    expectFullConversion(false, "changed back, and the motion");
-    values[paramSlot::quality] = 0.0f; // unbound: not read
-    expectFullConversion(false, "an unbound value changed");
+        // Fields from every group: the reader's record must be the full conversion's, field for field.
+        const auto expectFullConversion = [&](bool flag, const char* step)
+        {
+            EngineParams full;
+            vf::synth::readEngineParams(slots, flag, full);
+            EngineParams read;
+            read.virenX = 99.0; // whatever the record held before must not show through
+            reader.read(flag, read);
+            EXPECT_EQ(read.outGain, full.outGain) << step;
+            EXPECT_EQ(read.osc[2].pitch, full.osc[2].pitch) << step;
+            EXPECT_EQ(read.osc[1].unison, full.osc[1].unison) << step;
+            EXPECT_EQ(read.filter[1].levelFlag, full.filter[1].levelFlag) << step;
+            EXPECT_EQ(read.filter[0].cutoff, full.filter[0].cutoff) << step;
+            EXPECT_EQ(read.oversample, full.oversample) << step;
+            EXPECT_EQ(read.modEnv[4].release, full.modEnv[4].release) << step;
+            EXPECT_EQ(read.lfo[7].syncBeats, full.lfo[7].syncBeats) << step;
+            EXPECT_EQ(read.rnd[1].period, full.rnd[1].period) << step;
+            EXPECT_EQ(read.macro[3], full.macro[3]) << step;
+            EXPECT_EQ(read.modAmount[63], full.modAmount[63]) << step;
+            EXPECT_EQ(read.virenX, full.virenX) << step;
+            EXPECT_EQ(read.moveMode, full.moveMode) << step;
+            EXPECT_EQ(read.motionMode, full.motionMode) << step;
+        };
+
+        expectFullConversion(true, "first read");
+        expectFullConversion(true, "nothing changed");
+        set(paramSlot::out, -6.0f);
+        set(paramSlot::oscFirst + 2 * paramSlot::perOsc + 4, 37.0f); // oscc_fine
+        expectFullConversion(true, "two values changed");
+        set(paramSlot::modAmountFirst + 63, -0.0f); // the same value, other bits
+        expectFullConversion(true, "a zero's sign changed");
+        expectFullConversion(false, "the level flag changed");
+        set(paramSlot::out, (float) (paramSlot::out % 7)); // back to the first value
+        set(paramSlot::playFirst + 14, 7.0f);              // fx_delay_move: a note motion
+        expectFullConversion(false, "changed back, and the motion");
+        set(paramSlot::quality, 0.0f); // unbound: not read
+        expectFullConversion(false, "an unbound value changed");
+        // Back to the first values for the next round.
+        for (int i = 0; i < paramSlot::count; ++i)
+            values[i] = (float) (i % 7);
+    }
 }
 } // namespace

@@ -1,5 +1,6 @@
-#include "synth/LfoPhase.h"
 #include "dsp/Random48.h"
+#include "synth/LfoLanesSse2.h"
+#include "synth/LfoPhase.h"
 #include "synth/RandomSource.h"
 
 #include <gtest/gtest.h>
@@ -189,62 +190,95 @@ TEST(LfoTimingTest, RandomDrawsPerBlockAreBounded)
 
 TEST(LfoTimingTest, LoopingLfosSideBySideMatchOneByOne)
 {
-    if (!vf::synth::loopingLfosRunHere())
-        GTEST_SKIP() << "this processor does not run AVX2";
+    // Each path's kernel: false when it refused the step (then nothing may have changed).
+    using Kernel =
+        bool (*)(LfoPhase*, const LfoParams*, const double*, const vf::synth::LfoTables&, double, unsigned, float*);
+    struct Path
+    {
+        const char* name;
+        bool runsHere;
+        Kernel kernel;
+        bool refusesHugePhases;
+    };
+    const Path paths[] = {
+        {"AVX2", vf::synth::loopingLfosRunHere(),
+         [](LfoPhase* l, const LfoParams* p, const double* st, const vf::synth::LfoTables& t, double s, unsigned m,
+            float* v)
+         {
+             vf::synth::advanceLoopingLfos(l, p, st, t, s, m, v);
+             return true;
+         },
+         false},
+        {"SSE2", vf::synth::loopingLfosSse2Built(), vf::synth::advanceLoopingLfosSse2, true},
+    };
     const auto bitsOf = [](auto x)
     {
         uint64_t b = 0;
         std::memcpy(&b, &x, sizeof x);
         return b;
     };
-    std::mt19937 rng(11);
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-
-    // Tables with steps, a drawn curve and the default sine; the slew meets jumps of every size.
-    vf::synth::LfoTables tables{};
-    vf::synth::fillDefaultLfoTables(tables);
-    vf::synth::fillLfoTable({{0.0f, 0.0f, 0.6f}, {0.3f, 1.0f, -0.8f}, {0.7f, 0.2f, 0.0f}}, tables[1]);
-    for (int k = 2; k < 8; k += 2)
-        for (auto& v : tables[(size_t) k])
-            v = (float) unit(rng);
-    tables[7][2048] = tables[7][0];
-
-    // Steps of zero, tiny, ordinary, over a cycle; offsets beyond 0..1; the edges of the table.
-    const double steps[] = {0.0, 1.0e-9, 1.0 / 3000.0, 0.0123, 0.5, 0.999999, 1.0, 2.75};
-    const double offsets[] = {0.0, 0.25, 0.999, 1.0, 1.5, -0.3};
-    for (int round = 0; round < 4000; ++round)
+    for (const Path& path : paths)
     {
-        LfoPhase sideBySide[8], oneByOne[8];
-        LfoParams settings[8];
-        double step[8];
-        for (int k = 0; k < 8; ++k)
+        if (!path.runsHere)
+            continue;
+        SCOPED_TRACE(path.name);
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+
+        // Tables with steps, a drawn curve and the default sine; the slew meets jumps of every size.
+        vf::synth::LfoTables tables{};
+        vf::synth::fillDefaultLfoTables(tables);
+        vf::synth::fillLfoTable({{0.0f, 0.0f, 0.6f}, {0.3f, 1.0f, -0.8f}, {0.7f, 0.2f, 0.0f}}, tables[1]);
+        for (int k = 2; k < 8; k += 2)
+            for (auto& v : tables[(size_t) k])
+                v = (float) unit(rng);
+        tables[7][2048] = tables[7][0];
+
+        // Steps of zero, tiny, ordinary, over a cycle, backwards; phases of -0 and just below 1;
+        // offsets beyond 0..1; the edges of the table. Phases beyond what a truncating floor takes
+        // are refused by the SSE2 kernel.
+        const double steps[] = {0.0, 1.0e-9, 1.0 / 3000.0, 0.0123, 0.5, 0.999999, 1.0, 2.75, -0.75};
+        const double offsets[] = {0.0, 0.25, 0.999, 1.0, 1.5, -0.3, -0.0};
+        const double huge[] = {3.0e9, -1.0e12, std::nan("")};
+        for (int round = 0; round < 4000; ++round)
         {
-            LfoPhase& lfo = oneByOne[k];
-            lfo.phase = round % 5 == 0 ? 1.0 - std::ldexp(1.0, -(int) (unit(rng) * 60)) : unit(rng);
-            lfo.output = (float) unit(rng);
-            lfo.restart = false;
-            sideBySide[k] = lfo;
-            settings[k] = freeRunning(1.0);
-            settings[k].phase = offsets[(size_t) (round + k) % std::size(offsets)];
-            step[k] = round % 3 == 0 ? unit(rng) * 0.01 : steps[(size_t) (round * 7 + k) % std::size(steps)];
-        }
-        const double s = round % 4 == 0 ? 1.0e-6 : blockSeconds * (1 + round % 3);
-        const unsigned lanes = round % 2 == 0 ? 0xffu : (unsigned) rng() & 0xffu;
-        float values[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
-        vf::synth::advanceLoopingLfos(sideBySide, settings, step, tables, s, lanes, values);
-        for (int k = 0; k < 8; ++k)
-        {
-            if (((lanes >> k) & 1u) == 0)
+            LfoPhase sideBySide[8], oneByOne[8];
+            LfoParams settings[8];
+            double step[8];
+            for (int k = 0; k < 8; ++k)
             {
-                EXPECT_EQ(bitsOf(sideBySide[k].phase), bitsOf(oneByOne[k].phase)) << "lane left alone";
-                EXPECT_EQ(values[k], -1.0f);
-                continue;
+                LfoPhase& lfo = oneByOne[k];
+                lfo.phase = round % 7 == 0   ? -0.0
+                            : round % 5 == 0 ? 1.0 - std::ldexp(1.0, -(int) (unit(rng) * 60))
+                                             : unit(rng);
+                lfo.output = (float) unit(rng);
+                lfo.restart = false;
+                sideBySide[k] = lfo;
+                settings[k] = freeRunning(1.0);
+                settings[k].phase = offsets[(size_t) (round + k) % std::size(offsets)];
+                step[k] = round % 3 == 0 ? unit(rng) * 0.01 : steps[(size_t) (round * 7 + k) % std::size(steps)];
             }
-            const float expected =
-                oneByOne[k].advanceBy(settings[k], step[k], tables[(size_t) k], s, 0.0);
-            ASSERT_EQ(bitsOf(values[k]), bitsOf(expected)) << "round " << round << " lane " << k;
-            ASSERT_EQ(bitsOf(sideBySide[k].output), bitsOf(oneByOne[k].output)) << round << " " << k;
-            ASSERT_EQ(bitsOf(sideBySide[k].phase), bitsOf(oneByOne[k].phase)) << round << " " << k;
+            const bool refused = path.refusesHugePhases && round % 50 == 49;
+            if (refused)
+                step[(size_t) round % 8] = huge[(size_t) round % std::size(huge)];
+            const double s = round % 4 == 0 ? 1.0e-6 : blockSeconds * (1 + round % 3);
+            const unsigned lanes = refused || round % 2 == 0 ? 0xffu : (unsigned) rng() & 0xffu;
+            float values[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+            ASSERT_EQ(path.kernel(sideBySide, settings, step, tables, s, lanes, values), !refused) << round;
+            for (int k = 0; k < 8; ++k)
+            {
+                if (refused || ((lanes >> k) & 1u) == 0)
+                {
+                    EXPECT_EQ(bitsOf(sideBySide[k].phase), bitsOf(oneByOne[k].phase)) << "lane left alone";
+                    EXPECT_EQ(bitsOf(sideBySide[k].output), bitsOf(oneByOne[k].output)) << "lane left alone";
+                    EXPECT_EQ(values[k], -1.0f);
+                    continue;
+                }
+                const float expected = oneByOne[k].advanceBy(settings[k], step[k], tables[(size_t) k], s, 0.0);
+                ASSERT_EQ(bitsOf(values[k]), bitsOf(expected)) << "round " << round << " lane " << k;
+                ASSERT_EQ(bitsOf(sideBySide[k].output), bitsOf(oneByOne[k].output)) << round << " " << k;
+                ASSERT_EQ(bitsOf(sideBySide[k].phase), bitsOf(oneByOne[k].phase)) << round << " " << k;
+            }
         }
     }
 }
