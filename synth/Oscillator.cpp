@@ -674,7 +674,24 @@ struct CrossOscillator
     TableReader readers[maxUnison];
     TableReader fadeReaders[maxUnison];
     CrossLanes fadeLanes;
+
+    /** The readers of the state's copies in table, built at the first call. */
+    const TableReader* copyReaders(const OscillatorState& s, const MipTable& table) noexcept
+    {
+        if (!readersBuilt)
+            for (int c = 0; c < s.unisonCount; ++c)
+                readers[c] = TableReader(*s.unisonMip[c], table.frames);
+        readersBuilt = true;
+        return readers;
+    }
 };
+
+/** What FM and RM read from oscillator i: its latest output, bounded; an oscillator switched off
+    (or without a table) is silent rather than frozen on the sample it stopped at. */
+inline float crossSourceOf(const Voice& voice, const bool* sounding, int i) noexcept
+{
+    return sounding[i] ? juce::jlimit(-crossSourceLimit, crossSourceLimit, voice.osc[i].lastOut) : 0.0f;
+}
 
 /** Whether the lanes the state keeps are those of its copies at frame pair f0 of table. */
 bool crossLanesHold(const OscillatorState& s, const MipTable& table, int f0) noexcept
@@ -774,12 +791,9 @@ void holdCrossLanes(CrossOscillator& x, OscillatorState& s, const MipTable& tabl
     TableReader::Frames frames[maxUnison];
     if (!crossLanesHold(s, table, f0))
     {
-        if (!x.readersBuilt)
-            for (int c = 0; c < s.unisonCount; ++c)
-                x.readers[c] = TableReader(*s.unisonMip[c], table.frames);
-        x.readersBuilt = true;
+        const TableReader* readers = x.copyReaders(s, table);
         for (int c = 0; c < s.unisonCount; ++c)
-            frames[c] = x.readers[c].frames(f0);
+            frames[c] = readers[c].frames(f0);
         s.crossLanes.set(frames, s.unisonCount);
         s.crossLanesFrame = f0;
         s.crossLanesSerial = table.serial;
@@ -853,8 +867,7 @@ void renderCrossKernels(const OscillatorContext& context, Voice& voice, const En
                         const bool* sounding, const OscillatorTarget* targets, CrossOscillator* oscs,
                         const CrossRamps* ramps, int count, const CopyReads& reads)
 {
-    auto crossSource = [&](int i) noexcept
-    { return sounding[i] ? juce::jlimit(-crossSourceLimit, crossSourceLimit, voice.osc[i].lastOut) : 0.0f; };
+    auto crossSource = [&](int i) noexcept { return crossSourceOf(voice, sounding, i); };
     CrossKernel kernel[numOsc] = {};
     int kernelKinds[numOsc] = {-1, -1, -1};
     float values[maxUnison] = {};
@@ -885,9 +898,7 @@ void renderCrossKernels(const OscillatorContext& context, Voice& voice, const En
             const int stepCount = cs.stepCount;
             const int* kinds = cs.kinds;
             // A source beyond the lanes' reach (not a number) takes the general step.
-            bool fit = true;
-            for (int k = 0; k < stepCount; ++k)
-                fit = fit && std::abs(steps[k].value) < 1073741824.0;
+            const bool fit = stepsFitLanes(steps, stepCount);
             const int kindKey = kinds[0] * 3 + kinds[1];
             if (kindKey != kernelKinds[i])
             {
@@ -906,14 +917,11 @@ void renderCrossKernels(const OscillatorContext& context, Voice& voice, const En
             {
                 if (cs.stepNeeded)
                 {
-                    if (!x.readersBuilt)
-                        for (int c = 0; c < copies; ++c)
-                            x.readers[c] = TableReader(*s.unisonMip[c], table.frames);
-                    x.readersBuilt = true;
+                    const TableReader* readers = x.copyReaders(s, table);
                     const auto chain = [&](double y) noexcept { return applyWarps(o.warpType, amounts, source, y); };
                     for (int c = 0; restarted != 0; ++c, restarted >>= 1)
                         if ((restarted & 1u) != 0)
-                            values[c] += readTableWithStep(x.readers[c], f0, t, s.unisonPhase[c] - s.unisonInc[c],
+                            values[c] += readTableWithStep(readers[c], f0, t, s.unisonPhase[c] - s.unisonInc[c],
                                                            s.unisonInc[c], chain, s.pendingStep[c]);
                 }
                 reads.sumCross(values, s.unisonGain, ring, 1.0f, copies, sums);
@@ -934,13 +942,10 @@ void renderCross(const OscillatorContext& context, Voice& voice, const EnginePar
                  const OscillatorTarget* targets, int count)
 {
     const CopyReads& reads = copyReads(dsp::activeSimdPath());
-    // What FM and RM read from oscillator i: its latest output, bounded; an oscillator switched off
-    // (or without a table) is silent rather than frozen on the sample it stopped at.
     bool sounding[numOsc];
     for (int i = 0; i < numOsc; ++i)
         sounding[i] = isActive(context, own.osc[i], i, ~0);
-    auto crossSource = [&](int i) noexcept
-    { return sounding[i] ? juce::jlimit(-crossSourceLimit, crossSourceLimit, voice.osc[i].lastOut) : 0.0f; };
+    auto crossSource = [&](int i) noexcept { return crossSourceOf(voice, sounding, i); };
 
     CrossOscillator oscs[numOsc];
     for (int i = 0; i < numOsc; ++i)
@@ -1014,14 +1019,7 @@ void renderCross(const OscillatorContext& context, Voice& voice, const EnginePar
             // Each copy's value: its read plus what it owes (and the step correction where it
             // restarts its cycle); then the copies' outputs summed by side, weighted by the crossfade.
             const MipTable& table = *context.tables[i];
-            auto copyReaders = [&]() -> const TableReader*
-            {
-                if (!x.readersBuilt)
-                    for (int c = 0; c < s.unisonCount; ++c)
-                        x.readers[c] = TableReader(*s.unisonMip[c], table.frames);
-                x.readersBuilt = true;
-                return x.readers;
-            };
+            auto copyReaders = [&]() -> const TableReader* { return x.copyReaders(s, table); };
             auto fadeReaders = [&]() -> const TableReader* { return x.fadeReaders; };
             auto takeValues = [&](float* v, auto&& readersOf, const CrossLanes& lanes, int number, uint32_t* phases,
                                   const uint32_t* incs, float* pending, const float* gains, float weight, float* sums)

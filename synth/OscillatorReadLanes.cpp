@@ -329,16 +329,6 @@ void readAtSse2(const Frames* frames, int copies, const float* t, float tConst, 
         readRunSse2(frames[c], t, tConst, phases + c * stride, count, values + c * stride);
 }
 
-/** The lanes take floors and truncations through 32-bit integers: steps this small keep every y
-    inside their range (a step that is not, or not a number, takes the scalar steps). */
-inline bool stepsFitLanes(const PhaseStep* steps, int stepCount) noexcept
-{
-    for (int k = 0; k < stepCount; ++k)
-        if (!(std::abs(steps[k].value) < 1073741824.0))
-            return false;
-    return true;
-}
-
 /** Phases as cycles, two lanes: the unsigned phase through the signed conversion, exactly. */
 inline __m128d cyclesSse2(const uint32_t* phase) noexcept
 {

@@ -3,6 +3,7 @@
 #include "dsp/SimdPath.h"
 #include "synth/OscillatorRead.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace vf::synth
@@ -31,6 +32,16 @@ struct PhaseStep
     bool sync;
     double value;
 };
+
+/** The lanes take floors and truncations through 32-bit integers: steps this small keep every y
+    inside their range (a step that is not, or not a number, takes the scalar steps). */
+inline bool stepsFitLanes(const PhaseStep* steps, int stepCount) noexcept
+{
+    for (int k = 0; k < stepCount; ++k)
+        if (!(std::abs(steps[k].value) < 1073741824.0))
+            return false;
+    return true;
+}
 
 /** The copies of one oscillator as lanes of the cross path, taken from their frames whenever the
     frame pair changes: per copy the two frames it morphs between and its reader's constants. Lanes
