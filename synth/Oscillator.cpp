@@ -155,6 +155,9 @@ void smoothCorners(const TableReader& reader, const Ramps& r, const float* amoun
         uint32_t rel = phase - mark;
         for (int s = 0;;)
         {
+            // Most chunks never pass the mark: found by a multiply, the division only when it does.
+            if ((uint64_t) (0xFFFFFFFFu - rel) >= (uint64_t) (count - s) * inc)
+                return;
             const uint32_t before = (0xFFFFFFFFu - rel) / inc;
             if ((uint64_t) s + before >= (uint64_t) count)
                 return;
@@ -374,7 +377,10 @@ void finishWarpedCopy(const TableReader& reader, const MipTable::Level& level, i
                     phase += inc;
                     continue;
                 }
-                // Past it: on to the first sample after the next restart.
+                // Past it: on to the first sample after the next restart (none within the chunk
+                // unless the phase is within count - s - 1 steps of the wrap).
+                if ((uint64_t) (0xFFFFFFFFu - phase) >= (uint64_t) (count - s - 1) * inc)
+                    break;
                 const uint64_t toNext = (uint64_t) ((0xFFFFFFFFu - phase) / inc) + 1;
                 if (toNext >= (uint64_t) (count - s))
                     break;
@@ -388,7 +394,10 @@ void finishWarpedCopy(const TableReader& reader, const MipTable::Level& level, i
     bool restarted = false;
     for (int s = 0; s < count;)
     {
-        const uint32_t beforeRestart = inc > 0 ? (0xFFFFFFFFu - phase) / inc : 0xFFFFFFFFu;
+        // The division only where a restart falls within the chunk.
+        const uint32_t toWrap = 0xFFFFFFFFu - phase;
+        const uint32_t beforeRestart =
+            (uint64_t) toWrap >= (uint64_t) (count - s) * inc ? (uint32_t) (count - s) : toWrap / inc;
         const int end = s + (int) std::min((uint32_t) (count - s), beforeRestart);
         if (s < end)
         {

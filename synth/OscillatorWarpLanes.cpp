@@ -58,7 +58,7 @@ __attribute__((always_inline)) inline V firstPhases(uint32_t phase, uint32_t inc
 }
 
 /** (a > b ? a : b) and (a < b ? a : b) lane by lane, as std::max(b, a) and std::min(b, a) give
-    them, in one instruction each (maxps, minps): GCC makes a comparison and a blend of the same
+    them, in one instruction each (maxps, minps; minpd on doubles): GCC makes a comparison and a blend of the same
     expression written on vectors. */
 template <typename F> __attribute__((always_inline)) inline F lanesMax(F a, F b) noexcept
 {
@@ -71,8 +71,13 @@ template <typename F> __attribute__((always_inline)) inline F lanesMax(F a, F b)
 
 template <typename F> __attribute__((always_inline)) inline F lanesMin(F a, F b) noexcept
 {
-    if constexpr (sizeof(F) == 32)
+    constexpr bool doubles = sizeof(a[0]) == 8; // minpd on doubles
+    if constexpr (sizeof(F) == 32 && doubles)
+        asm("vminpd %2, %1, %0" : "=x"(a) : "x"(a), "x"(b));
+    else if constexpr (sizeof(F) == 32)
         asm("vminps %2, %1, %0" : "=x"(a) : "x"(a), "x"(b));
+    else if constexpr (doubles)
+        asm("minpd %1, %0" : "+x"(a) : "x"(b));
     else
         asm("minps %1, %0" : "+x"(a) : "x"(b));
     return a;
@@ -225,6 +230,13 @@ template <typename D, typename L> __attribute__((always_inline)) inline D select
     return (D) (((L) a & mask) | ((L) b & ~mask));
 }
 
+/** b where mask is clear, +0 where it is set: added to (or taken from) a value, the set lanes keep
+    the value's very bits (x + 0 and x - 0 are x for any x >= 0), in one instruction. */
+template <typename D, typename L> __attribute__((always_inline)) inline D unlessMask(L mask, D b) noexcept
+{
+    return (D) ((L) b & ~mask);
+}
+
 /** floor(x) for 0 <= x < 2^31, exactly: truncation is the floor there (AVX rounds down in one
     instruction). */
 template <int Bytes>
@@ -274,14 +286,6 @@ __attribute__((always_inline)) inline void storePhaseWords(typename Vectors<Byte
             (typename V::HalfW) __builtin_convertvector(below, typename V::HalfI) ^ 0x80000000u;
         std::memcpy(out, &words, sizeof words);
     }
-}
-
-/** Phases held in 64-bit lanes (the low 32 bits), as doubles, exactly: the phase in the low bits
-    of 2^52, less 2^52. */
-template <int Bytes>
-__attribute__((always_inline)) inline typename Vectors<Bytes>::D phaseValue(typename Vectors<Bytes>::U ph) noexcept
-{
-    return (typename Vectors<Bytes>::D)(ph | twoTo52Bits) - twoTo52;
 }
 
 /** What one shaping warp takes from its amount a, per sample, in double as warpShape takes it:
@@ -355,8 +359,10 @@ __attribute__((always_inline)) inline typename Vectors<Bytes>::D shapeLanes(type
     }
     else if constexpr (W == warp::mirror)
     {
+        // y < 0.5 ? y : 1 - y is the smaller of the two: below a half 1 - y (rounded) stays above
+        // it, and from a half up 1 - y is exact and not above y.
         std::memcpy(&k1, terms.k1 + s, sizeof k1);
-        return k1 * y + k0 * select((L) (y < splat<D>(0.5)), y, splat<D>(1.0) - y);
+        return k1 * y + k0 * lanesMin(y, splat<D>(1.0) - y);
     }
     else
         return y;
@@ -377,10 +383,12 @@ __attribute__((always_inline)) inline void shapeRun(uint32_t phase, uint32_t inc
     using D = typename V::D;
     constexpr int lanes = V::doubles;
     int s = 0;
-    typename V::U ph = firstPhases<typename V::U, lanes>(phase, inc);
+    // Each lane holds the bits of 2^52 + its phase: the phase as a double is one subtraction away,
+    // and the step's carry out of 32 bits falls on a mantissa bit that the mask clears.
+    typename V::U ph = firstPhases<typename V::U, lanes>(phase, inc) | twoTo52Bits;
     for (; s < vectorCount; s += lanes)
     {
-        const D x = phaseValue<Bytes>(ph);
+        const D x = (D) ph - twoTo52;
         if constexpr (W1 == warp::sync && W2 == warp::off)
         {
             // ((1 + 7a) x phase) mod 2^32.
@@ -394,9 +402,11 @@ __attribute__((always_inline)) inline void shapeRun(uint32_t phase, uint32_t inc
             std::memcpy(&turn, terms1.k0 + s, sizeof turn);
             std::memcpy(&first, terms1.k1 + s, sizeof first);
             std::memcpy(&second, terms1.k2 + s, sizeof second);
+            // The second half's offsets added as masked constants: the first half's lanes take
+            // x - 0 and q + 0, the very x and q.
             const typename V::L before = x < turn;
-            const D q = select(before, x, x - turn) / select(before, first, second);
-            storePhaseWords<Bytes>(select(before, q, q + 2147483648.0), warped + s);
+            const D q = (x - unlessMask(before, turn)) / select(before, first, second);
+            storePhaseWords<Bytes>(q + unlessMask(before, splat<D>(2147483648.0)), warped + s);
         }
         else if constexpr (loneMirror<W1, W2>)
         {
@@ -405,9 +415,8 @@ __attribute__((always_inline)) inline void shapeRun(uint32_t phase, uint32_t inc
             D a, rest;
             std::memcpy(&a, terms1.k0 + s, sizeof a);
             std::memcpy(&rest, terms1.k1 + s, sizeof rest);
-            storePhaseWords<Bytes>(
-                rest * x + a * select((typename V::L)(x < splat<D>(2147483648.0)), x, splat<D>(4294967296.0) - x),
-                warped + s);
+            // x below a half cycle is the smaller of x and 2^32 - x (exact), as in shapeLanes.
+            storePhaseWords<Bytes>(rest * x + a * lanesMin(x, splat<D>(4294967296.0) - x), warped + s);
         }
         else
         {
@@ -416,7 +425,7 @@ __attribute__((always_inline)) inline void shapeRun(uint32_t phase, uint32_t inc
             storePhaseWords<Bytes>(shapeLanes<W2, Bytes>(shapeLanes<W1, Bytes>(y, terms1, s), terms2, s) * 4294967296.0,
                                    warped + s);
         }
-        ph = (ph + (uint64_t) inc * lanes) & 0xFFFFFFFFu;
+        ph = (ph + (uint64_t) inc * lanes) & (twoTo52Bits | 0xFFFFFFFFu);
     }
     for (; s < count; ++s)
     {

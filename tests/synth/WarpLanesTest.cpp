@@ -41,6 +41,13 @@ TEST(WarpLanes, EveryPathGivesTheBitsOfTheWarpOnOnePhaseOverManyCopies)
             phases[(size_t) c] = c < 4 ? (uint32_t) c : c < 6 ? 0xFFFFFFFFu - (uint32_t) c : (uint32_t) rng();
             incs[(size_t) c] = c < 4 ? 1u : (uint32_t) rng() >> (c % 9);
         }
+        // Single steps across the half cycle (MIRROR's turn, PWM's at amount 0) and across PWM's
+        // turn at warp 2's first amount, where the lanes' forms switch sides.
+        a2[1] = a2[0];
+        phases[6] = 0x80000000u;
+        phases[7] = 0x7FFFFFFFu;
+        phases[8] = (uint32_t) ((0.5 - 0.49 * (double) a2[0]) * 4294967296.0) - 1u;
+        incs[6] = incs[7] = incs[8] = 1u;
         for (SimdPath path : vf::test::simdPathsHere())
         {
             ASSERT_EQ(vf::dsp::forceSimdPath(path), path);
