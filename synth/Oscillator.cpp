@@ -203,7 +203,9 @@ void smoothCorners(const TableReader& reader, const Ramps& r, const float* amoun
             // still, at w back to that speed. Otherwise the speed turns from the second half's to the
             // first's at the restart and back at w.
             const bool held = w < pwmHoldSamples * cyclesPerSample;
-            const double first = held ? 0.0 : 0.5 / w, second = 0.5 / (1.0 - w);
+            // The halves' speeds, divided out only where a corner falls within the chunk.
+            const auto first = [&] { return held ? 0.0 : 0.5 / w; };
+            const auto second = [&] { return 0.5 / (1.0 - w); };
             eachPassing(0u,
                         [&](int n, double d)
                         {
@@ -211,18 +213,18 @@ void smoothCorners(const TableReader& reader, const Ramps& r, const float* amoun
                                 return;
                             const TableReader::Frames fr = frames(n);
                             const double turn =
-                                held ? -readSlope(fr, r.t[n], phaseFromCycles(lastPhaseBeforeWrap)) * second
-                                     : readSlope(fr, r.t[n], 0) * (first - second);
+                                held ? -readSlope(fr, r.t[n], phaseFromCycles(lastPhaseBeforeWrap)) * second()
+                                     : readSlope(fr, r.t[n], 0) * (first() - second());
                             add(n, d, turn * cyclesPerSample);
                         });
             const double y = (double) ph / 4294967296.0;
             if (steady)
                 eachPassing(
                     phaseFromCycles(w), [&](int n, double d)
-                    { add(n, d, readSlope(frames(n), r.t[n], 0x80000000u) * (second - first) * cyclesPerSample); });
+                    { add(n, d, readSlope(frames(n), r.t[n], 0x80000000u) * (second() - first()) * cyclesPerSample); });
             else if (y < w && y + cyclesPerSample >= w)
                 add(s, (w - y) / cyclesPerSample,
-                    readSlope(frames(s), r.t[s], 0x80000000u) * (second - first) * cyclesPerSample);
+                    readSlope(frames(s), r.t[s], 0x80000000u) * (second() - first()) * cyclesPerSample);
         }
         else if constexpr (W == warp::sync)
         {

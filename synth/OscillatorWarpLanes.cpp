@@ -314,13 +314,17 @@ inline void fillLonePwmTerms(const float* amount, int count, ShapeTerms& terms) 
     }
 }
 
-template <int W> inline void fillShapeTerms(const float* amount, int count, ShapeTerms& terms) noexcept
+/** Terms of SYNC and MIRROR may come times a power of two (scale): SYNC's p 2^-32 takes the phase
+    itself, p (x 2^-32) and (p 2^-32) x being the same real number, rounded alike; MIRROR's a and
+    1 - a times 2^32 give its sum times 2^32, every product and the sum scaled exactly. */
+template <int W>
+inline void fillShapeTerms(const float* amount, int count, ShapeTerms& terms, double scale = 1.0) noexcept
 {
     for (int s = 0; s < count; ++s)
     {
         const double a = amount[s];
         if constexpr (W == warp::sync)
-            terms.k0[s] = 1.0 + 7.0 * a;
+            terms.k0[s] = (1.0 + 7.0 * a) * scale;
         else if constexpr (W == warp::pwm)
         {
             terms.k0[s] = 0.5 - 0.49 * a;
@@ -328,8 +332,8 @@ template <int W> inline void fillShapeTerms(const float* amount, int count, Shap
         }
         else if constexpr (W == warp::mirror)
         {
-            terms.k0[s] = a;
-            terms.k1[s] = 1.0 - a;
+            terms.k0[s] = a * scale;
+            terms.k1[s] = (1.0 - a) * scale;
         }
     }
 }
@@ -373,6 +377,11 @@ constexpr bool lonePwm = (W1 == warp::pwm && W2 == warp::off) || (W1 == warp::of
 
 template <int W1, int W2>
 constexpr bool loneMirror = (W1 == warp::mirror && W2 == warp::off) || (W1 == warp::off && W2 == warp::mirror);
+
+/** A chain of two warps starting with SYNC takes the phase itself, one ending with MIRROR gives
+    the phase itself: their terms carry the scalings (fillShapeTerms). */
+template <int W1, int W2> constexpr bool takesPhase = (W1 == warp::sync && W2 != warp::off); // SYNC alone has its own
+template <int W2> constexpr bool givesPhase = W2 == warp::mirror;
 
 template <int W1, int W2, int Bytes>
 __attribute__((always_inline)) inline void shapeRun(uint32_t phase, uint32_t inc, const ShapeTerms& terms1,
@@ -421,9 +430,9 @@ __attribute__((always_inline)) inline void shapeRun(uint32_t phase, uint32_t inc
         else
         {
             // The shapes stay within 0..1, so the phase is below 2^32 or wraps from it to 0.
-            const D y = x * (1.0 / 4294967296.0);
-            storePhaseWords<Bytes>(shapeLanes<W2, Bytes>(shapeLanes<W1, Bytes>(y, terms1, s), terms2, s) * 4294967296.0,
-                                   warped + s);
+            const D y = takesPhase<W1, W2> ? x : x * (1.0 / 4294967296.0);
+            const D shaped = shapeLanes<W2, Bytes>(shapeLanes<W1, Bytes>(y, terms1, s), terms2, s);
+            storePhaseWords<Bytes>(givesPhase<W2> ? shaped : shaped * 4294967296.0, warped + s);
         }
         ph = (ph + (uint64_t) inc * lanes) & (twoTo52Bits | 0xFFFFFFFFu);
     }
@@ -450,8 +459,8 @@ __attribute__((always_inline)) inline void shapeCopies(const uint32_t* phases, c
         fillShapeTerms<warp::mirror>(W1 == warp::mirror ? amount1 : amount2, vectorCount, terms1);
     else
     {
-        fillShapeTerms<W1>(amount1, vectorCount, terms1);
-        fillShapeTerms<W2>(amount2, vectorCount, terms2);
+        fillShapeTerms<W1>(amount1, vectorCount, terms1, takesPhase<W1, W2> ? 1.0 / 4294967296.0 : 1.0);
+        fillShapeTerms<W2>(amount2, vectorCount, terms2, givesPhase<W2> ? 4294967296.0 : 1.0);
     }
     for (int c = 0; c < copies; ++c)
         shapeRun<W1, W2, Bytes>(phases[c], incs[c], terms1, terms2, vectorCount, amount1, amount2, count,
