@@ -154,11 +154,15 @@ uint32_t crossSampleScalar(const CrossCopies& cc, float t, const PhaseStep* step
                            float scale, float weight, float* values, float* sums) noexcept
 {
     const CrossLanes& l = *cc.lanes;
+    // An FM shift alone moves every copy by the same whole number of steps where it can.
+    uint32_t whole = 0;
+    const bool byWhole = stepCount == 1 && !steps[0].sync && fmShiftSteps(steps[0].value, whole);
     uint32_t restarted = 0;
     for (int c = 0; c < l.copies; ++c)
     {
         const Frames fr{l.a[c], l.b[c], l.shift[c], l.mask[c], l.scale[c]};
-        values[c] = fr.read(t, shiftedPhase(cc.phases[c], steps, stepCount)) + cc.pending[c];
+        const uint32_t moved = byWhole ? cc.phases[c] + whole : shiftedPhase(cc.phases[c], steps, stepCount);
+        values[c] = fr.read(t, moved) + cc.pending[c];
         cc.pending[c] = 0.0f;
         const uint32_t next = cc.phases[c] + cc.incs[c];
         restarted |= (next < cc.phases[c] ? 1u : 0u) << c;
