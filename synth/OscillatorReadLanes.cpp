@@ -106,6 +106,28 @@ inline uint32_t shiftedPhase(uint32_t phase, const PhaseStep* steps, int stepCou
     return phaseFromCycles(y);
 }
 
+/** The steps of an FM shift held in whole 32-bit phase steps. With V = v x 2^32 (exact), the
+    reference y + v wrapped to 0..1 and taken as a phase is floor(fl(phase + V)) mod 2^32 (scaling
+    by 2^32 moves no rounding, and the wrap of a sum at or above 0 is exact). Where |v| < 256 and
+    the part of V above floor(V) stays below 1 - 2^-12, the sum (below 2^41, so at most 2^-12
+    apart from its neighbours) cannot round up to the next whole step, and nor can the wrap of a
+    sum a little below 0 (only there the wrap rounds, within 2^-22 of a step): the moved phase is
+    then the phase plus floor(V), the same for every phase. Returns false (the lanes take the
+    steps in double) where that does not hold: a shift too large, within 2^-12 of a whole step,
+    or not a number. */
+inline bool fmShiftSteps(double v, uint32_t& steps) noexcept
+{
+    if (!(std::abs(v) < 256.0))
+        return false;
+    constexpr double offset = 2199023255552.0; // 2^41: V + 2^41 > 0, so truncation is the floor
+    const double scaled = v * 4294967296.0;
+    const int64_t whole = (int64_t) (scaled + offset);
+    // The part above the floor, taken again from V: below 0 where the offset sum rounded up.
+    const double above = scaled - ((double) whole - offset);
+    steps = (uint32_t) whole; // 2^41 is 0 mod 2^32
+    return above >= 0.0 && above < 1.0 - 1.0 / 4096.0;
+}
+
 void readShiftedScalar(const Frames* frames, int copies, float t, const uint32_t* phases, const PhaseStep* steps,
                        int stepCount, float* values) noexcept
 {
@@ -132,11 +154,15 @@ uint32_t crossSampleScalar(const CrossCopies& cc, float t, const PhaseStep* step
                            float scale, float weight, float* values, float* sums) noexcept
 {
     const CrossLanes& l = *cc.lanes;
+    // An FM shift alone moves every copy by the same whole number of steps where it can.
+    uint32_t whole = 0;
+    const bool byWhole = stepCount == 1 && !steps[0].sync && fmShiftSteps(steps[0].value, whole);
     uint32_t restarted = 0;
     for (int c = 0; c < l.copies; ++c)
     {
         const Frames fr{l.a[c], l.b[c], l.shift[c], l.mask[c], l.scale[c]};
-        values[c] = fr.read(t, shiftedPhase(cc.phases[c], steps, stepCount)) + cc.pending[c];
+        const uint32_t moved = byWhole ? cc.phases[c] + whole : shiftedPhase(cc.phases[c], steps, stepCount);
+        values[c] = fr.read(t, moved) + cc.pending[c];
         cc.pending[c] = 0.0f;
         const uint32_t next = cc.phases[c] + cc.incs[c];
         restarted |= (next < cc.phases[c] ? 1u : 0u) << c;
@@ -492,6 +518,24 @@ template <int K0, int K1, int G> inline void movedSse2(const __m128i* phase, __m
         moved[g] = _mm_unpacklo_epi64(phasesFromCyclesSse2(y[2 * g]), phasesFromCyclesSse2(y[2 * g + 1]));
 }
 
+/** The phases moved by the steps: an FM shift alone as one whole number added to every phase
+    where that holds (fmShiftSteps), otherwise the steps in double. */
+template <int K0, int K1, int G>
+inline void movedFastSse2(const __m128i* phase, __m128i* moved, double v0, double v1) noexcept
+{
+    if constexpr (K0 == 2 && K1 == 0)
+    {
+        uint32_t steps;
+        if (fmShiftSteps(v0, steps))
+        {
+            for (int g = 0; g < G; ++g)
+                moved[g] = _mm_add_epi32(phase[g], _mm_set1_epi32((int) steps));
+            return;
+        }
+    }
+    movedSse2<K0, K1, G>(phase, moved, v0, v1);
+}
+
 /** The reads of lanes c..c + 3 at phases ph, each lane on its own frames. */
 inline __m128 readLanesSse2(const CrossLanes& l, int c, __m128i ph, __m128 t) noexcept
 {
@@ -537,7 +581,7 @@ inline uint32_t crossGroupsSse2(const CrossCopies& cc, int first, __m128 tv, dou
     for (int g = 0; g < G; ++g)
         phase[g] = _mm_loadu_si128((const __m128i*) (phases + first + 4 * g));
     if constexpr (K0 != 0)
-        movedSse2<K0, K1, G>(phase, moved, v0, v1);
+        movedFastSse2<K0, K1, G>(phase, moved, v0, v1);
     else
         for (int g = 0; g < G; ++g)
             moved[g] = phase[g];
@@ -950,6 +994,23 @@ template <int K0, int K1, int G> VF_AVX2_INLINE void movedAvx2(const __m256i* ph
         moved[g] = _mm256_inserti128_si256(_mm256_castsi128_si256(out[2 * g]), out[2 * g + 1], 1);
 }
 
+/** As movedFastSse2. */
+template <int K0, int K1, int G>
+VF_AVX2_INLINE void movedFastAvx2(const __m256i* phase, __m256i* moved, double v0, double v1) noexcept
+{
+    if constexpr (K0 == 2 && K1 == 0)
+    {
+        uint32_t steps;
+        if (fmShiftSteps(v0, steps))
+        {
+            for (int g = 0; g < G; ++g)
+                moved[g] = _mm256_add_epi32(phase[g], _mm256_set1_epi32((int) steps));
+            return;
+        }
+    }
+    movedAvx2<K0, K1, G>(phase, moved, v0, v1);
+}
+
 /** The kernel over G groups of eight lanes (copies 0 to 8 G - 1), each step for all groups before
     the next, so that their dependent chains overlap. */
 template <int K0, int K1, bool OneLevel, int G>
@@ -973,7 +1034,7 @@ VF_AVX2_INLINE uint32_t crossGroupsAvx2(const CrossCopies& cc, float t, [[maybe_
     for (int g = 0; g < G; ++g)
         phase[g] = _mm256_loadu_si256((const __m256i*) (phases + 8 * g));
     if constexpr (K0 != 0)
-        movedAvx2<K0, K1, G>(phase, moved, v0, v1);
+        movedFastAvx2<K0, K1, G>(phase, moved, v0, v1);
     else
         for (int g = 0; g < G; ++g)
             moved[g] = phase[g];

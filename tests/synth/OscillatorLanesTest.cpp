@@ -315,6 +315,95 @@ TEST(OscillatorLanes, CrossSamplesOfEveryPathAreTheOneCopyReadsAndOneSumTree)
     }
 }
 
+TEST(OscillatorLanes, FmShiftsNearAWholePhaseStepReadWhereTheWarpPutsThePhase)
+{
+    // The lanes move every copy by one whole number of phase steps where the FM shift allows it,
+    // and take the warp's double steps where the sum could round to the next step: shifts whose
+    // part below one step (2^-32 cycle) lies just under a whole step, at the size limit, tiny or
+    // not quite 0, on phases that put the sum just below 0, on 0 and just below one cycle. The
+    // table jumps between neighbouring samples, so a phase one step off reads another value.
+    MipTable::Level jumpy;
+    jumpy.size = 2048;
+    uint32_t x = 0x9E3779B9u;
+    for (int i = 0; i < 2 * 2049; ++i)
+    {
+        x = x * 1664525u + 1013904223u;
+        jumpy.samples.push_back((float) (x >> 8) * (2.0f / 16777216.0f) - 1.0f);
+    }
+    const TableReader reader(jumpy, 2);
+    const double step = 1.0 / 4294967296.0;
+    const double shifts[] = {0.37,
+                             -0.61,
+                             (12345.0 + 1.0 - 1.0 / 4096.0) * step, // at the bound: the double steps
+                             (12345.0 + 1.0 - 1.0 / 8192.0) * step,
+                             (12345.0 + 1.0 - 1.0 / 2048.0) * step,
+                             (-777.0 + 1.0 - 0x1p-30) * step,
+                             (-777.0 + 1.0 - 0x1p-11) * step,
+                             12.0 * step,
+                             -3.0 * step,
+                             -0.5 * step,
+                             -1.0e-17,
+                             1.0e-300,
+                             -1.0e-300,
+                             255.99999999,
+                             -255.99999999,
+                             256.0,
+                             std::nextafter(256.0, 0.0) - 0.5 * step,
+                             -16.0 + 0x1p-44};
+    uint32_t incs[16];
+    float gains[16];
+    for (int c = 0; c < 16; ++c)
+    {
+        incs[c] = 0x00F00000u + (uint32_t) c * 0x00012345u;
+        gains[c] = 1.0f - 0.03f * (float) c;
+    }
+    for (const double v : shifts)
+    {
+        // The phases around the one the shift takes to 0, and the ends of the cycle.
+        const uint32_t toZero = (uint32_t) (int64_t) -std::floor(v * 4294967296.0);
+        uint32_t startPhases[16] = {toZero, toZero - 1u, toZero + 1u, toZero - 2u, 0u, 1u, 0xFFFFFFFFu, 0x80000000u};
+        for (int c = 8; c < 16; ++c)
+            startPhases[c] = (uint32_t) c * 0x9E3779B9u;
+        for (bool oneLevel : {true, false})
+        {
+            TableReader::Frames frames[16];
+            for (int c = 0; c < 16; ++c)
+                frames[c] = reader.frames(0);
+            if (!oneLevel)
+                frames[3].a = frames[3].b; // another frame: the lanes read each their own
+            CrossLanes lanes;
+            lanes.set(frames, 16);
+            const float t = 0.25f;
+            float expected[16];
+            for (int c = 0; c < 16; ++c)
+            {
+                double y = cyclesFromPhase(startPhases[c]) + v;
+                y -= std::floor(y);
+                expected[c] = frames[c].read(t, phaseFromCycles(y));
+            }
+            const PhaseStep steps[1] = {{false, v}};
+            for (SimdPath path : pathsHere())
+            {
+                SCOPED_TRACE(std::string(vf::dsp::simdPathName(path)) + " shift " + std::to_string(v * 4294967296.0));
+                for (bool kernel : {false, true})
+                {
+                    uint32_t phases[16];
+                    std::copy_n(startPhases, 16, phases);
+                    float pending[16] = {}, values[16] = {}, sums[2];
+                    const CrossCopies cc{&lanes, phases, incs, pending, gains};
+                    if (kernel)
+                        copyReads(path).crossKernel(2, 0, lanes.oneLevel)(cc, t, v, 0.0, 1.0f, 1.0f, values, sums);
+                    else
+                        copyReads(path).crossSample(cc, t, steps, 1, true, 1.0f, 1.0f, values, sums);
+                    for (int c = 0; c < 16; ++c)
+                        EXPECT_EQ(0, std::memcmp(&values[c], &expected[c], sizeof(float)))
+                            << "copy " << c << (kernel ? " kernel" : " sample");
+                }
+            }
+        }
+    }
+}
+
 TEST(OscillatorLanes, WarpLanesOfEveryPathGiveTheBitsOfTheWarpOnOnePhase)
 {
     // The copy loops warp several samples at once; every lane must match the warp on one phase.
