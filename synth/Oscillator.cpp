@@ -870,6 +870,77 @@ bool crossRampsFitKernels(const OscParams& o, const CrossRamps& r, int count) no
     return true;
 }
 
+/** Whether the oscillator reads no other one over the chunk: each warp OFF or at amount 0 at every
+    sample. Nothing then moves its copies but their own steps, so its samples can be taken before
+    the others' (as the lanes would take them one by one). */
+bool readsNothing(const OscParams& o, const CrossRamps& r, int count) noexcept
+{
+    for (int k = 0; k < 2; ++k)
+        if (o.warpType[k] != warp::off)
+            for (int n = 0; n < count; ++n)
+                if (r.amount[k][n] > 0.0f)
+                    return false;
+    return true;
+}
+
+/** The sums of each sample of the chunk of an oscillator that reads nothing, taken ahead: the
+    copies' reads over each frame pair's run, plus what each copy owes (added at every sample, 0
+    after the first, as the lanes add it), then per sample the copies' outputs in sumCross's tree,
+    the same operations in the same order. The copies' phases advance over the chunk. */
+void takeCrossAhead(CrossOscillator& x, OscillatorState& s, const MipTable& table, const CrossRamps& r, int count,
+                    const CopyReads& reads, float* __restrict sums0, float* __restrict sums1) noexcept
+{
+    constexpr int lanes = CrossLanes::lanes;
+    const int copies = s.unisonCount;
+    uint32_t phases[maxUnison][maxChunk];
+    float values[lanes][maxChunk];
+    for (int c = 0; c < copies; ++c)
+    {
+        uint32_t phase = s.unisonPhase[c];
+        const uint32_t inc = s.unisonInc[c];
+        for (int n = 0; n < count; ++n, phase += inc)
+            phases[c][n] = phase;
+        s.unisonPhase[c] = phase;
+    }
+    const TableReader* readers = x.copyReaders(s, table);
+    for (int n0 = 0, n1 = 0; n0 < count; n0 = n1)
+    {
+        while (n1 < count && r.f0[n1] == r.f0[n0])
+            ++n1;
+        TableReader::Frames frames[maxUnison];
+        for (int c = 0; c < copies; ++c)
+            frames[c] = readers[c].frames(r.f0[n0]);
+        reads.readAt(frames, copies, r.t + n0, 0.0f, &phases[0][0] + n0, maxChunk, n1 - n0, &values[0][0] + n0);
+    }
+    // Copies past the count add 0 (a zero read times a zero gain).
+    float gains[lanes];
+    for (int c = 0; c < lanes; ++c)
+    {
+        gains[c] = c < copies ? s.unisonGain[c] : 0.0f;
+        if (c >= copies)
+            std::fill_n(values[c], count, 0.0f);
+    }
+    for (int c = 0; c < copies; ++c)
+    {
+        values[c][0] = values[c][0] + s.pendingStep[c];
+        s.pendingStep[c] = 0.0f;
+        for (int n = 1; n < count; ++n)
+            values[c][n] = values[c][n] + 0.0f; // the cleared owing, added as the lanes add it
+    }
+    constexpr float scale = 1.0f, weight = 1.0f; // no RM, no unison fade
+    for (int n = 0; n < count; ++n)
+    {
+        float xs[lanes];
+        for (int c = 0; c < lanes; ++c)
+            xs[c] = values[c][n] * scale * gains[c] * weight;
+        float b[4];
+        for (int k = 0; k < 4; ++k)
+            b[k] = (xs[k] + xs[k + 8]) + (xs[k + 4] + xs[k + 12]);
+        sums0[n] = b[0] + b[2];
+        sums1[n] = b[1] + b[3];
+    }
+}
+
 /** The per-sample path where every active oscillator's warps are FM, SYNC, RM or OFF and no unison
     fades: the ramps taken for the whole chunk first, each oscillator's sample one call of the
     kernel of its step kinds (chosen again only where the kinds or the lanes change). Same values,
@@ -882,6 +953,16 @@ void renderCrossKernels(const OscillatorContext& context, Voice& voice, const En
     CrossKernel kernel[numOsc] = {};
     int kernelKinds[numOsc] = {-1, -1, -1};
     float values[maxUnison] = {};
+    // The oscillators that read no other one, their sums taken ahead for the whole chunk.
+    bool ahead[numOsc] = {};
+    float aheadSums[numOsc][2][maxChunk];
+    for (int i = 0; i < numOsc; ++i)
+        if (active[i] && readsNothing(own.osc[i], ramps[i], count))
+        {
+            ahead[i] = true;
+            takeCrossAhead(oscs[i], voice.osc[i], *context.tables[i], ramps[i], count, reads, aheadSums[i][0],
+                           aheadSums[i][1]);
+        }
 
     for (int n = 0; n < count; ++n)
         for (int i = 0; i < numOsc; ++i)
@@ -892,6 +973,15 @@ void renderCrossKernels(const OscillatorContext& context, Voice& voice, const En
             const OscParams& o = own.osc[i];
             CrossOscillator& x = oscs[i];
             const CrossRamps& r = ramps[i];
+            if (ahead[i])
+            {
+                const float sums[2] = {aheadSums[i][0][n], aheadSums[i][1][n]};
+                float sideA = 0.0f, sideB = 0.0f, both = 0.0f;
+                addToSides(s.unisonCount, sums, sideA, sideB, both);
+                addSidesToBuses(targets[i], n, sideA, sideB, both, r.level[n]);
+                s.lastOut = sums[0] + sums[1];
+                continue;
+            }
             const MipTable& table = *context.tables[i];
             const int f0 = r.f0[n];
             const float t = r.t[n];

@@ -539,18 +539,20 @@ const LaneCase laneCases[] = {
     {"FM, unison change crossfading", 5, fm, off, 0.7f, 0.0f, 0.5f, false, 1, 16},
 };
 
+/** Switches p on with these copies, spread, level and pitch. */
+void play(OscParams& p, int unison, float detune, float blend, float level, float pitch)
+{
+    p.on = true;
+    p.unison = unison;
+    p.detune = detune;
+    p.blend = blend;
+    p.level = level;
+    p.pitch = pitch;
+}
+
 /** The left and right outputs of a case's oscillators over 12 control blocks. */
 std::vector<float> renderLaneCase(const LaneCase& c)
 {
-    auto play = [](OscParams& p, int unison, float detune, float blend, float level, float pitch)
-    {
-        p.on = true;
-        p.unison = unison;
-        p.detune = detune;
-        p.blend = blend;
-        p.level = level;
-        p.pitch = pitch;
-    };
     LaneRig rig;
     OscParams& o = rig.params.osc[0];
     play(o, c.unison, 0.7f, 0.4f, 0.8f, 24.37f); // fast copies: several cycle restarts per chunk
@@ -689,5 +691,94 @@ TEST(OscillatorLanes, CrossModulationRendersToTheBitAsBefore)
                     h = (h ^ bytes[i]) * 1099511628211ull;
                 EXPECT_EQ(h, hash) << name;
             }
+}
+} // namespace
+
+namespace
+{
+struct AheadCase
+{
+    const char* name;
+    int readerWarp;     // A's warp reading B (FM or RM)
+    int sourceUnison;   // B's copies
+    float sourcePitch;  // high: B's copies restart their cycles often
+    bool glide;         // B's position glides across frame pairs
+    int unisonChangeTo; // B's unison changes to this at block 4 (0: never)
+    bool syncFadingOut; // B's SYNC glides down to 0, leaving owed step corrections
+};
+
+/** A reading B by its warp over 12 control blocks; B reads nothing, or (silentFm) B reads the
+    silent oscillator C by FM, which moves none of its phases but takes B through the per-sample
+    lanes. */
+std::vector<float> renderAheadCase(const AheadCase& c, bool silentFm)
+{
+    LaneRig rig;
+    auto playAt = [&](int i, int unison, float pitch, float pos)
+    {
+        OscParams& p = rig.params.osc[i];
+        play(p, unison, 0.6f, 0.5f, 0.7f, pitch);
+        p.pos = rig.voice.osc[i].curPos = pos;
+        rig.voice.osc[i].curLevel = 0.7f;
+        for (int k = 0; k < OscillatorState::maxUnison; ++k)
+            rig.voice.osc[i].unisonPhase[k] = 0x0F0F0F0Fu * (uint32_t) (i + 1) + (uint32_t) k * 0x9E3779B9u;
+    };
+    playAt(0, 16, 3.0f, 0.3f);
+    OscParams& a = rig.params.osc[0];
+    a.warpType[0] = c.readerWarp;
+    a.warpAmount[0] = rig.voice.osc[0].curWarpAmount[0] = 0.5f;
+    a.warpSource[0] = 1;
+    playAt(1, c.sourceUnison, c.sourcePitch, 0.1f);
+    OscParams& b = rig.params.osc[1];
+    // Step corrections owed from before (as a SYNC leaves them), added to the first samples.
+    for (int k = 0; k < c.sourceUnison; ++k)
+        rig.voice.osc[1].pendingStep[k] = 0.013f * (float) (k + 1);
+    if (c.syncFadingOut)
+    {
+        b.warpType[0] = warp::sync;
+        b.warpAmount[0] = rig.voice.osc[1].curWarpAmount[0] = 0.6f;
+    }
+    if (silentFm)
+    {
+        b.warpType[1] = warp::fm;
+        b.warpAmount[1] = rig.voice.osc[1].curWarpAmount[1] = 0.6f;
+        b.warpSource[1] = 2; // C is off
+    }
+    return rig.render(12, 2,
+                      [&](int block)
+                      {
+                          if (c.glide)
+                              b.pos = std::min(1.0f, 0.1f + 0.11f * (float) (block + 1));
+                          if (c.unisonChangeTo > 0 && block == 4)
+                              b.unison = c.unisonChangeTo;
+                          if (c.syncFadingOut && block >= 2)
+                              b.warpAmount[0] = 0.0f;
+                      });
+}
+
+TEST(OscillatorLanes, SourcesReadingNothingRenderAsThePerSampleLanes)
+{
+    // An oscillator that reads no other one has its samples taken ahead of the chunk: the same
+    // values, sums, bus adds and outputs read by the others as the per-sample lanes give.
+    const AheadCase cases[] = {
+        {"FM from one copy", warp::fm, 1, 7.0f, false, 0, false},
+        {"FM from 5 copies, gliding across frames", warp::fm, 5, 7.0f, true, 0, false},
+        {"FM from 16 copies restarting often", warp::fm, 16, 40.0f, false, 0, false},
+        {"RM from 16 copies, gliding", warp::rm, 16, 12.0f, true, 0, false},
+        {"FM from a unison changing 5 to 16", warp::fm, 5, 7.0f, false, 16, false},
+        {"RM from a SYNC gliding out", warp::rm, 5, 20.0f, false, 0, true},
+    };
+    PathGuard guard;
+    for (const AheadCase& c : cases)
+        for (SimdPath path : pathsHere())
+        {
+            SCOPED_TRACE(std::string(c.name) + " " + vf::dsp::simdPathName(path));
+            ASSERT_EQ(vf::dsp::forceSimdPath(path), path);
+            const auto ahead = renderAheadCase(c, false);
+            EXPECT_TRUE(sameBits(ahead, renderAheadCase(c, true)));
+            float peak = 0.0f;
+            for (float x : ahead)
+                peak = std::max(peak, std::abs(x));
+            EXPECT_GT(peak, 0.05f);
+        }
 }
 } // namespace
