@@ -883,12 +883,21 @@ bool readsNothing(const OscParams& o, const CrossRamps& r, int count) noexcept
     return true;
 }
 
+// Kept out of the per-sample loop's function: inlined, it slows the loop of oscillators that
+// read each other.
+#if defined(_MSC_VER) && !defined(__clang__)
+#define VF_CROSS_NOINLINE __declspec(noinline)
+#else
+#define VF_CROSS_NOINLINE __attribute__((noinline))
+#endif
+
 /** The sums of each sample of the chunk of an oscillator that reads nothing, taken ahead: the
     copies' reads over each frame pair's run, plus what each copy owes (added at every sample, 0
     after the first, as the lanes add it), then per sample the copies' outputs in sumCross's tree,
     the same operations in the same order. The copies' phases advance over the chunk. */
-void takeCrossAhead(CrossOscillator& x, OscillatorState& s, const MipTable& table, const CrossRamps& r, int count,
-                    const CopyReads& reads, float* __restrict sums0, float* __restrict sums1) noexcept
+VF_CROSS_NOINLINE void takeCrossAhead(CrossOscillator& x, OscillatorState& s, const MipTable& table,
+                                      const CrossRamps& r, int count, const CopyReads& reads, float* __restrict sums0,
+                                      float* __restrict sums1) noexcept
 {
     constexpr int lanes = CrossLanes::lanes;
     const int copies = s.unisonCount;
