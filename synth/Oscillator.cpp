@@ -799,7 +799,7 @@ inline CrossSteps crossSteps(const OscParams& o, const float* amounts, const int
 /** Brings the lanes of the oscillator's copies (and of those fading out) to frame pair f0. */
 void holdCrossLanes(CrossOscillator& x, OscillatorState& s, const MipTable& table, int f0, int fadeCopies) noexcept
 {
-    TableReader::Frames frames[maxUnison];
+    TableReader::Frames frames[maxUnison] = {}; // only those below the copy count are read
     if (!crossLanesHold(s, table, f0))
     {
         const TableReader* readers = x.copyReaders(s, table);
@@ -950,28 +950,20 @@ VF_CROSS_NOINLINE void takeCrossAhead(CrossOscillator& x, OscillatorState& s, co
     }
 }
 
-/** The per-sample path where every active oscillator's warps are FM, SYNC, RM or OFF and no unison
-    fades: the ramps taken for the whole chunk first, each oscillator's sample one call of the
-    kernel of its step kinds (chosen again only where the kinds or the lanes change). Same values,
-    in the same order, as the general loop. */
-void renderCrossKernels(const OscillatorContext& context, Voice& voice, const EngineParams& own, const bool* active,
+using AheadSums = float[numOsc][2][maxChunk];
+
+/** The samples of renderCrossKernels, the oscillators marked ahead (only WithAhead) taking their
+    sums from aheadSums. */
+template <bool WithAhead>
+void crossKernelSamples(const OscillatorContext& context, Voice& voice, const EngineParams& own, const bool* active,
                         const bool* sounding, const OscillatorTarget* targets, CrossOscillator* oscs,
-                        const CrossRamps* ramps, int count, const CopyReads& reads)
+                        const CrossRamps* ramps, int count, const CopyReads& reads, const bool* ahead,
+                        const AheadSums& aheadSums)
 {
     auto crossSource = [&](int i) noexcept { return crossSourceOf(voice, sounding, i); };
     CrossKernel kernel[numOsc] = {};
     int kernelKinds[numOsc] = {-1, -1, -1};
     float values[maxUnison] = {};
-    // The oscillators that read no other one, their sums taken ahead for the whole chunk.
-    bool ahead[numOsc] = {};
-    float aheadSums[numOsc][2][maxChunk];
-    for (int i = 0; i < numOsc; ++i)
-        if (active[i] && readsNothing(own.osc[i], ramps[i], count))
-        {
-            ahead[i] = true;
-            takeCrossAhead(oscs[i], voice.osc[i], *context.tables[i], ramps[i], count, reads, aheadSums[i][0],
-                           aheadSums[i][1]);
-        }
 
     for (int n = 0; n < count; ++n)
         for (int i = 0; i < numOsc; ++i)
@@ -982,7 +974,7 @@ void renderCrossKernels(const OscillatorContext& context, Voice& voice, const En
             const OscParams& o = own.osc[i];
             CrossOscillator& x = oscs[i];
             const CrossRamps& r = ramps[i];
-            if (ahead[i])
+            if (WithAhead && ahead[i])
             {
                 const float sums[2] = {aheadSums[i][0][n], aheadSums[i][1][n]};
                 float sideA = 0.0f, sideB = 0.0f, both = 0.0f;
@@ -1042,6 +1034,33 @@ void renderCrossKernels(const OscillatorContext& context, Voice& voice, const En
             addSidesToBuses(targets[i], n, sideA, sideB, both, r.level[n]);
             s.lastOut = sums[0] + sums[1];
         }
+}
+
+/** The per-sample path where every active oscillator's warps are FM, SYNC, RM or OFF and no unison
+    fades: the ramps taken for the whole chunk first, each oscillator's sample one call of the
+    kernel of its step kinds (chosen again only where the kinds or the lanes change). Same values,
+    in the same order, as the general loop. */
+void renderCrossKernels(const OscillatorContext& context, Voice& voice, const EngineParams& own, const bool* active,
+                        const bool* sounding, const OscillatorTarget* targets, CrossOscillator* oscs,
+                        const CrossRamps* ramps, int count, const CopyReads& reads)
+{
+    // The oscillators that read no other one, their sums taken ahead for the whole chunk.
+    bool ahead[numOsc] = {};
+    bool anyAhead = false;
+    AheadSums aheadSums;
+    for (int i = 0; i < numOsc; ++i)
+        if (active[i] && readsNothing(own.osc[i], ramps[i], count))
+        {
+            ahead[i] = anyAhead = true;
+            takeCrossAhead(oscs[i], voice.osc[i], *context.tables[i], ramps[i], count, reads, aheadSums[i][0],
+                           aheadSums[i][1]);
+        }
+    if (anyAhead)
+        crossKernelSamples<true>(context, voice, own, active, sounding, targets, oscs, ramps, count, reads, ahead,
+                                 aheadSums);
+    else
+        crossKernelSamples<false>(context, voice, own, active, sounding, targets, oscs, ramps, count, reads, ahead,
+                                  aheadSums);
 }
 
 /** Sample-major render of all active oscillators, so that FM and RM read each other's newest
