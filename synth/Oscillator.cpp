@@ -76,6 +76,15 @@ inline bool wrapsThisSample(uint32_t phase, uint32_t inc) noexcept
     return (uint64_t) phase + inc >= (uint64_t{1} << 32);
 }
 
+/** The whole steps of inc the phase takes before the one that wraps it,
+    floor((2^32 - 1 - phase) / inc), or limit where that is no fewer: most chunks never wrap within
+    their samples, so a multiply tells first and the division runs only where one does. */
+inline uint32_t stepsBeforeWrap(uint32_t phase, uint32_t inc, uint32_t limit) noexcept
+{
+    const uint32_t toWrap = 0xFFFFFFFFu - phase;
+    return (uint64_t) toWrap >= (uint64_t) limit * inc ? limit : toWrap / inc;
+}
+
 /** The per-sample values of one oscillator's ramps over a chunk. */
 struct Ramps
 {
@@ -155,10 +164,7 @@ void smoothCorners(const TableReader& reader, const Ramps& r, const float* amoun
         uint32_t rel = phase - mark;
         for (int s = 0;;)
         {
-            // Most chunks never pass the mark: found by a multiply, the division only when it does.
-            if ((uint64_t) (0xFFFFFFFFu - rel) >= (uint64_t) (count - s) * inc)
-                return;
-            const uint32_t before = (0xFFFFFFFFu - rel) / inc;
+            const uint32_t before = stepsBeforeWrap(rel, inc, (uint32_t) (count - s));
             if ((uint64_t) s + before >= (uint64_t) count)
                 return;
             s += (int) before;
@@ -379,15 +385,12 @@ void finishWarpedCopy(const TableReader& reader, const MipTable::Level& level, i
                     phase += inc;
                     continue;
                 }
-                // Past it: on to the first sample after the next restart (none within the chunk
-                // unless the phase is within count - s - 1 steps of the wrap).
-                if ((uint64_t) (0xFFFFFFFFu - phase) >= (uint64_t) (count - s - 1) * inc)
+                // Past it: on to the first sample after the next restart.
+                const uint32_t before = stepsBeforeWrap(phase, inc, (uint32_t) (count - s - 1));
+                if (before >= (uint32_t) (count - s - 1))
                     break;
-                const uint64_t toNext = (uint64_t) ((0xFFFFFFFFu - phase) / inc) + 1;
-                if (toNext >= (uint64_t) (count - s))
-                    break;
-                s += (int) toNext;
-                phase += (uint32_t) toNext * inc;
+                s += (int) before + 1;
+                phase += (before + 1) * inc;
             }
         }
 
@@ -396,11 +399,7 @@ void finishWarpedCopy(const TableReader& reader, const MipTable::Level& level, i
     bool restarted = false;
     for (int s = 0; s < count;)
     {
-        // The division only where a restart falls within the chunk.
-        const uint32_t toWrap = 0xFFFFFFFFu - phase;
-        const uint32_t beforeRestart =
-            (uint64_t) toWrap >= (uint64_t) (count - s) * inc ? (uint32_t) (count - s) : toWrap / inc;
-        const int end = s + (int) std::min((uint32_t) (count - s), beforeRestart);
+        const int end = s + (int) stepsBeforeWrap(phase, inc, (uint32_t) (count - s));
         if (s < end)
         {
             values[s] += pending;
@@ -936,12 +935,12 @@ VF_CROSS_NOINLINE void takeCrossAhead(CrossOscillator& x, OscillatorState& s, co
         for (int n = 1; n < count; ++n)
             values[c][n] = values[c][n] + 0.0f; // the cleared owing, added as the lanes add it
     }
-    constexpr float scale = 1.0f, weight = 1.0f; // no RM, no unison fade
+    // No RM and no unison fade: the lanes' scale and weight are 1, products that leave the bits.
     for (int n = 0; n < count; ++n)
     {
         float xs[lanes];
         for (int c = 0; c < lanes; ++c)
-            xs[c] = values[c][n] * scale * gains[c] * weight;
+            xs[c] = values[c][n] * gains[c];
         float b[4];
         for (int k = 0; k < 4; ++k)
             b[k] = (xs[k] + xs[k + 8]) + (xs[k + 4] + xs[k + 12]);
