@@ -82,8 +82,10 @@ inline double warpSpeedFactor(int type, double a) noexcept
     it lies more than 60 dB under them while the note times the warp's top speed stays below a
     tenth of the rate, and at four times the rate above that. MIRROR turns the phase's speed from 1
     to 1 - 2a and jumps at the restart: it counts as the speed 1 + 2a. FM and RM read the other
-    oscillators at twice the rate, FM at four times where its speed is high; SYNC always runs at
-    four times the rate. OFF asks for nothing. */
+    oscillators at twice the rate, FM at four times where its speed is high. SYNC's jump at the
+    master's restart leaves more to fold back: at twice the rate it stays 60 dB under the
+    harmonics only while the note times its speed stays below about 7 % of the rate, so it turns
+    to four times the rate at 6 %. OFF asks for nothing. */
 inline int warpOversampling(int type, double amount, double topFrequency, double sampleRate) noexcept
 {
     if (type == warp::off)
@@ -91,7 +93,7 @@ inline int warpOversampling(int type, double amount, double topFrequency, double
     if (type == warp::rm)
         return 2;
     if (type == warp::sync)
-        return 4;
+        return topFrequency * warpSpeedFactor(type, amount) > 0.06 * sampleRate ? 4 : 2;
     const double speed = type == warp::mirror ? 1.0 + 2.0 * amount : warpSpeedFactor(type, amount);
     return topFrequency * speed > 0.1 * sampleRate ? 4 : 2;
 }

@@ -61,7 +61,7 @@ std::vector<Case> cases()
           {"quality", 2}},
          {},
          chord,
-         0xc4cb6cb1510ed98full},
+         0xea0e5b831d917bc0ull},
         {"LADDER and COMB in parallel, routes apart",
          {{"flt1_type", 1},
           {"flt1_reso", 60},

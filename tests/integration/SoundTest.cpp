@@ -135,7 +135,7 @@ TEST_F(SoundTest, NotesPlayAtThePitchOfOscillatorOctaveSemitoneFineAndBend)
         int note;
         int bend; // 14-bit wheel value, 8192 = centre
         double expectedNote;
-        const char* warp = "OFF"; // SYNC renders 4x for its oscillator alone, FM 2x for all three
+        const char* warp = "OFF"; // SYNC oversamples its oscillator alone, FM all three
         float warpAmount = 0.0f;
     };
     const Case cases[] = {{"a", 0, 0, 0.0f, 69, 8192, 69.0},

@@ -16,10 +16,10 @@ juce::MidiBuffer noteOn(int note)
 TEST(VoiceRenderEngine, FmSwitchedOnDuringASyncedNoteBringsAllThreeOscillatorsToItsRate)
 {
     vf::test::EngineRig rig;
-    rig.set("osca_warp1_type", 2.0f); // SYNC: oscillator A alone at 4x
+    rig.set("osca_warp1_type", 2.0f); // SYNC on a high note: oscillator A alone at 4x
     rig.set("osca_warp1_amt", 50.0f);
     rig.set("oscb_on", 1.0f);
-    rig.render(80, noteOn(60)); // the control clock now stands at 16
+    rig.render(80, noteOn(84)); // the control clock now stands at 16
     Voice& voice = EngineProbe::voice(*rig.engine, 0);
     ASSERT_TRUE(voice.isSounding());
     ASSERT_EQ(voice.oversampling, 4);

@@ -97,7 +97,8 @@ TEST(VoiceStartTest, OversamplingFollowsTheWarpsAndTheNote)
         int note, factor, mask;
     };
     // BEND, PWM and MIRROR run their own oscillator at 2x, at 4x once the note times the warp's top
-    // speed passes a tenth of the rate (4800 Hz); FM likewise for all three oscillators.
+    // speed passes a tenth of the rate (4800 Hz); FM likewise for all three oscillators; SYNC from
+    // 6 % of the rate (2880 Hz).
     const Case cases[] = {
         {{}, true, 60, 1, 7},
         {{}, true, 108, 1, 7},
@@ -108,15 +109,17 @@ TEST(VoiceStartTest, OversamplingFollowsTheWarpsAndTheNote)
         {{{2, 0, mirror, 1.0f}}, true, 84, 2, 4},  // 1046.5 Hz x 3
         {{{2, 0, mirror, 1.0f}}, true, 96, 4, 4},  // 2093 Hz x 3
         {{{2, 0, mirror, 0.1f}}, true, 108, 4, 4}, // 4186 Hz x 1.2
-        {{{1, 1, sync, 0.5f}}, true, 60, 4, 2},
-        {{{0, 0, sync, 0.5f}, {2, 0, sync, 0.1f}}, true, 60, 4, 5},
+        {{{1, 1, sync, 0.5f}}, true, 75, 2, 2},    // 622.3 Hz x 4.5
+        {{{1, 1, sync, 0.5f}}, true, 76, 4, 2},    // 659.3 Hz x 4.5
+        {{{0, 0, sync, 0.5f}, {2, 0, sync, 0.1f}}, true, 60, 2, 5},
+        {{{0, 0, sync, 0.1f}, {2, 0, sync, 0.5f}}, true, 76, 4, 5},
         {{{0, 0, bend, 0.5f}, {2, 1, mirror, 0.5f}}, true, 60, 2, 5},
         {{{1, 0, sync, 0.0f}}, true, 60, 1, 7},  // no amount, no warp
         {{{1, 0, sync, 0.5f}}, false, 60, 1, 7}, // an oscillator that is off does not count
         {{{2, 0, fm, 0.3f}}, true, 60, 2, 7},
         {{{2, 0, fm, 0.3f}}, true, 96, 4, 7}, // 2093 Hz x 4
         {{{0, 0, pwm, 0.5f}, {1, 0, rm, 0.3f}}, true, 60, 2, 7},
-        {{{0, 1, rm, 0.3f}, {1, 0, sync, 1.0f}}, true, 60, 4, 7},
+        {{{0, 1, rm, 0.3f}, {1, 0, sync, 1.0f}}, true, 72, 4, 7}, // 523.3 Hz x 8
         {{{0, 0, off, 1.0f}}, true, 60, 1, 7},
     };
     for (const Case& c : cases)
@@ -190,7 +193,7 @@ TEST(VoiceStartTest, MonoRetriggerKeepsPhasesAndFiltersUntilTheRatesChange)
     rig.p.osc[2].warpType[0] = 2; // SYNC on: the oscillators change rate
     rig.p.osc[2].warpAmount[0] = 0.2f;
     rig.on(64);
-    EXPECT_EQ(v.oversampling, 4);
+    EXPECT_EQ(v.oversampling, 2);
     EXPECT_EQ(v.osc[0].unisonPhase[3], 0x80000000u);
     EXPECT_FLOAT_EQ(v.osc[0].pendingStep[3], 0.0f);
     EXPECT_FLOAT_EQ(v.osc[0].lastOut, 0.0f);

@@ -125,4 +125,26 @@ TEST(WarpAliasing, EveryWarpKeepsWhatFoldsBackUnderTheHarmonics)
             EXPECT_LT(db, c.bound[n]) << c.name << " " << c.amount << " at note " << note;
         }
 }
+
+TEST(WarpAliasing, SyncKeepsWhatFoldsBackUnderTheHarmonicsAtTwiceTheRateAndAtTheTurnToFourTimes)
+{
+    // SYNC runs at twice the rate until the note times its speed passes 6 % of the rate, where
+    // what folds back nears -60 dB; at four times the rate above that. The highest note of each
+    // amount still at twice the rate, the lowest at four times, a low note, and notes that would
+    // fold back above -60 dB at twice the rate.
+    struct Case
+    {
+        float amount;
+        int note;
+    };
+    const Case cases[] = {{10.0f, 48}, {10.0f, 92}, {10.0f, 93}, {30.0f, 48}, {30.0f, 81},  {30.0f, 82}, {30.0f, 90},
+                          {70.0f, 48}, {70.0f, 70}, {70.0f, 71}, {70.0f, 84}, {100.0f, 65}, {100.0f, 66}};
+    const auto table = sawTable();
+    for (const Case& c : cases)
+    {
+        const double f = 440.0 * std::exp2((c.note - 69) / 12.0);
+        const double db = inharmonicDb(renderSaw(*table, {"SYNC", 2, c.amount, {}}, c.note), f);
+        EXPECT_LT(db, -60.0) << c.amount << " at note " << c.note;
+    }
+}
 } // namespace
