@@ -246,7 +246,7 @@ void runScenario(const Scenario& scenario, int blockSize, double seconds)
     }
     const double cpu = (double) (std::clock() - cpuStart) / CLOCKS_PER_SEC;
     const double audio = blocks * blockSize / sampleRate, deadline = blockSize / sampleRate;
-    std::printf("  %-42s %5d  %8.1fx  %9.1f us  %7.1f us  %5.1f%%  %6.1f dB  %8.1fx\n", scenario.name, blockSize,
+    std::printf("  %-42s %5d  %8.2fx  %9.1f us  %7.1f us  %5.1f%%  %6.1f dB  %8.2fx\n", scenario.name, blockSize,
                 audio / total, worst * 1.0e6, deadline * 1.0e6, 100.0 * worst / deadline,
                 juce::Decibels::gainToDecibels(peak, -120.0f), audio / cpu);
 }
