@@ -745,6 +745,17 @@ inline void addSidesToBuses(const OscillatorTarget& target, int n, float sideA, 
     }
 }
 
+/** One sample of an oscillator's two sums closing the cross path's sample: to its sides and buses,
+    and kept as its latest output for the oscillators that read it. */
+inline void finishCrossSample(OscillatorState& s, const OscillatorTarget& target, int n, int copies, const float* sums,
+                              float level) noexcept
+{
+    float sideA = 0.0f, sideB = 0.0f, both = 0.0f;
+    addToSides(copies, sums, sideA, sideB, both);
+    addSidesToBuses(target, n, sideA, sideB, both, level);
+    s.lastOut = sums[0] + sums[1];
+}
+
 /** What the warps of one oscillator's sample do to all its copies alike: the FM and SYNC steps of
     the phase in the order of the warps (with their kinds, 1 SYNC, 2 FM), the RM factor of the
     output, the sources read. shared is false where a shaping warp moves each copy on its own. */
@@ -976,10 +987,7 @@ void crossKernelSamples(const OscillatorContext& context, Voice& voice, const En
             if (WithAhead && ahead[i])
             {
                 const float sums[2] = {aheadSums[i][0][n], aheadSums[i][1][n]};
-                float sideA = 0.0f, sideB = 0.0f, both = 0.0f;
-                addToSides(s.unisonCount, sums, sideA, sideB, both);
-                addSidesToBuses(targets[i], n, sideA, sideB, both, r.level[n]);
-                s.lastOut = sums[0] + sums[1];
+                finishCrossSample(s, targets[i], n, s.unisonCount, sums, r.level[n]);
                 continue;
             }
             const MipTable& table = *context.tables[i];
@@ -1027,11 +1035,7 @@ void crossKernelSamples(const OscillatorContext& context, Voice& voice, const En
                 }
                 reads.sumCross(values, s.unisonGain, ring, 1.0f, copies, sums);
             }
-            float sideA = 0.0f, sideB = 0.0f, both = 0.0f;
-            addToSides(copies, sums, sideA, sideB, both);
-
-            addSidesToBuses(targets[i], n, sideA, sideB, both, r.level[n]);
-            s.lastOut = sums[0] + sums[1];
+            finishCrossSample(s, targets[i], n, copies, sums, r.level[n]);
         }
 }
 

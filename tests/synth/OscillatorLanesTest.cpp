@@ -692,10 +692,7 @@ TEST(OscillatorLanes, CrossModulationRendersToTheBitAsBefore)
                 EXPECT_EQ(h, hash) << name;
             }
 }
-} // namespace
 
-namespace
-{
 struct AheadCase
 {
     const char* name;
