@@ -223,7 +223,7 @@ uint32_t crossKernelScalarWith(const CrossCopies& cc, float t, double v0, double
     return crossSampleScalar(cc, t, steps, stepCount, true, scale, weight, values, sums);
 }
 
-CrossKernel crossKernelScalar(int kind0, int kind1, bool) noexcept
+CrossKernel crossKernelScalar(int kind0, int kind1, bool, bool) noexcept
 {
     return withKinds(kind0, kind1,
                      [](auto k0, auto k1) -> CrossKernel
@@ -536,8 +536,9 @@ inline void movedFastSse2(const __m128i* phase, __m128i* moved, double v0, doubl
     movedSse2<K0, K1, G>(phase, moved, v0, v1);
 }
 
-/** The reads of lanes c..c + 3 at phases ph, each lane on its own frames. */
-inline __m128 readLanesSse2(const CrossLanes& l, int c, __m128i ph, __m128 t) noexcept
+/** The reads of lanes c..c + 3 at phases ph, each lane on its own frames (OneFrame: the first
+    frame alone, what the morph gives at t = 0). */
+template <bool OneFrame> inline __m128 readLanesSse2(const CrossLanes& l, int c, __m128i ph, __m128 t) noexcept
 {
     alignas(16) uint32_t p[4];
     _mm_store_si128((__m128i*) p, ph);
@@ -554,19 +555,25 @@ inline __m128 readLanesSse2(const CrossLanes& l, int c, __m128i ph, __m128 t) no
         at = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0));
         next = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));
     };
-    __m128 a0, a1, b0, b1;
+    __m128 a0, a1;
     pairs(l.a, a0, a1);
-    pairs(l.b, b0, b1);
     const __m128 x = _mm_add_ps(a0, _mm_mul_ps(_mm_sub_ps(a1, a0), r));
-    const __m128 y = _mm_add_ps(b0, _mm_mul_ps(_mm_sub_ps(b1, b0), r));
-    return _mm_add_ps(x, _mm_mul_ps(_mm_sub_ps(y, x), t));
+    if constexpr (OneFrame)
+        return x;
+    else
+    {
+        __m128 b0, b1;
+        pairs(l.b, b0, b1);
+        const __m128 y = _mm_add_ps(b0, _mm_mul_ps(_mm_sub_ps(b1, b0), r));
+        return _mm_add_ps(x, _mm_mul_ps(_mm_sub_ps(y, x), t));
+    }
 }
 
 /** The kernel over G groups of four lanes from copy first on, each step for all groups before the
     next, so that their dependent chains overlap. Adds the groups' outputs into x. */
-template <int K0, int K1, int G>
-inline uint32_t crossGroupsSse2(const CrossCopies& cc, int first, __m128 tv, double v0, double v1, __m128 s,
-                                __m128 w, float* values, __m128* x) noexcept
+template <int K0, int K1, bool OneFrame, int G>
+inline uint32_t crossGroupsSse2(const CrossCopies& cc, int first, __m128 tv, double v0, double v1, __m128 s, __m128 w,
+                                float* values, __m128* x) noexcept
 {
     const CrossLanes& l = *cc.lanes;
     const __m128i flip = _mm_set1_epi32(INT32_MIN);
@@ -587,7 +594,7 @@ inline uint32_t crossGroupsSse2(const CrossCopies& cc, int first, __m128 tv, dou
             moved[g] = phase[g];
     __m128 read[G];
     for (int g = 0; g < G; ++g)
-        read[g] = readLanesSse2(l, first + 4 * g, moved[g], tv);
+        read[g] = readLanesSse2<OneFrame>(l, first + 4 * g, moved[g], tv);
     uint32_t restarted = 0;
     for (int g = 0; g < G; ++g)
     {
@@ -611,7 +618,7 @@ inline uint32_t crossGroupsSse2(const CrossCopies& cc, int first, __m128 tv, dou
     return restarted;
 }
 
-template <int K0, int K1>
+template <int K0, int K1, bool OneFrame>
 uint32_t crossSampleSse2With(const CrossCopies& cc, float t, double v0, double v1, float scale, float weight,
                              float* values, float* sums) noexcept
 {
@@ -622,11 +629,11 @@ uint32_t crossSampleSse2With(const CrossCopies& cc, float t, double v0, double v
     const int count = cc.lanes->copies;
     uint32_t restarted;
     if (count > 8)
-        restarted = crossGroupsSse2<K0, K1, 4>(cc, 0, tv, v0, v1, s, w, values, x);
+        restarted = crossGroupsSse2<K0, K1, OneFrame, 4>(cc, 0, tv, v0, v1, s, w, values, x);
     else if (count > 4)
-        restarted = crossGroupsSse2<K0, K1, 2>(cc, 0, tv, v0, v1, s, w, values, x);
+        restarted = crossGroupsSse2<K0, K1, OneFrame, 2>(cc, 0, tv, v0, v1, s, w, values, x);
     else
-        restarted = crossGroupsSse2<K0, K1, 1>(cc, 0, tv, v0, v1, s, w, values, x);
+        restarted = crossGroupsSse2<K0, K1, OneFrame, 1>(cc, 0, tv, v0, v1, s, w, values, x);
     if (restarted == 0)
         crossSidesSse2(_mm_add_ps(_mm_add_ps(x[0], x[2]), _mm_add_ps(x[1], x[3])), sums);
     return restarted;
@@ -657,18 +664,23 @@ uint32_t crossSampleSse2(const CrossCopies& cc, float t, const PhaseStep* steps,
 {
     return crossSampleWide(
         cc, t, steps, stepCount, restarts, scale, weight, values, sums,
-        [&](auto k0, auto k1, double v0, double v1) {
-            return crossSampleSse2With<decltype(k0)::value, decltype(k1)::value>(cc, t, v0, v1, scale, weight, values,
-                                                                                 sums);
+        [&](auto k0, auto k1, double v0, double v1)
+        {
+            constexpr int s0 = decltype(k0)::value, s1 = decltype(k1)::value;
+            return t == 0.0f ? crossSampleSse2With<s0, s1, true>(cc, t, v0, v1, scale, weight, values, sums)
+                             : crossSampleSse2With<s0, s1, false>(cc, t, v0, v1, scale, weight, values, sums);
         },
         &sumCrossSse2);
 }
 
-CrossKernel crossKernelSse2(int kind0, int kind1, bool) noexcept
+CrossKernel crossKernelSse2(int kind0, int kind1, bool, bool oneFrame) noexcept
 {
     return withKinds(kind0, kind1,
-                     [](auto k0, auto k1) -> CrossKernel
-                     { return &crossSampleSse2With<decltype(k0)::value, decltype(k1)::value>; });
+                     [oneFrame](auto k0, auto k1) -> CrossKernel
+                     {
+                         constexpr int s0 = decltype(k0)::value, s1 = decltype(k1)::value;
+                         return oneFrame ? &crossSampleSse2With<s0, s1, true> : &crossSampleSse2With<s0, s1, false>;
+                     });
 }
 
 constexpr CopyReads sse2Reads{&addCopiesSse2,   &readAtSse2,   &readShiftedSse2,
@@ -916,8 +928,9 @@ VF_AVX2_INLINE void sharedPairsAvx2(const float* f, const uint32_t* j, __m256& a
 }
 
 /** The copies' samples around the phases moved and their fractions: each lane from its own level,
-    or (OneLevel) all from the first lane's. */
-template <bool OneLevel>
+    or (OneLevel) all from the first lane's; the second frame's only where the read morphs
+    (not OneFrame). */
+template <bool OneLevel, bool OneFrame>
 VF_AVX2_INLINE void lanesAroundAvx2(const CrossLanes& l, int c, __m256i moved, __m256& a0, __m256& a1, __m256& b0,
                                     __m256& b1, __m256& r) noexcept
 {
@@ -928,7 +941,8 @@ VF_AVX2_INLINE void lanesAroundAvx2(const CrossLanes& l, int c, __m256i moved, _
         r = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(moved, _mm256_set1_epi32((int) l.mask[0]))),
                           _mm256_set1_ps(l.scale[0]));
         sharedPairsAvx2(l.a[0], j, a0, a1);
-        sharedPairsAvx2(l.b[0], j, b0, b1);
+        if constexpr (!OneFrame)
+            sharedPairsAvx2(l.b[0], j, b0, b1);
     }
     else
     {
@@ -937,7 +951,8 @@ VF_AVX2_INLINE void lanesAroundAvx2(const CrossLanes& l, int c, __m256i moved, _
             _mm256_cvtepi32_ps(_mm256_and_si256(moved, _mm256_loadu_si256((const __m256i*) (l.mask + c)))),
             _mm256_loadu_ps(l.scale + c));
         lanePairsAvx2(l.a + c, j, a0, a1);
-        lanePairsAvx2(l.b + c, j, b0, b1);
+        if constexpr (!OneFrame)
+            lanePairsAvx2(l.b + c, j, b0, b1);
     }
 }
 
@@ -1012,8 +1027,9 @@ VF_AVX2_INLINE void movedFastAvx2(const __m256i* phase, __m256i* moved, double v
 }
 
 /** The kernel over G groups of eight lanes (copies 0 to 8 G - 1), each step for all groups before
-    the next, so that their dependent chains overlap. */
-template <int K0, int K1, bool OneLevel, int G>
+    the next, so that their dependent chains overlap. OneFrame reads the first frame alone: what
+    the morph gives at t = 0. */
+template <int K0, int K1, bool OneLevel, bool OneFrame, int G>
 VF_AVX2_INLINE uint32_t crossGroupsAvx2(const CrossCopies& cc, float t, [[maybe_unused]] double v0,
                                         [[maybe_unused]] double v1, float scale, float weight, float* values,
                                         float* sums) noexcept
@@ -1041,20 +1057,25 @@ VF_AVX2_INLINE uint32_t crossGroupsAvx2(const CrossCopies& cc, float t, [[maybe_
 
     __m256 a0[G], a1[G], b0[G], b1[G], r[G], x[G];
     for (int g = 0; g < G; ++g)
-        lanesAroundAvx2<OneLevel>(l, 8 * g, moved[g], a0[g], a1[g], b0[g], b1[g], r[g]);
-    __m256 xa[G], xb[G];
+        lanesAroundAvx2<OneLevel, OneFrame>(l, 8 * g, moved[g], a0[g], a1[g], b0[g], b1[g], r[g]);
+    __m256 read[G];
     for (int g = 0; g < G; ++g)
     {
-        xa[g] = _mm256_add_ps(a0[g], _mm256_mul_ps(_mm256_sub_ps(a1[g], a0[g]), r[g]));
-        xb[g] = _mm256_add_ps(b0[g], _mm256_mul_ps(_mm256_sub_ps(b1[g], b0[g]), r[g]));
+        const __m256 xa = _mm256_add_ps(a0[g], _mm256_mul_ps(_mm256_sub_ps(a1[g], a0[g]), r[g]));
+        if constexpr (OneFrame)
+            read[g] = xa;
+        else
+        {
+            const __m256 xb = _mm256_add_ps(b0[g], _mm256_mul_ps(_mm256_sub_ps(b1[g], b0[g]), r[g]));
+            read[g] = _mm256_add_ps(xa, _mm256_mul_ps(_mm256_sub_ps(xb, xa), tv));
+        }
     }
     uint32_t restarted = 0;
     for (int g = 0; g < G; ++g)
     {
         const int c = 8 * g;
         const __m256 pending = _mm256_loadu_ps(owed + c);
-        const __m256 value =
-            _mm256_add_ps(_mm256_add_ps(xa[g], _mm256_mul_ps(_mm256_sub_ps(xb[g], xa[g]), tv)), pending);
+        const __m256 value = _mm256_add_ps(read[g], pending);
         _mm256_storeu_ps(values + c, value);
         // Lanes past the copies keep their state.
         const __m256i inside = _mm256_cmpgt_epi32(
@@ -1082,13 +1103,21 @@ VF_AVX2_INLINE uint32_t crossGroupsAvx2(const CrossCopies& cc, float t, [[maybe_
     return restarted;
 }
 
-template <int K0, int K1, bool OneLevel>
+template <int K0, int K1, bool OneLevel, bool OneFrame>
 VF_AVX2 uint32_t crossSampleAvx2With(const CrossCopies& cc, float t, double v0, double v1, float scale, float weight,
                                      float* values, float* sums) noexcept
 {
     if (cc.lanes->copies > 8)
-        return crossGroupsAvx2<K0, K1, OneLevel, 2>(cc, t, v0, v1, scale, weight, values, sums);
-    return crossGroupsAvx2<K0, K1, OneLevel, 1>(cc, t, v0, v1, scale, weight, values, sums);
+        return crossGroupsAvx2<K0, K1, OneLevel, OneFrame, 2>(cc, t, v0, v1, scale, weight, values, sums);
+    return crossGroupsAvx2<K0, K1, OneLevel, OneFrame, 1>(cc, t, v0, v1, scale, weight, values, sums);
+}
+
+/** The kernel of kinds S0 and S1 on these lanes, reading one frame where oneFrame. */
+template <int S0, int S1> CrossKernel avx2KernelFor(bool oneLevel, bool oneFrame) noexcept
+{
+    if (oneLevel)
+        return oneFrame ? &crossSampleAvx2With<S0, S1, true, true> : &crossSampleAvx2With<S0, S1, true, false>;
+    return oneFrame ? &crossSampleAvx2With<S0, S1, false, true> : &crossSampleAvx2With<S0, S1, false, false>;
 }
 
 uint32_t crossSampleAvx2(const CrossCopies& cc, float t, const PhaseStep* steps, int stepCount, bool restarts,
@@ -1099,20 +1128,16 @@ uint32_t crossSampleAvx2(const CrossCopies& cc, float t, const PhaseStep* steps,
         [&](auto k0, auto k1, double v0, double v1)
         {
             constexpr int s0 = decltype(k0)::value, s1 = decltype(k1)::value;
-            return cc.lanes->oneLevel ? crossSampleAvx2With<s0, s1, true>(cc, t, v0, v1, scale, weight, values, sums)
-                                      : crossSampleAvx2With<s0, s1, false>(cc, t, v0, v1, scale, weight, values, sums);
+            return avx2KernelFor<s0, s1>(cc.lanes->oneLevel, t == 0.0f)(cc, t, v0, v1, scale, weight, values, sums);
         },
         &sumCrossAvx2);
 }
 
-CrossKernel crossKernelAvx2(int kind0, int kind1, bool oneLevel) noexcept
+CrossKernel crossKernelAvx2(int kind0, int kind1, bool oneLevel, bool oneFrame) noexcept
 {
     return withKinds(kind0, kind1,
-                     [oneLevel](auto k0, auto k1) -> CrossKernel
-                     {
-                         constexpr int s0 = decltype(k0)::value, s1 = decltype(k1)::value;
-                         return oneLevel ? &crossSampleAvx2With<s0, s1, true> : &crossSampleAvx2With<s0, s1, false>;
-                     });
+                     [oneLevel, oneFrame](auto k0, auto k1) -> CrossKernel
+                     { return avx2KernelFor<decltype(k0)::value, decltype(k1)::value>(oneLevel, oneFrame); });
 }
 
 constexpr CopyReads avx2Reads{&addCopiesAvx2,   &readAtAvx2,   &readShiftedAvx2,

@@ -130,9 +130,10 @@ struct CopyReads
                      float* sums) noexcept;
 
     /** The sample kernel for steps of kinds kind0 then kind1 (0 none, 1 SYNC, 2 FM shift; a second
-        step only after a first) on lanes whose copies read one level (oneLevel) or each their own:
-        taken once where the kinds hold over many samples, it skips crossSample's choice per call. */
-    CrossKernel (*crossKernel)(int kind0, int kind1, bool oneLevel) noexcept;
+        step only after a first) on lanes whose copies read one level (oneLevel) or each their own,
+        at morph t = 0 only (oneFrame: it reads the first frame alone) or at any t: taken once where
+        these hold over many samples, it skips crossSample's choice per call. */
+    CrossKernel (*crossKernel)(int kind0, int kind1, bool oneLevel, bool oneFrame) noexcept;
 };
 
 /** The reads of path (the scalar reference, SSE2 or AVX2; a path the processor cannot run gives the

@@ -219,7 +219,8 @@ TEST(OscillatorLanes, CrossSamplesOfEveryPathAreTheOneCopyReadsAndOneSumTree)
     // One sample of the cross path with the copies as lanes: each value is the read at the moved
     // phase plus what the copy owed, the phases step, the copies that restart are marked (in any
     // lane), lanes past the copy count keep their state, and the outputs sum in one tree. Copies on
-    // one level (the lanes share a reader) and on several.
+    // one level (the lanes share a reader) and on several; a morph between frames and none (t = 0,
+    // where the lanes read the first frame alone).
     const MipTable::Level small = noisyLevel(3, 256);
     const MipTable::Level large = noisyLevel(3, 2048);
     const TableReader readers[2] = {TableReader(small, 3), TableReader(large, 3)};
@@ -241,77 +242,80 @@ TEST(OscillatorLanes, CrossSamplesOfEveryPathAreTheOneCopyReadsAndOneSumTree)
         startPending[c] = c % 3 == 0 ? 0.0f : 0.01f * (float) c - 0.07f;
     }
     for (bool oneLevel : {true, false})
-    {
-        TableReader::Frames frames[16];
-        for (int c = 0; c < 16; ++c)
-            frames[c] = oneLevel ? readers[1].frames(1) : readers[c % 3 == 0 ? 1 : 0].frames(c % 2);
-        for (size_t set = 0; set < std::size(stepCounts); ++set)
-            for (int copies = 1; copies <= 16; ++copies)
-                for (bool restarts : {true, false})
-                {
-                    CrossLanes lanes;
-                    lanes.set(frames, copies);
-                    EXPECT_EQ(lanes.oneLevel, oneLevel || copies == 1);
-                    const PhaseStep* steps = stepSets[set];
-                    const int stepCount = stepCounts[set];
-                    const float t = 0.375f, scale = 0.8f, weight = 0.75f;
-                    float expected[16] = {};
-                    uint32_t expectedRestarts = 0;
-                    for (int c = 0; c < copies; ++c)
+        for (const float t : {0.375f, 0.0f})
+        {
+            TableReader::Frames frames[16];
+            for (int c = 0; c < 16; ++c)
+                frames[c] = oneLevel ? readers[1].frames(1) : readers[c % 3 == 0 ? 1 : 0].frames(c % 2);
+            for (size_t set = 0; set < std::size(stepCounts); ++set)
+                for (int copies = 1; copies <= 16; ++copies)
+                    for (bool restarts : {true, false})
                     {
-                        double y = cyclesFromPhase(startPhases[c]);
-                        for (int k = 0; k < stepCount; ++k)
+                        CrossLanes lanes;
+                        lanes.set(frames, copies);
+                        EXPECT_EQ(lanes.oneLevel, oneLevel || copies == 1);
+                        const PhaseStep* steps = stepSets[set];
+                        const int stepCount = stepCounts[set];
+                        const float scale = 0.8f, weight = 0.75f;
+                        float expected[16] = {};
+                        uint32_t expectedRestarts = 0;
+                        for (int c = 0; c < copies; ++c)
                         {
-                            y = steps[k].sync ? steps[k].value * y : y + steps[k].value;
-                            y -= steps[k].sync ? std::trunc(y) : std::floor(y);
+                            double y = cyclesFromPhase(startPhases[c]);
+                            for (int k = 0; k < stepCount; ++k)
+                            {
+                                y = steps[k].sync ? steps[k].value * y : y + steps[k].value;
+                                y -= steps[k].sync ? std::trunc(y) : std::floor(y);
+                            }
+                            expected[c] = frames[c].read(t, phaseFromCycles(y)) + startPending[c];
+                            if (restarts && startPhases[c] + incs[c] < startPhases[c])
+                                expectedRestarts |= 1u << c;
                         }
-                        expected[c] = frames[c].read(t, phaseFromCycles(y)) + startPending[c];
-                        if (restarts && startPhases[c] + incs[c] < startPhases[c])
-                            expectedRestarts |= 1u << c;
-                    }
-                    float expectedSums[2];
-                    treeSums(expected, gains, scale, weight, copies, expectedSums);
-                    for (SimdPath path : pathsHere())
-                    {
-                        SCOPED_TRACE(std::string(vf::dsp::simdPathName(path)) + " copies " + std::to_string(copies) +
-                                     " steps " + std::to_string(set) + (oneLevel ? " one level" : " mixed"));
-                        uint32_t phases[16];
-                        float pending[16], values[16] = {}, sums[2] = {-1.0f, -1.0f};
-                        auto check = [&](uint32_t restarted)
+                        float expectedSums[2];
+                        treeSums(expected, gains, scale, weight, copies, expectedSums);
+                        for (SimdPath path : pathsHere())
                         {
-                            EXPECT_EQ(restarted, expectedRestarts);
-                            EXPECT_EQ(0, std::memcmp(values, expected, sizeof(float) * (size_t) copies));
-                            for (int c = 0; c < 16; ++c)
+                            SCOPED_TRACE(std::string(vf::dsp::simdPathName(path)) + " copies " +
+                                         std::to_string(copies) + " steps " + std::to_string(set) +
+                                         (oneLevel ? " one level" : " mixed") + " t " + std::to_string(t));
+                            uint32_t phases[16];
+                            float pending[16], values[16] = {}, sums[2] = {-1.0f, -1.0f};
+                            auto check = [&](uint32_t restarted)
                             {
-                                EXPECT_EQ(phases[c], c < copies ? startPhases[c] + incs[c] : startPhases[c]) << c;
-                                EXPECT_EQ(pending[c], c < copies ? 0.0f : startPending[c]) << c;
-                            }
-                            if (restarted == 0)
-                            {
-                                EXPECT_EQ(0, std::memcmp(sums, expectedSums, sizeof sums));
-                            }
-                        };
-                        std::copy_n(startPhases, 16, phases);
-                        std::copy_n(startPending, 16, pending);
-                        check(copyReads(path).crossSample({&lanes, phases, incs, pending, gains}, t, steps, stepCount,
-                                                          restarts, scale, weight, values, sums));
-                        // The kernel of the steps' kinds, taken once for many samples: the same sample.
-                        if (restarts && set + 1 < std::size(stepCounts))
-                        {
-                            auto kind = [&](int k) { return k < stepCount ? (steps[k].sync ? 1 : 2) : 0; };
+                                EXPECT_EQ(restarted, expectedRestarts);
+                                EXPECT_EQ(0, std::memcmp(values, expected, sizeof(float) * (size_t) copies));
+                                for (int c = 0; c < 16; ++c)
+                                {
+                                    EXPECT_EQ(phases[c], c < copies ? startPhases[c] + incs[c] : startPhases[c]) << c;
+                                    EXPECT_EQ(pending[c], c < copies ? 0.0f : startPending[c]) << c;
+                                }
+                                if (restarted == 0)
+                                {
+                                    EXPECT_EQ(0, std::memcmp(sums, expectedSums, sizeof sums));
+                                }
+                            };
                             std::copy_n(startPhases, 16, phases);
                             std::copy_n(startPending, 16, pending);
-                            std::fill_n(values, 16, 0.0f);
-                            sums[0] = sums[1] = -1.0f;
-                            const CrossKernel kernel = copyReads(path).crossKernel(kind(0), kind(1), lanes.oneLevel);
-                            check(kernel({&lanes, phases, incs, pending, gains}, t,
-                                         stepCount > 0 ? steps[0].value : 0.0, stepCount > 1 ? steps[1].value : 0.0,
-                                         scale, weight, values, sums));
+                            check(copyReads(path).crossSample({&lanes, phases, incs, pending, gains}, t, steps,
+                                                              stepCount, restarts, scale, weight, values, sums));
+                            // The kernel of the steps' kinds, taken once for many samples: the same sample.
+                            if (restarts && set + 1 < std::size(stepCounts))
+                            {
+                                auto kind = [&](int k) { return k < stepCount ? (steps[k].sync ? 1 : 2) : 0; };
+                                std::copy_n(startPhases, 16, phases);
+                                std::copy_n(startPending, 16, pending);
+                                std::fill_n(values, 16, 0.0f);
+                                sums[0] = sums[1] = -1.0f;
+                                const CrossKernel kernel =
+                                    copyReads(path).crossKernel(kind(0), kind(1), lanes.oneLevel, t == 0.0f);
+                                check(kernel({&lanes, phases, incs, pending, gains}, t,
+                                             stepCount > 0 ? steps[0].value : 0.0, stepCount > 1 ? steps[1].value : 0.0,
+                                             scale, weight, values, sums));
+                            }
+                            copyReads(path).sumCross(expected, gains, scale, weight, copies, sums);
+                            EXPECT_EQ(0, std::memcmp(sums, expectedSums, sizeof sums));
                         }
-                        copyReads(path).sumCross(expected, gains, scale, weight, copies, sums);
-                        EXPECT_EQ(0, std::memcmp(sums, expectedSums, sizeof sums));
                     }
-                }
     }
 }
 
@@ -365,41 +369,43 @@ TEST(OscillatorLanes, FmShiftsNearAWholePhaseStepReadWhereTheWarpPutsThePhase)
         for (int c = 8; c < 16; ++c)
             startPhases[c] = (uint32_t) c * 0x9E3779B9u;
         for (bool oneLevel : {true, false})
-        {
-            TableReader::Frames frames[16];
-            for (int c = 0; c < 16; ++c)
-                frames[c] = reader.frames(0);
-            if (!oneLevel)
-                frames[3].a = frames[3].b; // another frame: the lanes read each their own
-            CrossLanes lanes;
-            lanes.set(frames, 16);
-            const float t = 0.25f;
-            float expected[16];
-            for (int c = 0; c < 16; ++c)
+            for (const float t : {0.25f, 0.0f})
             {
-                double y = cyclesFromPhase(startPhases[c]) + v;
-                y -= std::floor(y);
-                expected[c] = frames[c].read(t, phaseFromCycles(y));
-            }
-            const PhaseStep steps[1] = {{false, v}};
-            for (SimdPath path : pathsHere())
-            {
-                SCOPED_TRACE(std::string(vf::dsp::simdPathName(path)) + " shift " + std::to_string(v * 4294967296.0));
-                for (bool kernel : {false, true})
+                TableReader::Frames frames[16];
+                for (int c = 0; c < 16; ++c)
+                    frames[c] = reader.frames(0);
+                if (!oneLevel)
+                    frames[3].a = frames[3].b; // another frame: the lanes read each their own
+                CrossLanes lanes;
+                lanes.set(frames, 16);
+                float expected[16];
+                for (int c = 0; c < 16; ++c)
                 {
-                    uint32_t phases[16];
-                    std::copy_n(startPhases, 16, phases);
-                    float pending[16] = {}, values[16] = {}, sums[2];
-                    const CrossCopies cc{&lanes, phases, incs, pending, gains};
-                    if (kernel)
-                        copyReads(path).crossKernel(2, 0, lanes.oneLevel)(cc, t, v, 0.0, 1.0f, 1.0f, values, sums);
-                    else
-                        copyReads(path).crossSample(cc, t, steps, 1, true, 1.0f, 1.0f, values, sums);
-                    for (int c = 0; c < 16; ++c)
-                        EXPECT_EQ(0, std::memcmp(&values[c], &expected[c], sizeof(float)))
-                            << "copy " << c << (kernel ? " kernel" : " sample");
+                    double y = cyclesFromPhase(startPhases[c]) + v;
+                    y -= std::floor(y);
+                    expected[c] = frames[c].read(t, phaseFromCycles(y));
                 }
-            }
+                const PhaseStep steps[1] = {{false, v}};
+                for (SimdPath path : pathsHere())
+                {
+                    SCOPED_TRACE(std::string(vf::dsp::simdPathName(path)) + " shift " +
+                                 std::to_string(v * 4294967296.0));
+                    for (bool kernel : {false, true})
+                    {
+                        uint32_t phases[16];
+                        std::copy_n(startPhases, 16, phases);
+                        float pending[16] = {}, values[16] = {}, sums[2];
+                        const CrossCopies cc{&lanes, phases, incs, pending, gains};
+                        if (kernel)
+                            copyReads(path).crossKernel(2, 0, lanes.oneLevel, t == 0.0f)(cc, t, v, 0.0, 1.0f, 1.0f,
+                                                                                         values, sums);
+                        else
+                            copyReads(path).crossSample(cc, t, steps, 1, true, 1.0f, 1.0f, values, sums);
+                        for (int c = 0; c < 16; ++c)
+                            EXPECT_EQ(0, std::memcmp(&values[c], &expected[c], sizeof(float)))
+                                << "copy " << c << (kernel ? " kernel" : " sample");
+                    }
+                }
         }
     }
 }
