@@ -34,7 +34,7 @@ TableReader::TableReader(const MipTable::Level& level, int frames) noexcept :
 
 namespace
 {
-constexpr int maxChunk = SynthEngine::controlBlock * 4;
+constexpr int maxChunk = SynthEngine::controlBlock * 8;
 constexpr int numOsc = Voice::numOscillators;
 constexpr int maxUnison = OscillatorState::maxUnison;
 constexpr double lastPhaseBeforeWrap = 0.999999999;

@@ -278,6 +278,7 @@ void SynthEngine::startVoice(int voiceIndex, int note, float velocity, int chann
         for (int b = 0; b < Voice::numBuses; ++b)
             for (int c = 0; c < 2; ++c)
             {
+                voice.oscHalfBandTop[b][c].reset();
                 voice.oscHalfBand[b][c].reset();
                 voice.oscDecimator[b][c].reset();
             }
@@ -298,6 +299,7 @@ void SynthEngine::startVoice(int voiceIndex, int note, float velocity, int chann
         for (int b = 0; b < Voice::numBuses; ++b)
             for (int c = 0; c < 2; ++c)
             {
+                voice.oscHalfBandTopPlaced[b][c].reset();
                 voice.oscHalfBandPlaced[b][c].reset();
                 voice.oscDecimatorPlaced[b][c].reset();
             }

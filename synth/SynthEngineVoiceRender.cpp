@@ -17,7 +17,8 @@ namespace vf::synth
 namespace
 {
 constexpr int chunk = SynthEngine::controlBlock;
-constexpr int maxFactor = 4;
+constexpr int maxFactor = 4;    // of the filter section
+constexpr int maxOscFactor = 8; // of the oscillators
 constexpr int allOscillators = 7;
 constexpr double sectionFadeSeconds = 0.005;
 
@@ -30,9 +31,9 @@ constexpr bool isCrossWarp(int type) noexcept
 struct VoiceScratch
 {
     float base[numVoiceBuses][2][chunk];
-    float over[numVoiceBuses][2][chunk * maxFactor];
+    float over[numVoiceBuses][2][chunk * maxOscFactor];
     float placed[numVoiceBuses][2][chunk]; // the buses with the oscillators placed by their PAN
-    float placedOver[numVoiceBuses][2][chunk * maxFactor];
+    float placedOver[numVoiceBuses][2][chunk * maxOscFactor];
     float source[chunk];
 };
 
@@ -195,7 +196,8 @@ void addCentredPlaced(float (&bus)[2][chunk], const float* source, const SidePan
 }
 
 /** Decimates the oversampled buses that the oversampled oscillators fed into the base buses. */
-void decimateOscillatorBuses(float (&over)[numVoiceBuses][2][chunk * maxFactor], Buses& base,
+void decimateOscillatorBuses(float (&over)[numVoiceBuses][2][chunk * maxOscFactor], Buses& base,
+                             dsp::HalfBandFilter<5> (&halfBandTop)[numVoiceBuses][2],
                              dsp::HalfBandFilter<5> (&halfBand)[numVoiceBuses][2],
                              dsp::Decimator2x (&decimator)[numVoiceBuses][2], const bool* used, const bool* fed,
                              bool all, int factor, int count) noexcept
@@ -206,7 +208,9 @@ void decimateOscillatorBuses(float (&over)[numVoiceBuses][2][chunk * maxFactor],
             continue;
         float* l = over[b][0];
         float* r = over[b][1];
-        if (factor == 4)
+        if (factor == 8)
+            dsp::halfBandDecimate(halfBandTop[b][0], halfBandTop[b][1], l, r, l, r, 4 * count);
+        if (factor >= 4)
             dsp::halfBandDecimate(halfBand[b][0], halfBand[b][1], l, r, l, r, 2 * count);
         dsp::Decimator2x::processBlock(decimator[b][0], decimator[b][1], l, r, base[b][0], base[b][1], count);
     }
@@ -738,7 +742,7 @@ void VoiceRenderer::prepareVoice(SynthEngine& engine, VoiceItem& item, int count
     float* const* baseRight = needSides ? base.right : nullptr;
     const OscillatorContext context{mipTables, sampleRate, controlPos};
 
-    const int factor = voice.oversampling == 4 ? 4 : voice.oversampling == 2 ? 2 : 1;
+    const int factor = voice.oversampling == 8 ? 8 : voice.oversampling == 4 ? 4 : voice.oversampling == 2 ? 2 : 1;
     if (factor <= 1)
     {
         vf::synth::renderOscillators(context, voice, p, baseLeft, baseRight, toPlacedBase, count, sampleRate,
@@ -775,11 +779,11 @@ void VoiceRenderer::prepareVoice(SynthEngine& engine, VoiceItem& item, int count
 
         const bool all = mask == allOscillators;
         if (needSides)
-            decimateOscillatorBuses(s.over, s.base, voice.oscHalfBand, voice.oscDecimator, used, fed, all, factor,
-                                    count);
-        if (needPlaced)
-            decimateOscillatorBuses(s.placedOver, s.placed, voice.oscHalfBandPlaced, voice.oscDecimatorPlaced, used,
+            decimateOscillatorBuses(s.over, s.base, voice.oscHalfBandTop, voice.oscHalfBand, voice.oscDecimator, used,
                                     fed, all, factor, count);
+        if (needPlaced)
+            decimateOscillatorBuses(s.placedOver, s.placed, voice.oscHalfBandTopPlaced, voice.oscHalfBandPlaced,
+                                    voice.oscDecimatorPlaced, used, fed, all, factor, count);
 
         if (!all)
             vf::synth::renderOscillators(context, voice, p, baseLeft, baseRight, toPlacedBase, count, sampleRate,

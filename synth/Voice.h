@@ -76,14 +76,15 @@ struct Voice
     int32_t note = -1;
     bool held = false;
     uint64_t serial = 0;         // the engine's start counter at this voice's last start
-    int32_t oversampling = 1;    // oscillator rate factor 1, 2 or 4, fixed at the start
+    int32_t oversampling = 1;    // oscillator rate factor 1, 2, 4 or 8, fixed at the start
     int32_t oversampledOscs = 7; // oscillators at that rate: bit 0 A, bit 1 B, bit 2 C
     EnvelopeGenerator ampEnv;
     OscillatorState osc[numOscillators];
     float subPhase = 0.0f;
     float pinkState[3] = {};
     float coloredState = 0.0f;
-    dsp::HalfBandFilter<5> oscHalfBand[numBuses][2]; // 4x to 2x of the oscillator buses, per channel
+    dsp::HalfBandFilter<5> oscHalfBandTop[numBuses][2]; // 8x to 4x of the oscillator buses, per channel
+    dsp::HalfBandFilter<5> oscHalfBand[numBuses][2];    // 4x to 2x
     dsp::Decimator2x oscDecimator[numBuses][2];      // 2x to the base rate
     dsp::FilterState filters[2][2];                  // filter 1 and 2, left and right
     int32_t filterOversampling = 1;             // filter section rate factor, taken at the start
@@ -123,6 +124,7 @@ struct Voice
     int32_t sectionFade = 0;   // base-rate samples left of the crossfade; 0: none
     bool sectionTaken = false; // `section` was taken from the parameters since the start
     // The oscillator buses' decimators for placed buses.
+    dsp::HalfBandFilter<5> oscHalfBandTopPlaced[numBuses][2];
     dsp::HalfBandFilter<5> oscHalfBandPlaced[numBuses][2];
     dsp::Decimator2x oscDecimatorPlaced[numBuses][2];
 };

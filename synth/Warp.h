@@ -74,7 +74,7 @@ inline double warpSpeedFactor(int type, double a) noexcept
     }
 }
 
-/** The oscillator rate factor (1, 2 or 4) one active warp asks for when its copies play up to
+/** The oscillator rate factor (1, 2, 4 or 8) one active warp asks for when its copies play up to
     topFrequency Hz at the base rate sampleRate. The block paths read each copy from the level for its
     top speed, but BEND, PWM and MIRROR turn corners (sudden changes of the phase's speed) whose
     partials fall slowly and fold back from far above the Nyquist frequency. At the base rate what
@@ -85,7 +85,9 @@ inline double warpSpeedFactor(int type, double a) noexcept
     oscillators at twice the rate, FM at four times where its speed is high. SYNC's jump at the
     master's restart leaves more to fold back: at twice the rate it stays 60 dB under the
     harmonics only while the note times its speed stays below about 7 % of the rate, so it turns
-    to four times the rate at 6 %. OFF asks for nothing. */
+    to four times the rate at 6 %. At four times the rate it holds that up to about 40 %; above, the
+    synced wave leaves the output's band, the note grows quiet and what folds back of the jump
+    nears what is left: SYNC turns to eight times the rate at 30 %. OFF asks for nothing. */
 inline int warpOversampling(int type, double amount, double topFrequency, double sampleRate) noexcept
 {
     if (type == warp::off)
@@ -93,7 +95,10 @@ inline int warpOversampling(int type, double amount, double topFrequency, double
     if (type == warp::rm)
         return 2;
     if (type == warp::sync)
-        return topFrequency * warpSpeedFactor(type, amount) > 0.06 * sampleRate ? 4 : 2;
+    {
+        const double top = topFrequency * warpSpeedFactor(type, amount);
+        return top > 0.3 * sampleRate ? 8 : top > 0.06 * sampleRate ? 4 : 2;
+    }
     const double speed = type == warp::mirror ? 1.0 + 2.0 * amount : warpSpeedFactor(type, amount);
     return topFrequency * speed > 0.1 * sampleRate ? 4 : 2;
 }

@@ -98,7 +98,7 @@ TEST(VoiceStartTest, OversamplingFollowsTheWarpsAndTheNote)
     };
     // BEND, PWM and MIRROR run their own oscillator at 2x, at 4x once the note times the warp's top
     // speed passes a tenth of the rate (4800 Hz); FM likewise for all three oscillators; SYNC from
-    // 6 % of the rate (2880 Hz).
+    // 6 % of the rate (2880 Hz), at eight times the rate from 30 % (14400 Hz).
     const Case cases[] = {
         {{}, true, 60, 1, 7},
         {{}, true, 108, 1, 7},
@@ -111,6 +111,8 @@ TEST(VoiceStartTest, OversamplingFollowsTheWarpsAndTheNote)
         {{{2, 0, mirror, 0.1f}}, true, 108, 4, 4}, // 4186 Hz x 1.2
         {{{1, 1, sync, 0.5f}}, true, 75, 2, 2},    // 622.3 Hz x 4.5
         {{{1, 1, sync, 0.5f}}, true, 76, 4, 2},    // 659.3 Hz x 4.5
+        {{{1, 1, sync, 0.5f}}, true, 103, 4, 2},   // 3136 Hz x 4.5
+        {{{1, 1, sync, 0.5f}}, true, 104, 8, 2},   // 3322.4 Hz x 4.5
         {{{0, 0, sync, 0.5f}, {2, 0, sync, 0.1f}}, true, 60, 2, 5},
         {{{0, 0, sync, 0.1f}, {2, 0, sync, 0.5f}}, true, 76, 4, 5},
         {{{0, 0, bend, 0.5f}, {2, 1, mirror, 0.5f}}, true, 60, 2, 5},
@@ -120,6 +122,7 @@ TEST(VoiceStartTest, OversamplingFollowsTheWarpsAndTheNote)
         {{{2, 0, fm, 0.3f}}, true, 96, 4, 7}, // 2093 Hz x 4
         {{{0, 0, pwm, 0.5f}, {1, 0, rm, 0.3f}}, true, 60, 2, 7},
         {{{0, 1, rm, 0.3f}, {1, 0, sync, 1.0f}}, true, 72, 4, 7}, // 523.3 Hz x 8
+        {{{0, 1, rm, 0.3f}, {1, 0, sync, 1.0f}}, true, 96, 8, 7}, // 2093 Hz x 8
         {{{0, 0, off, 1.0f}}, true, 60, 1, 7},
     };
     for (const Case& c : cases)

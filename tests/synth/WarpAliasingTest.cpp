@@ -95,7 +95,7 @@ std::vector<float> renderSaw(const MipTable& table, const WarpCase& c, int note)
 TEST(WarpAliasing, EveryWarpKeepsWhatFoldsBackUnderTheHarmonics)
 {
     // Each copy reads the level for its warp's top speed, the jumps and corners of a lone shaping
-    // warp are smoothed, and a warped oscillator runs at twice or four times the rate (by the note
+    // warp are smoothed, and a warped oscillator runs at twice, four or eight times the rate (by the note
     // times that speed), where what the smoothing leaves folds back from far enough up for the
     // decimator to take it. PWM near 100 % at high notes passes its first half within a few
     // samples even then: the copy holds that half's mean, so both its ends are smoothed steps (98 %
@@ -126,19 +126,23 @@ TEST(WarpAliasing, EveryWarpKeepsWhatFoldsBackUnderTheHarmonics)
         }
 }
 
-TEST(WarpAliasing, SyncKeepsWhatFoldsBackUnderTheHarmonicsAtTwiceTheRateAndAtTheTurnToFourTimes)
+TEST(WarpAliasing, SyncKeepsWhatFoldsBackUnderTheHarmonicsAtEachTurnOfItsRate)
 {
     // SYNC runs at twice the rate until the note times its speed passes 6 % of the rate, where
-    // what folds back nears -60 dB; at four times the rate above that. The highest note of each
-    // amount still at twice the rate, the lowest at four times, a low note, and notes that would
-    // fold back above -60 dB at twice the rate.
+    // what folds back nears -60 dB; at four times the rate above that, and at eight times from
+    // 30 %: past about 40 % the synced wave leaves the output's band, the note grows quiet and at
+    // four times the rate what folds back reaches 46 to 57 dB under what is left. The highest
+    // note of each amount still at twice (four times) the rate, the lowest at four (eight) times,
+    // a low note, and notes that would fold back above -60 dB a rate lower.
     struct Case
     {
         float amount;
         int note;
     };
-    const Case cases[] = {{10.0f, 48}, {10.0f, 92}, {10.0f, 93}, {30.0f, 48}, {30.0f, 81},  {30.0f, 82}, {30.0f, 90},
-                          {70.0f, 48}, {70.0f, 70}, {70.0f, 71}, {70.0f, 84}, {100.0f, 65}, {100.0f, 66}};
+    const Case cases[] = {{10.0f, 48},  {10.0f, 92},  {10.0f, 93},  {30.0f, 48},  {30.0f, 81},
+                          {30.0f, 82},  {30.0f, 90},  {70.0f, 48},  {70.0f, 70},  {70.0f, 71},
+                          {70.0f, 84},  {100.0f, 65}, {100.0f, 66}, {60.0f, 100}, {60.0f, 101},
+                          {60.0f, 108}, {70.0f, 106}, {70.0f, 108}, {90.0f, 104}, {90.0f, 108}};
     const auto table = sawTable();
     for (const Case& c : cases)
     {
