@@ -929,7 +929,10 @@ VF_CROSS_NOINLINE void takeCrossAhead(CrossOscillator& x, OscillatorState& s, co
         TableReader::Frames frames[maxUnison];
         for (int c = 0; c < copies; ++c)
             frames[c] = readers[c].frames(r.f0[n0]);
-        reads.readAt(frames, copies, r.t + n0, 0.0f, &phases[0][0] + n0, maxChunk, n1 - n0, &values[0][0] + n0);
+        // A run that sits on the frame (t = 0 throughout) reads it alone.
+        const bool onFrame = std::all_of(r.t + n0, r.t + n1, [](float t) { return t == 0.0f; });
+        reads.readAt(frames, copies, onFrame ? nullptr : r.t + n0, 0.0f, &phases[0][0] + n0, maxChunk, n1 - n0,
+                     &values[0][0] + n0);
     }
     // Copies past the count add 0 (a zero read times a zero gain).
     float gains[lanes];

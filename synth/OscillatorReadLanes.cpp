@@ -50,8 +50,12 @@ void addTwoScalar(const Frames& fr, const float* t, float tConst, uint32_t phase
 void readRunScalar(const Frames& fr, const float* t, float tConst, const uint32_t* phases, int count,
                    float* values) noexcept
 {
-    for (int s = 0; s < count; ++s)
-        values[s] = fr.read(t != nullptr ? t[s] : tConst, phases[s]);
+    if (t == nullptr && tConst == 0.0f)
+        for (int s = 0; s < count; ++s)
+            values[s] = fr.readOne(phases[s]);
+    else
+        for (int s = 0; s < count; ++s)
+            values[s] = fr.read(t != nullptr ? t[s] : tConst, phases[s]);
 }
 
 /** What a copy's previous sample owes goes to the first sample of its run. */
@@ -331,6 +335,7 @@ void addCopiesSse2(const CopyRun* runs, int copies, const float* t, float tConst
     }
 }
 
+template <bool two>
 inline void readRunSse2(const Frames& fr, const float* t, float tConst, const uint32_t* phases, int count,
                         float* values) noexcept
 {
@@ -342,8 +347,8 @@ inline void readRunSse2(const Frames& fr, const float* t, float tConst, const ui
         uint32_t j[4];
         for (int k = 0; k < 4; ++k)
             j[k] = phases[s + k] >> reader.shift;
-        _mm_storeu_ps(values + s, reader.read<true>(_mm_loadu_si128((const __m128i*) (phases + s)), j,
-                                                    t != nullptr ? _mm_loadu_ps(t + s) : tc));
+        _mm_storeu_ps(values + s, reader.read<two>(_mm_loadu_si128((const __m128i*) (phases + s)), j,
+                                                   t != nullptr ? _mm_loadu_ps(t + s) : tc));
     }
     readRunScalar(fr, t != nullptr ? t + s : nullptr, tConst, phases + s, count - s, values + s);
 }
@@ -351,8 +356,12 @@ inline void readRunSse2(const Frames& fr, const float* t, float tConst, const ui
 void readAtSse2(const Frames* frames, int copies, const float* t, float tConst, const uint32_t* phases, int stride,
                 int count, float* values) noexcept
 {
+    const bool one = t == nullptr && tConst == 0.0f;
     for (int c = 0; c < copies; ++c)
-        readRunSse2(frames[c], t, tConst, phases + c * stride, count, values + c * stride);
+        if (one)
+            readRunSse2<false>(frames[c], nullptr, 0.0f, phases + c * stride, count, values + c * stride);
+        else
+            readRunSse2<true>(frames[c], t, tConst, phases + c * stride, count, values + c * stride);
 }
 
 /** Phases as cycles, two lanes: the unsigned phase through the signed conversion, exactly. */
@@ -796,6 +805,7 @@ VF_AVX2 void addCopiesAvx2(const CopyRun* runs, int copies, const float* t, floa
     _mm256_zeroupper();
 }
 
+template <bool two>
 VF_AVX2_INLINE void readRunAvx2(const Frames& fr, const float* t, float tConst, const uint32_t* phases, int count,
                                 float* values) noexcept
 {
@@ -807,8 +817,8 @@ VF_AVX2_INLINE void readRunAvx2(const Frames& fr, const float* t, float tConst, 
         uint32_t j[8];
         for (int k = 0; k < 8; ++k)
             j[k] = phases[s + k] >> reader.shift;
-        _mm256_storeu_ps(values + s, reader.read<true>(_mm256_loadu_si256((const __m256i*) (phases + s)), j,
-                                                       t != nullptr ? _mm256_loadu_ps(t + s) : tc));
+        _mm256_storeu_ps(values + s, reader.read<two>(_mm256_loadu_si256((const __m256i*) (phases + s)), j,
+                                                      t != nullptr ? _mm256_loadu_ps(t + s) : tc));
     }
     if (s == count)
         return;
@@ -820,8 +830,12 @@ VF_AVX2_INLINE void readRunAvx2(const Frames& fr, const float* t, float tConst, 
 VF_AVX2 void readAtAvx2(const Frames* frames, int copies, const float* t, float tConst, const uint32_t* phases,
                         int stride, int count, float* values) noexcept
 {
+    const bool one = t == nullptr && tConst == 0.0f;
     for (int c = 0; c < copies; ++c)
-        readRunAvx2(frames[c], t, tConst, phases + c * stride, count, values + c * stride);
+        if (one)
+            readRunAvx2<false>(frames[c], nullptr, 0.0f, phases + c * stride, count, values + c * stride);
+        else
+            readRunAvx2<true>(frames[c], t, tConst, phases + c * stride, count, values + c * stride);
     // Clean upper halves before SSE code runs again in the callers.
     _mm256_zeroupper();
 }

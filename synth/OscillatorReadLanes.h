@@ -102,7 +102,8 @@ struct CopyReads
     void (*addCopies)(const CopyRun* runs, int copies, const float* t, float tConst, int count) noexcept;
 
     /** For each copy c: values[c x stride + s] = frames[c].read(t[s], phases[c x stride + s]) for
-        s < count; with t null every sample morphs by tConst. */
+        s < count; with t null every sample morphs by tConst, and tConst 0 reads the first frame
+        alone. */
     void (*readAt)(const TableReader::Frames* frames, int copies, const float* t, float tConst, const uint32_t* phases,
                    int stride, int count, float* values) noexcept;
 

@@ -82,8 +82,9 @@ TEST(OscillatorLanes, TableReadsOfEveryPathMatchTheScalarReads)
                             if (kind >= 3)
                             {
                                 acc.resize((size_t) (2 * count));
-                                r.readAt(both, 2, kind == 3 ? nullptr : t.data(), 0.625f, phases.data(), count, count,
-                                         acc.data());
+                                // A held morph, one per sample, and none (the first frame alone).
+                                r.readAt(both, 2, kind == 4 ? t.data() : nullptr, kind == 5 ? 0.0f : 0.625f,
+                                         phases.data(), count, count, acc.data());
                                 return acc;
                             }
                             // Two copies into one sum, each owing its first sample something, the
@@ -104,7 +105,7 @@ TEST(OscillatorLanes, TableReadsOfEveryPathMatchTheScalarReads)
                             acc.insert(acc.end(), owed, owed + 2);
                             return acc;
                         };
-                        for (int kind = 0; kind < 5; ++kind)
+                        for (int kind = 0; kind < 6; ++kind)
                             EXPECT_TRUE(sameBits(run(reads, kind), run(scalar, kind))) << "kind " << kind;
                     }
                 }
@@ -125,10 +126,14 @@ TEST(OscillatorLanes, TheScalarReadsAreTheOneSampleReads)
     scalar.addCopies(&run, 1, nullptr, 0.25f, 5);
     EXPECT_EQ(phase, 0x12345678u + 5u * 0x01020304u);
     scalar.readAt(&fr, 1, nullptr, 0.75f, phases, 5, 5, values);
+    float firstFrame[5];
+    scalar.readAt(&fr, 1, nullptr, 0.0f, phases, 5, 5, firstFrame);
     for (int s = 0; s < 5; ++s)
     {
         EXPECT_EQ(acc[s], fr.read(0.25f, 0x12345678u + (uint32_t) s * 0x01020304u) * 0.5f);
         EXPECT_EQ(values[s], fr.read(0.75f, phases[s]));
+        const float morphedByZero = fr.read(0.0f, phases[s]);
+        EXPECT_EQ(0, std::memcmp(&firstFrame[s], &morphedByZero, sizeof(float)));
     }
 }
 
