@@ -1012,10 +1012,11 @@ void crossKernelSamples(const OscillatorContext& context, Voice& voice, const En
             // A source beyond the lanes' reach (not a number) takes the general step.
             const bool fit = stepsFitLanes(steps, stepCount);
             // A position on a frame (t = 0) reads that frame alone.
-            const int kindKey = (kinds[0] * 3 + kinds[1]) * 2 + (t == 0.0f ? 1 : 0);
+            const bool onFrame = t == 0.0f;
+            const int kindKey = (kinds[0] * 3 + kinds[1]) * 2 + (onFrame ? 1 : 0);
             if (kindKey != kernelKinds[i])
             {
-                kernel[i] = reads.crossKernel(kinds[0], kinds[1], s.crossLanes.oneLevel, t == 0.0f);
+                kernel[i] = reads.crossKernel(kinds[0], kinds[1], s.crossLanes.oneLevel, onFrame);
                 kernelKinds[i] = kindKey;
             }
 

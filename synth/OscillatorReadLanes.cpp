@@ -26,6 +26,13 @@ namespace
 {
 using Frames = TableReader::Frames;
 
+/** Whether reads that morph by t (or, with t null, by tConst at every sample) sit on the first
+    frame: a morph of 0 adds exactly 0, so they read that frame alone (Frames::readOne). */
+inline bool firstFrameAlone(const float* t, float tConst) noexcept
+{
+    return t == nullptr && tConst == 0.0f;
+}
+
 // The scalar reference: the reads of one sample at a time. The wider paths finish their runs'
 // last samples with these.
 void addOneScalar(const Frames& fr, uint32_t phase, uint32_t inc, float gain, int count, float* acc) noexcept
@@ -50,7 +57,7 @@ void addTwoScalar(const Frames& fr, const float* t, float tConst, uint32_t phase
 void readRunScalar(const Frames& fr, const float* t, float tConst, const uint32_t* phases, int count,
                    float* values) noexcept
 {
-    if (t == nullptr && tConst == 0.0f)
+    if (firstFrameAlone(t, tConst))
         for (int s = 0; s < count; ++s)
             values[s] = fr.readOne(phases[s]);
     else
@@ -70,7 +77,7 @@ inline void addPending(const CopyRun& run) noexcept
 
 void addCopiesScalar(const CopyRun* runs, int copies, const float* t, float tConst, int count) noexcept
 {
-    const bool one = t == nullptr && tConst == 0.0f;
+    const bool one = firstFrameAlone(t, tConst);
     for (int c = 0; c < copies; ++c)
     {
         const CopyRun& run = runs[c];
@@ -322,7 +329,7 @@ inline void addSse2(const Frames& fr, const float* t, float tConst, uint32_t pha
 
 void addCopiesSse2(const CopyRun* runs, int copies, const float* t, float tConst, int count) noexcept
 {
-    const bool one = t == nullptr && tConst == 0.0f;
+    const bool one = firstFrameAlone(t, tConst);
     for (int c = 0; c < copies; ++c)
     {
         const CopyRun& run = runs[c];
@@ -356,7 +363,7 @@ inline void readRunSse2(const Frames& fr, const float* t, float tConst, const ui
 void readAtSse2(const Frames* frames, int copies, const float* t, float tConst, const uint32_t* phases, int stride,
                 int count, float* values) noexcept
 {
-    const bool one = t == nullptr && tConst == 0.0f;
+    const bool one = firstFrameAlone(t, tConst);
     for (int c = 0; c < copies; ++c)
         if (one)
             readRunSse2<false>(frames[c], nullptr, 0.0f, phases + c * stride, count, values + c * stride);
@@ -790,7 +797,7 @@ VF_AVX2_INLINE void addAvx2(const Frames& fr, const float* t, float tConst, uint
 
 VF_AVX2 void addCopiesAvx2(const CopyRun* runs, int copies, const float* t, float tConst, int count) noexcept
 {
-    const bool one = t == nullptr && tConst == 0.0f;
+    const bool one = firstFrameAlone(t, tConst);
     for (int c = 0; c < copies; ++c)
     {
         const CopyRun& run = runs[c];
@@ -830,7 +837,7 @@ VF_AVX2_INLINE void readRunAvx2(const Frames& fr, const float* t, float tConst, 
 VF_AVX2 void readAtAvx2(const Frames* frames, int copies, const float* t, float tConst, const uint32_t* phases,
                         int stride, int count, float* values) noexcept
 {
-    const bool one = t == nullptr && tConst == 0.0f;
+    const bool one = firstFrameAlone(t, tConst);
     for (int c = 0; c < copies; ++c)
         if (one)
             readRunAvx2<false>(frames[c], nullptr, 0.0f, phases + c * stride, count, values + c * stride);
