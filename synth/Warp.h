@@ -82,7 +82,14 @@ inline double warpSpeedFactor(int type, double a) noexcept
     it lies more than 60 dB under them while the note times the warp's top speed stays below a
     tenth of the rate, and at four times the rate above that. MIRROR turns the phase's speed from 1
     to 1 - 2a and jumps at the restart: it counts as the speed 1 + 2a. FM and RM read the other
-    oscillators at twice the rate, FM at four times where its speed is high. SYNC's jump at the
+    oscillators at twice the rate, FM at four times where its speed is high. At each edge of a
+    bright source FM's phase jumps by up to 2a times the source's swing within a few samples, so the
+    carrier's harmonics pass far above the note: at four times the rate what folds back lies only
+    25 to 30 dB under the harmonics at MIDI 84 and up. At eight times the rate it stays more than
+    60 dB under them from about 0.23a / (1 + 10a) of the rate on (the carrier's level then holds
+    few enough harmonics): FM turns to eight times the rate at 0.225a / (1 + 10a), but not below a
+    hundredth of the rate, where twice the rate holds small amounts near -60 dB. Under that note no
+    rate the voice runs at holds a large amount from a bright source. SYNC's jump at the
     master's restart leaves more to fold back: at twice the rate it stays 60 dB under the
     harmonics only while the note times its speed stays below about 7 % of the rate, so it turns
     to four times the rate at 6 %. At four times the rate it holds that up to about 40 %; above, the
@@ -100,6 +107,8 @@ inline int warpOversampling(int type, double amount, double topFrequency, double
         return top > 0.3 * sampleRate ? 8 : top > 0.06 * sampleRate ? 4 : 2;
     }
     const double speed = type == warp::mirror ? 1.0 + 2.0 * amount : warpSpeedFactor(type, amount);
+    if (type == warp::fm && topFrequency > sampleRate * std::max(0.01, 0.225 * amount / speed))
+        return 8;
     return topFrequency * speed > 0.1 * sampleRate ? 4 : 2;
 }
 

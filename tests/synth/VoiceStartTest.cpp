@@ -97,8 +97,9 @@ TEST(VoiceStartTest, OversamplingFollowsTheWarpsAndTheNote)
         int note, factor, mask;
     };
     // BEND, PWM and MIRROR run their own oscillator at 2x, at 4x once the note times the warp's top
-    // speed passes a tenth of the rate (4800 Hz); FM likewise for all three oscillators; SYNC from
-    // 6 % of the rate (2880 Hz), at eight times the rate from 30 % (14400 Hz).
+    // speed passes a tenth of the rate (4800 Hz); FM likewise for all three oscillators, at eight
+    // times the rate once the note passes 0.225a / (1 + 10a) of the rate, not below 480 Hz; SYNC
+    // from 6 % of the rate (2880 Hz), at eight times the rate from 30 % (14400 Hz).
     const Case cases[] = {
         {{}, true, 60, 1, 7},
         {{}, true, 108, 1, 7},
@@ -119,7 +120,12 @@ TEST(VoiceStartTest, OversamplingFollowsTheWarpsAndTheNote)
         {{{1, 0, sync, 0.0f}}, true, 60, 1, 7},  // no amount, no warp
         {{{1, 0, sync, 0.5f}}, false, 60, 1, 7}, // an oscillator that is off does not count
         {{{2, 0, fm, 0.3f}}, true, 60, 2, 7},
-        {{{2, 0, fm, 0.3f}}, true, 96, 4, 7}, // 2093 Hz x 4
+        {{{2, 0, fm, 0.3f}}, true, 79, 2, 7},  // 784 Hz, turn 810 Hz
+        {{{2, 0, fm, 0.3f}}, true, 80, 8, 7},  // 830.6 Hz
+        {{{2, 0, fm, 1.0f}}, true, 82, 4, 7},  // 932.3 Hz x 11, turn 981.8 Hz
+        {{{2, 0, fm, 1.0f}}, true, 83, 8, 7},  // 987.8 Hz
+        {{{2, 0, fm, 0.03f}}, true, 70, 2, 7}, // 466.2 Hz, turn 480 Hz
+        {{{2, 0, fm, 0.03f}}, true, 71, 8, 7}, // 493.9 Hz
         {{{0, 0, pwm, 0.5f}, {1, 0, rm, 0.3f}}, true, 60, 2, 7},
         {{{0, 1, rm, 0.3f}, {1, 0, sync, 1.0f}}, true, 72, 4, 7}, // 523.3 Hz x 8
         {{{0, 1, rm, 0.3f}, {1, 0, sync, 1.0f}}, true, 96, 8, 7}, // 2093 Hz x 8

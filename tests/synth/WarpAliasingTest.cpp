@@ -99,10 +99,9 @@ TEST(WarpAliasing, EveryWarpKeepsWhatFoldsBackUnderTheHarmonics)
     // times that speed), where what the smoothing leaves folds back from far enough up for the
     // decimator to take it. PWM near 100 % at high notes passes its first half within a few
     // samples even then: the copy holds that half's mean, so both its ends are smoothed steps (98 %
-    // and 100 % cover a half within one sample, within one to four, and beyond). That holds every
-    // warp 60 dB under its harmonics but one whose wave is not band-limited at any rate the voice
-    // runs: FM from a saw, whose phase jumps with the saw's edge (by up to 2 cycles at 100 %). Its
-    // bounds hold what it reaches, so that it cannot grow unnoticed.
+    // and 100 % cover a half within one sample, within one to four, and beyond). FM from a saw,
+    // whose phase jumps with the saw's edge (by up to 2 cycles at 100 %), runs at eight times the
+    // rate on these notes.
     constexpr double req = -60.0;
     const WarpCase cases[] = {
         {"OFF", 0, 0.0f, {req, req, req}},      {"BEND", 1, 100.0f, {req, req, req}},
@@ -111,9 +110,9 @@ TEST(WarpAliasing, EveryWarpKeepsWhatFoldsBackUnderTheHarmonics)
         {"PWM", 3, 100.0f, {req, req, req}},    {"PWM", 3, 98.0f, {req, req, req}},
         {"PWM", 3, 50.0f, {req, req, req}},     {"PWM", 3, 10.0f, {req, req, req}},
         {"MIRROR", 4, 100.0f, {req, req, req}}, {"MIRROR", 4, 50.0f, {req, req, req}},
-        {"MIRROR", 4, 10.0f, {req, req, req}},  {"FM", 5, 100.0f, {-26, -26, -30}},
-        {"FM", 5, 30.0f, {-12, req, req}},      {"RM", 6, 100.0f, {req, req, req}},
-        {"RM", 6, 50.0f, {req, req, req}},
+        {"MIRROR", 4, 10.0f, {req, req, req}},  {"FM", 5, 100.0f, {req, req, req}},
+        {"FM", 5, 30.0f, {req, req, req}},      {"FM", 5, 5.0f, {req, req, req}},
+        {"RM", 6, 100.0f, {req, req, req}},     {"RM", 6, 50.0f, {req, req, req}},
     };
     const auto table = sawTable();
     for (const WarpCase& c : cases)
@@ -149,6 +148,29 @@ TEST(WarpAliasing, SyncKeepsWhatFoldsBackUnderTheHarmonicsAtEachTurnOfItsRate)
         const double f = 440.0 * std::exp2((c.note - 69) / 12.0);
         const double db = inharmonicDb(renderSaw(*table, {"SYNC", 2, c.amount, {}}, c.note), f);
         EXPECT_LT(db, -60.0) << c.amount << " at note " << c.note;
+    }
+}
+TEST(WarpAliasing, FmTurnsToEightTimesTheRateWhereThatKeepsWhatFoldsBackUnderTheHarmonics)
+{
+    // FM from a saw at the same note: from the turn to eight times the rate on, what folds back
+    // stays under -60 dB (each amount's lowest note at eight times the rate, and one above). Under
+    // the turn a bright source's edge sweeps the carrier past every rate the voice runs at: those
+    // notes' bounds hold what they reach, so that it cannot grow unnoticed.
+    struct Case
+    {
+        float amount;
+        int note;
+        double bound;
+    };
+    const Case cases[] = {{5.0f, 71, -60.0},  {5.0f, 76, -60.0},   {20.0f, 78, -60.0},  {30.0f, 81, -60.0},
+                          {50.0f, 82, -60.0}, {100.0f, 83, -60.0}, {100.0f, 90, -60.0}, {5.0f, 70, -55.0},
+                          {30.0f, 79, -10.0}, {50.0f, 72, -20.0},  {100.0f, 82, -22.0}};
+    const auto table = sawTable();
+    for (const Case& c : cases)
+    {
+        const double f = 440.0 * std::exp2((c.note - 69) / 12.0);
+        const double db = inharmonicDb(renderSaw(*table, {"FM", 5, c.amount, {}}, c.note), f);
+        EXPECT_LT(db, c.bound) << c.amount << " at note " << c.note;
     }
 }
 } // namespace
