@@ -100,7 +100,7 @@ TEST(WarpAliasing, EveryWarpKeepsWhatFoldsBackUnderTheHarmonics)
     // decimator to take it. PWM near 100 % at high notes passes its first half within a few
     // samples even then: the copy holds that half's mean, so both its ends are smoothed steps (98 %
     // and 100 % cover a half within one sample, within one to four, and beyond). FM from a saw,
-    // whose phase jumps with the saw's edge (by up to 2 cycles at 100 %), runs at eight times the
+    // whose phase jumps with the saw's edge (by up to 4 cycles at 100 %), runs at eight times the
     // rate on these notes.
     constexpr double req = -60.0;
     const WarpCase cases[] = {
