@@ -83,18 +83,19 @@ inline double warpSpeedFactor(int type, double a) noexcept
     tenth of the rate, and at four times the rate above that. MIRROR turns the phase's speed from 1
     to 1 - 2a and jumps at the restart: it counts as the speed 1 + 2a. FM and RM read the other
     oscillators at twice the rate, FM at four times where its speed is high. At each edge of a
-    bright source FM's phase jumps by up to 2a times the source's swing within a few samples, so the
-    carrier's harmonics pass far above the note: at four times the rate what folds back lies only
-    25 to 30 dB under the harmonics at MIDI 84 and up. At eight times the rate it stays more than
-    60 dB under them from about 0.23a / (1 + 10a) of the rate on (the carrier's level then holds
-    few enough harmonics): FM turns to eight times the rate at 0.225a / (1 + 10a), but not below a
-    hundredth of the rate, where twice the rate holds small amounts near -60 dB. Under that note no
-    rate the voice runs at holds a large amount from a bright source. SYNC's jump at the
-    master's restart leaves more to fold back: at twice the rate it stays 60 dB under the
-    harmonics only while the note times its speed stays below about 7 % of the rate, so it turns
-    to four times the rate at 6 %. At four times the rate it holds that up to about 40 %; above, the
-    synced wave leaves the output's band, the note grows quiet and what folds back of the jump
-    nears what is left: SYNC turns to eight times the rate at 30 %. OFF asks for nothing. */
+    bright source FM's phase jumps by up to 2a times the source's swing within a few samples, so
+    the carrier's harmonics pass far above the note: at four times the rate what folds back lies
+    only 20 to 35 dB under the harmonics at MIDI 84 (at full depth up to MIDI 108). At eight times
+    the rate it stays more than 60 dB under them from about 0.23a / (1 + 10a) of the rate on (the
+    carrier's level then holds few enough harmonics): FM turns to eight times the rate at
+    0.225a / (1 + 10a), but not below a hundredth of the rate, where twice the rate holds small
+    amounts near -60 dB. Under that note no rate the voice runs at holds a large amount from a
+    bright source. SYNC's jump at the master's restart leaves more to fold back: at twice the
+    rate it stays 60 dB under the harmonics only while the note times its speed stays below about
+    7 % of the rate, so it turns to four times the rate at 6 %. At four times the rate it holds
+    that up to about 40 %; above, the synced wave leaves the output's band, the note grows quiet
+    and what folds back of the jump nears what is left: SYNC turns to eight times the rate at
+    30 %. OFF asks for nothing. */
 inline int warpOversampling(int type, double amount, double topFrequency, double sampleRate) noexcept
 {
     if (type == warp::off)

@@ -150,10 +150,11 @@ TEST(WarpAliasing, SyncKeepsWhatFoldsBackUnderTheHarmonicsAtEachTurnOfItsRate)
         EXPECT_LT(db, -60.0) << c.amount << " at note " << c.note;
     }
 }
+
 TEST(WarpAliasing, FmTurnsToEightTimesTheRateWhereThatKeepsWhatFoldsBackUnderTheHarmonics)
 {
     // FM from a saw at the same note: from the turn to eight times the rate on, what folds back
-    // stays under -60 dB (each amount's lowest note at eight times the rate, and one above). Under
+    // stays under -60 dB (notes at or just past each amount's turn, and two further up). Under
     // the turn a bright source's edge sweeps the carrier past every rate the voice runs at: those
     // notes' bounds hold what they reach, so that it cannot grow unnoticed.
     struct Case
