@@ -117,33 +117,13 @@ inline uint32_t shiftedPhase(uint32_t phase, const PhaseStep* steps, int stepCou
     return phaseFromCycles(y);
 }
 
-/** The steps of an FM shift held in whole 32-bit phase steps. With V = v x 2^32 (exact), the
-    reference y + v wrapped to 0..1 and taken as a phase is floor(fl(phase + V)) mod 2^32 (scaling
-    by 2^32 moves no rounding, and the wrap of a sum at or above 0 is exact). Where |v| < 256 and
-    the part of V above floor(V) stays below 1 - 2^-12, the sum (below 2^41, so at most 2^-12
-    apart from its neighbours) cannot round up to the next whole step, and nor can the wrap of a
-    sum a little below 0 (only there the wrap rounds, within 2^-22 of a step): the moved phase is
-    then the phase plus floor(V), the same for every phase. Returns false (the lanes take the
-    steps in double) where that does not hold: a shift too large, within 2^-12 of a whole step,
-    or not a number. */
-inline bool fmShiftSteps(double v, uint32_t& steps) noexcept
-{
-    if (!(std::abs(v) < 256.0))
-        return false;
-    constexpr double offset = 2199023255552.0; // 2^41: V + 2^41 > 0, so truncation is the floor
-    const double scaled = v * 4294967296.0;
-    const int64_t whole = (int64_t) (scaled + offset);
-    // The part above the floor, taken again from V: below 0 where the offset sum rounded up.
-    const double above = scaled - ((double) whole - offset);
-    steps = (uint32_t) whole; // 2^41 is 0 mod 2^32
-    return above >= 0.0 && above < 1.0 - 1.0 / 4096.0;
-}
-
 void readShiftedScalar(const Frames* frames, int copies, float t, const uint32_t* phases, const PhaseStep* steps,
                        int stepCount, float* values) noexcept
 {
+    SyncShift ss;
+    const bool bySync = syncShiftWhole(steps, stepCount, ss);
     for (int c = 0; c < copies; ++c)
-        values[c] = frames[c].read(t, shiftedPhase(phases[c], steps, stepCount));
+        values[c] = frames[c].read(t, bySync ? ss.moved(phases[c]) : shiftedPhase(phases[c], steps, stepCount));
 }
 
 constexpr int crossLanes = 16;
@@ -168,11 +148,15 @@ uint32_t crossSampleScalar(const CrossCopies& cc, float t, const PhaseStep* step
     // An FM shift alone moves every copy by the same whole number of steps where it can.
     uint32_t whole = 0;
     const bool byWhole = stepCount == 1 && !steps[0].sync && fmShiftSteps(steps[0].value, whole);
+    SyncShift ss;
+    const bool bySync = syncShiftWhole(steps, stepCount, ss);
     uint32_t restarted = 0;
     for (int c = 0; c < l.copies; ++c)
     {
         const Frames fr{l.a[c], l.b[c], l.shift[c], l.mask[c], l.scale[c]};
-        const uint32_t moved = byWhole ? cc.phases[c] + whole : shiftedPhase(cc.phases[c], steps, stepCount);
+        const uint32_t moved = byWhole  ? cc.phases[c] + whole
+                               : bySync ? ss.moved(cc.phases[c])
+                                        : shiftedPhase(cc.phases[c], steps, stepCount);
         values[c] = fr.read(t, moved) + cc.pending[c];
         cc.pending[c] = 0.0f;
         const uint32_t next = cc.phases[c] + cc.incs[c];
@@ -442,6 +426,16 @@ inline void readFoursAt(const Frames* frames, int copies, float t, const uint32_
         values[c] = frames[c].read(t, warped[c]);
 }
 
+/** The reads of copies whose phases SYNC then a whole FM shift moves (SyncShift). */
+inline void readSyncShifted(const Frames* frames, int copies, float t, const uint32_t* phases, const SyncShift& ss,
+                            float* values) noexcept
+{
+    uint32_t moved[maxShiftedCopies];
+    for (int c = 0; c < copies; ++c)
+        moved[c] = ss.moved(phases[c]);
+    readFoursAt(frames, copies, t, moved, values);
+}
+
 void readShiftedSse2(const Frames* frames, int copies, float t, const uint32_t* phases, const PhaseStep* steps,
                      int stepCount, float* values) noexcept
 {
@@ -450,6 +444,8 @@ void readShiftedSse2(const Frames* frames, int copies, float t, const uint32_t* 
         return readFoursAt(frames, copies, t, phases, values);
     if (copies > maxShiftedCopies || !stepsFitLanes(steps, stepCount))
         return readShiftedScalar(frames, copies, t, phases, steps, stepCount, values);
+    if (SyncShift ss; syncShiftWhole(steps, stepCount, ss))
+        return readSyncShifted(frames, copies, t, phases, ss, values);
     uint32_t padded[maxShiftedCopies + 1];
     std::copy_n(phases, copies, padded);
     padded[copies] = 0;
@@ -546,6 +542,25 @@ inline void movedFastSse2(const __m128i* phase, __m128i* moved, double v0, doubl
         {
             for (int g = 0; g < G; ++g)
                 moved[g] = _mm_add_epi32(phase[g], _mm_set1_epi32((int) steps));
+            return;
+        }
+    }
+    if constexpr (K0 == 1 && K1 == 2)
+    {
+        const PhaseStep steps[2] = {{true, v0}, {false, v1}};
+        if (SyncShift ss; syncShiftWhole(steps, 2, ss))
+        {
+            // The products of the even lanes and of the odd ones (moved down), 64 bits each, taken
+            // down by 29 bits: each lane's result in the low half of its pair.
+            const __m128i speed = _mm_set1_epi32((int) ss.speed);
+            const __m128i low = _mm_set_epi32(0, -1, 0, -1);
+            for (int g = 0; g < G; ++g)
+            {
+                const __m128i even = _mm_srli_epi64(_mm_mul_epu32(phase[g], speed), 29);
+                const __m128i odd = _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(phase[g], 32), speed), 29);
+                const __m128i synced = _mm_or_si128(_mm_and_si128(even, low), _mm_slli_epi64(odd, 32));
+                moved[g] = _mm_add_epi32(synced, _mm_set1_epi32((int) ss.steps));
+            }
             return;
         }
     }
@@ -855,6 +870,8 @@ VF_AVX2 void readShiftedAvx2(const Frames* frames, int copies, float t, const ui
         return readFoursAt(frames, copies, t, phases, values);
     if (copies > maxShiftedCopies || !stepsFitLanes(steps, stepCount))
         return readShiftedScalar(frames, copies, t, phases, steps, stepCount, values);
+    if (SyncShift ss; syncShiftWhole(steps, stepCount, ss))
+        return readSyncShifted(frames, copies, t, phases, ss, values);
     uint32_t warped[maxShiftedCopies];
     const __m256d half = _mm256_set1_pd(2147483648.0);
     const __m256d one = _mm256_set1_pd(1.0);
@@ -1041,6 +1058,23 @@ VF_AVX2_INLINE void movedFastAvx2(const __m256i* phase, __m256i* moved, double v
         {
             for (int g = 0; g < G; ++g)
                 moved[g] = _mm256_add_epi32(phase[g], _mm256_set1_epi32((int) steps));
+            return;
+        }
+    }
+    if constexpr (K0 == 1 && K1 == 2)
+    {
+        const PhaseStep steps[2] = {{true, v0}, {false, v1}};
+        if (SyncShift ss; syncShiftWhole(steps, 2, ss))
+        {
+            // As movedFastSse2: the odd lanes' results moved up into their places.
+            const __m256i speed = _mm256_set1_epi32((int) ss.speed);
+            for (int g = 0; g < G; ++g)
+            {
+                const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(phase[g], speed), 29);
+                const __m256i odd = _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(phase[g], 32), speed), 29);
+                const __m256i synced = _mm256_blend_epi32(even, _mm256_slli_epi64(odd, 32), 0xAA);
+                moved[g] = _mm256_add_epi32(synced, _mm256_set1_epi32((int) ss.steps));
+            }
             return;
         }
     }

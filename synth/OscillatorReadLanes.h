@@ -43,6 +43,51 @@ inline bool stepsFitLanes(const PhaseStep* steps, int stepCount) noexcept
     return true;
 }
 
+/** The steps of an FM shift held in whole 32-bit phase steps. With V = v x 2^32 (exact), the
+    reference y + v wrapped to 0..1 and taken as a phase is floor(fl(phase + V)) mod 2^32 (scaling
+    by 2^32 moves no rounding, and the wrap of a sum at or above 0 is exact). Where |v| < 256 and
+    the part of V above floor(V) stays below 1 - 2^-12, the sum (below 2^41, so at most 2^-12
+    apart from its neighbours) cannot round up to the next whole step, and nor can the wrap of a
+    sum a little below 0 (only there the wrap rounds, within 2^-22 of a step): the moved phase is
+    then the phase plus floor(V), the same for every phase. Returns false (the lanes take the
+    steps in double) where that does not hold: a shift too large, within 2^-12 of a whole step,
+    or not a number. */
+inline bool fmShiftSteps(double v, uint32_t& steps) noexcept
+{
+    if (!(std::abs(v) < 256.0))
+        return false;
+    constexpr double offset = 2199023255552.0; // 2^41: V + 2^41 > 0, so truncation is the floor
+    const double scaled = v * 4294967296.0;
+    const int64_t whole = (int64_t) (scaled + offset);
+    // The part above the floor, taken again from V: below 0 where the offset sum rounded up.
+    const double above = scaled - ((double) whole - offset);
+    steps = (uint32_t) whole; // 2^41 is 0 mod 2^32
+    return above >= 0.0 && above < 1.0 - 1.0 / 4096.0;
+}
+
+/** SYNC then an FM shift on the 32-bit phase itself, where the speed p lies below 8 and the shift
+    holds in whole steps (fmShiftSteps): the phase times p in 3.29 fixed point, the bits above 32
+    dropped (SYNC's wrap), plus the shift's steps. Integer steps in place of the chain through double
+    cycles: within a few phase steps (2^-32 of a cycle) of it, and the same on every path. */
+struct SyncShift
+{
+    uint32_t speed = 0; // p x 2^29, rounded
+    uint32_t steps = 0;
+
+    uint32_t moved(uint32_t phase) const noexcept { return (uint32_t) (((uint64_t) phase * speed) >> 29) + steps; }
+};
+
+inline bool syncShiftWhole(const PhaseStep* steps, int stepCount, SyncShift& ss) noexcept
+{
+    if (stepCount != 2 || !steps[0].sync || steps[1].sync)
+        return false;
+    const double p = steps[0].value;
+    if (!(p >= 1.0 && p < 7.99999999) || !fmShiftSteps(steps[1].value, ss.steps))
+        return false;
+    ss.speed = (uint32_t) std::lround(p * 536870912.0);
+    return true;
+}
+
 /** The copies of one oscillator as lanes of the cross path, taken from their frames whenever the
     frame pair changes: per copy the two frames it morphs between and its reader's constants. Lanes
     past the copy count repeat copy 0, so that any phase in them reads inside a frame. */

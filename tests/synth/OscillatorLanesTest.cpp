@@ -170,6 +170,7 @@ TEST(OscillatorLanes, SharedStepReadsOfEveryPathAreTheWarpsReads)
                                                      {{fm, 0.5f, 0.5f}, {fm, 0.5f, -1.0e-17f}},
                                                      {{sync, 0.5f, 0.0f}},
                                                      {{sync, 1.0f, 0.0f}, {fm, 0.5f, -0.7f}},
+                                                     {{sync, 0.37f, 0.0f}, {fm, 0.5f, 0.43f}},
                                                      {{fm, 0.5f, -1.0e-17f}, {sync, 0.37f, 0.0f}},
                                                      {{fm, 1.0f, 2.0e9f}}}; // too far for the lanes
     for (const auto& warps : warpSets)
@@ -188,10 +189,14 @@ TEST(OscillatorLanes, SharedStepReadsOfEveryPathAreTheWarpsReads)
                     steps[k] = types[k] == sync ? PhaseStep{true, 1.0 + 7.0 * (double) amounts[k]}
                                                 : PhaseStep{false, 2.0 * amounts[k] * sources[k]};
                 }
+                // SYNC then an FM shift of whole steps take the phase in integers (SyncShift).
+                SyncShift ss;
+                const bool bySync = syncShiftWhole(steps, (int) warps.size(), ss);
                 float expected[16];
                 for (int c = 0; c < copies; ++c)
-                    expected[c] =
-                        frames[c].read(t, phaseFromCycles(applyWarps(types, amounts, sources, cyclesFromPhase(phases[c]))));
+                    expected[c] = frames[c].read(
+                        t, bySync ? ss.moved(phases[c])
+                                  : phaseFromCycles(applyWarps(types, amounts, sources, cyclesFromPhase(phases[c]))));
                 for (SimdPath path : pathsHere())
                 {
                     SCOPED_TRACE(std::string(vf::dsp::simdPathName(path)) + " copies " + std::to_string(copies) +
@@ -229,12 +234,12 @@ TEST(OscillatorLanes, CrossSamplesOfEveryPathAreTheOneCopyReadsAndOneSumTree)
     const MipTable::Level small = noisyLevel(3, 256);
     const MipTable::Level large = noisyLevel(3, 2048);
     const TableReader readers[2] = {TableReader(small, 3), TableReader(large, 3)};
-    const PhaseStep stepSets[][2] = {{{false, 0.0}, {false, 0.0}},
-                                     {{false, 0.37}, {false, 0.0}},
-                                     {{true, 4.5}, {false, -0.61}},
-                                     {{false, -1.0e-17}, {true, 3.59}},
-                                     {{false, 2.0e9}, {false, 0.0}}}; // too far for the lanes
-    const int stepCounts[] = {0, 1, 2, 2, 1};
+    const PhaseStep stepSets[][2] = {
+        {{false, 0.0}, {false, 0.0}},      {{false, 0.37}, {false, 0.0}},
+        {{true, 4.5}, {false, -0.61}},     {{true, 1.0 + 7.0 * (double) 0.37f}, {false, 0.2137}},
+        {{true, 8.0}, {false, -0.61}},                                      // SYNC's speed at its top: in double
+        {{false, -1.0e-17}, {true, 3.59}}, {{false, 2.0e9}, {false, 0.0}}}; // too far for the lanes
+    const int stepCounts[] = {0, 1, 2, 2, 2, 2, 1};
     uint32_t incs[16], startPhases[16];
     float gains[16], startPending[16];
     for (int c = 0; c < 16; ++c)
@@ -264,6 +269,8 @@ TEST(OscillatorLanes, CrossSamplesOfEveryPathAreTheOneCopyReadsAndOneSumTree)
                         const float scale = 0.8f, weight = 0.75f;
                         float expected[16] = {};
                         uint32_t expectedRestarts = 0;
+                        SyncShift ss;
+                        const bool bySync = syncShiftWhole(steps, stepCount, ss);
                         for (int c = 0; c < copies; ++c)
                         {
                             double y = cyclesFromPhase(startPhases[c]);
@@ -272,7 +279,8 @@ TEST(OscillatorLanes, CrossSamplesOfEveryPathAreTheOneCopyReadsAndOneSumTree)
                                 y = steps[k].sync ? steps[k].value * y : y + steps[k].value;
                                 y -= steps[k].sync ? std::trunc(y) : std::floor(y);
                             }
-                            expected[c] = frames[c].read(t, phaseFromCycles(y)) + startPending[c];
+                            const uint32_t moved = bySync ? ss.moved(startPhases[c]) : phaseFromCycles(y);
+                            expected[c] = frames[c].read(t, moved) + startPending[c];
                             if (restarts && startPhases[c] + incs[c] < startPhases[c])
                                 expectedRestarts |= 1u << c;
                         }
@@ -321,6 +329,49 @@ TEST(OscillatorLanes, CrossSamplesOfEveryPathAreTheOneCopyReadsAndOneSumTree)
                             EXPECT_EQ(0, std::memcmp(sums, expectedSums, sizeof sums));
                         }
                     }
+    }
+}
+
+TEST(OscillatorLanes, SyncThenAWholeShiftLandsWithinAFewPhaseStepsOfTheWarpsInDouble)
+{
+    // SYNC then an FM shift of whole steps move the 32-bit phase itself: the phase times the speed
+    // in 3.29 fixed point, plus the shift's steps. Against the warps' steps through double cycles
+    // that is at most a few phase steps (the speed rounded to 2^-29 moves a phase of up to 2^32 by
+    // up to 4 steps, and each floor by one), over phases across the cycle and at its ends, speeds
+    // of every SYNC amount and shifts either way. The speed of 8 (SYNC at 100 %), a shift within
+    // 2^-12 of a whole step, one too large, and a chain in another order keep the steps in double.
+    const double speeds[] = {1.0, 1.0 + 7.0 * (double) 0.01f, 1.0 + 7.0 * (double) 0.37f, 4.5,
+                             1.0 + 7.0 * (double) 0.999f};
+    const double shifts[] = {0.0, 0.2137, -0.61, 1.75, -3.3, 255.5, 1.0e-12};
+    uint32_t x = 0x2545F491u;
+    for (const double p : speeds)
+        for (const double v : shifts)
+        {
+            const PhaseStep steps[2] = {{true, p}, {false, v}};
+            SyncShift ss;
+            ASSERT_TRUE(syncShiftWhole(steps, 2, ss)) << p << " " << v;
+            for (int i = 0; i < 2000; ++i)
+            {
+                x = x * 1664525u + 1013904223u;
+                const uint32_t phase = i == 0 ? 0u : i == 1 ? 0xFFFFFFFFu : i == 2 ? 0x80000000u : x;
+                double y = p * cyclesFromPhase(phase);
+                y -= std::trunc(y);
+                y += v;
+                y -= std::floor(y);
+                const uint32_t apart = ss.moved(phase) - phaseFromCycles(y);
+                EXPECT_LE(std::min(apart, 0u - apart), 6u) << p << " " << v << " " << phase;
+            }
+        }
+    const double step = 1.0 / 4294967296.0;
+    const PhaseStep inDouble[][2] = {{{true, 8.0}, {false, 0.25}},
+                                     {{true, 4.5}, {false, 0.25 + step * (1.0 - 1.0 / 8192.0)}},
+                                     {{true, 4.5}, {false, 300.0}},
+                                     {{false, 0.25}, {true, 4.5}},
+                                     {{true, 4.5}, {true, 2.0}}};
+    for (const auto& steps : inDouble)
+    {
+        SyncShift ss;
+        EXPECT_FALSE(syncShiftWhole(steps, 2, ss)) << steps[0].value << " " << steps[1].value;
     }
 }
 
