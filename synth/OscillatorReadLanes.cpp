@@ -145,7 +145,8 @@ uint32_t crossSampleScalar(const CrossCopies& cc, float t, const PhaseStep* step
                            float scale, float weight, float* values, float* sums) noexcept
 {
     const CrossLanes& l = *cc.lanes;
-    // An FM shift alone moves every copy by the same whole number of steps where it can.
+    // An FM shift alone moves every copy by the same whole number of steps where it can, SYNC then
+    // a whole shift move the phase in integers (SyncShift).
     uint32_t whole = 0;
     const bool byWhole = stepCount == 1 && !steps[0].sync && fmShiftSteps(steps[0].value, whole);
     SyncShift ss;
@@ -531,7 +532,8 @@ template <int K0, int K1, int G> inline void movedSse2(const __m128i* phase, __m
 }
 
 /** The phases moved by the steps: an FM shift alone as one whole number added to every phase
-    where that holds (fmShiftSteps), otherwise the steps in double. */
+    where that holds (fmShiftSteps), SYNC then a whole shift in integers (SyncShift), otherwise the
+    steps in double. */
 template <int K0, int K1, int G>
 inline void movedFastSse2(const __m128i* phase, __m128i* moved, double v0, double v1) noexcept
 {
