@@ -117,13 +117,37 @@ inline uint32_t shiftedPhase(uint32_t phase, const PhaseStep* steps, int stepCou
     return phaseFromCycles(y);
 }
 
+/** How one sample's shared steps move each copy's phase, chosen once for the sample: an FM shift
+    alone by whole steps where it can (fmShiftSteps: the bits of the steps in double), SYNC then a
+    whole shift in integers (SyncShift), otherwise the steps in double. */
+class SharedMove
+{
+public:
+    SharedMove(const PhaseStep* steps, int stepCount) noexcept : steps(steps), stepCount(stepCount)
+    {
+        byWhole = stepCount == 1 && !steps[0].sync && fmShiftSteps(steps[0].value, whole);
+        bySync = !byWhole && syncShiftWhole(steps, stepCount, sync);
+    }
+
+    uint32_t operator()(uint32_t phase) const noexcept
+    {
+        return byWhole ? phase + whole : bySync ? sync.moved(phase) : shiftedPhase(phase, steps, stepCount);
+    }
+
+private:
+    const PhaseStep* steps;
+    int stepCount;
+    bool byWhole = false, bySync = false;
+    uint32_t whole = 0;
+    SyncShift sync;
+};
+
 void readShiftedScalar(const Frames* frames, int copies, float t, const uint32_t* phases, const PhaseStep* steps,
                        int stepCount, float* values) noexcept
 {
-    SyncShift ss;
-    const bool bySync = syncShiftWhole(steps, stepCount, ss);
+    const SharedMove move(steps, stepCount);
     for (int c = 0; c < copies; ++c)
-        values[c] = frames[c].read(t, bySync ? ss.moved(phases[c]) : shiftedPhase(phases[c], steps, stepCount));
+        values[c] = frames[c].read(t, move(phases[c]));
 }
 
 constexpr int crossLanes = 16;
@@ -145,20 +169,12 @@ uint32_t crossSampleScalar(const CrossCopies& cc, float t, const PhaseStep* step
                            float scale, float weight, float* values, float* sums) noexcept
 {
     const CrossLanes& l = *cc.lanes;
-    // An FM shift alone moves every copy by the same whole number of steps where it can, SYNC then
-    // a whole shift move the phase in integers (SyncShift).
-    uint32_t whole = 0;
-    const bool byWhole = stepCount == 1 && !steps[0].sync && fmShiftSteps(steps[0].value, whole);
-    SyncShift ss;
-    const bool bySync = syncShiftWhole(steps, stepCount, ss);
+    const SharedMove move(steps, stepCount);
     uint32_t restarted = 0;
     for (int c = 0; c < l.copies; ++c)
     {
         const Frames fr{l.a[c], l.b[c], l.shift[c], l.mask[c], l.scale[c]};
-        const uint32_t moved = byWhole  ? cc.phases[c] + whole
-                               : bySync ? ss.moved(cc.phases[c])
-                                        : shiftedPhase(cc.phases[c], steps, stepCount);
-        values[c] = fr.read(t, moved) + cc.pending[c];
+        values[c] = fr.read(t, move(cc.phases[c])) + cc.pending[c];
         cc.pending[c] = 0.0f;
         const uint32_t next = cc.phases[c] + cc.incs[c];
         restarted |= (next < cc.phases[c] ? 1u : 0u) << c;
@@ -210,7 +226,7 @@ template <int K0, int K1>
 uint32_t crossKernelScalarWith(const CrossCopies& cc, float t, double v0, double v1, float scale, float weight,
                                float* values, float* sums) noexcept
 {
-    PhaseStep steps[2];
+    PhaseStep steps[2] = {};
     int stepCount = 0;
     if constexpr (K0 != 0)
         steps[stepCount++] = {K0 == 1, v0};
@@ -549,8 +565,7 @@ inline void movedFastSse2(const __m128i* phase, __m128i* moved, double v0, doubl
     }
     if constexpr (K0 == 1 && K1 == 2)
     {
-        const PhaseStep steps[2] = {{true, v0}, {false, v1}};
-        if (SyncShift ss; syncShiftWhole(steps, 2, ss))
+        if (SyncShift ss; syncShiftWhole(v0, v1, ss))
         {
             // The products of the even lanes and of the odd ones (moved down), 64 bits each, taken
             // down by 29 bits: each lane's result in the low half of its pair.
@@ -1065,8 +1080,7 @@ VF_AVX2_INLINE void movedFastAvx2(const __m256i* phase, __m256i* moved, double v
     }
     if constexpr (K0 == 1 && K1 == 2)
     {
-        const PhaseStep steps[2] = {{true, v0}, {false, v1}};
-        if (SyncShift ss; syncShiftWhole(steps, 2, ss))
+        if (SyncShift ss; syncShiftWhole(v0, v1, ss))
         {
             // As movedFastSse2: the odd lanes' results moved up into their places.
             const __m256i speed = _mm256_set1_epi32((int) ss.speed);

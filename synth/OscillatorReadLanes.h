@@ -77,15 +77,19 @@ struct SyncShift
     uint32_t moved(uint32_t phase) const noexcept { return (uint32_t) (((uint64_t) phase * speed) >> 29) + steps; }
 };
 
-inline bool syncShiftWhole(const PhaseStep* steps, int stepCount, SyncShift& ss) noexcept
+/** SYNC at speed p then an FM shift v: whether they move the phase in integers, and how. */
+inline bool syncShiftWhole(double p, double v, SyncShift& ss) noexcept
 {
-    if (stepCount != 2 || !steps[0].sync || steps[1].sync)
-        return false;
-    const double p = steps[0].value;
-    if (!(p >= 1.0 && p < 7.99999999) || !fmShiftSteps(steps[1].value, ss.steps))
+    if (!(p >= 1.0 && p < 7.99999999) || !fmShiftSteps(v, ss.steps))
         return false;
     ss.speed = (uint32_t) std::lround(p * 536870912.0);
     return true;
+}
+
+/** The same for a sample's steps: only SYNC then an FM shift. */
+inline bool syncShiftWhole(const PhaseStep* steps, int stepCount, SyncShift& ss) noexcept
+{
+    return stepCount == 2 && steps[0].sync && !steps[1].sync && syncShiftWhole(steps[0].value, steps[1].value, ss);
 }
 
 /** The copies of one oscillator as lanes of the cross path, taken from their frames whenever the
