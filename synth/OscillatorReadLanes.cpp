@@ -584,34 +584,60 @@ inline void movedFastSse2(const __m128i* phase, __m128i* moved, double v0, doubl
     movedSse2<K0, K1, G>(phase, moved, v0, v1);
 }
 
-/** The reads of lanes c..c + 3 at phases ph, each lane on its own frames (OneFrame: the first
-    frame alone, what the morph gives at t = 0). */
-template <bool OneFrame> inline __m128 readLanesSse2(const CrossLanes& l, int c, __m128i ph, __m128 t) noexcept
+/** The four lanes of j as integers, taken out of the register 64 bits at a time: a store read back
+    lane by lane would put the memory's forwarding on the oscillators' chain. */
+inline void indicesSse2(__m128i jv, uint32_t* j) noexcept
 {
-    alignas(16) uint32_t p[4];
-    _mm_store_si128((__m128i*) p, ph);
+    const auto j01 = (uint64_t) _mm_cvtsi128_si64(jv);
+    const auto j23 = (uint64_t) _mm_cvtsi128_si64(_mm_unpackhi_epi64(jv, jv));
+    j[0] = (uint32_t) j01;
+    j[1] = (uint32_t) (j01 >> 32);
+    j[2] = (uint32_t) j23;
+    j[3] = (uint32_t) (j23 >> 32);
+}
+
+/** Four lanes' samples at j and j + 1, lane k from frame f(k). */
+template <typename Frame> inline void pairsSse2(Frame f, const uint32_t* j, __m128& at, __m128& next) noexcept
+{
+    const __m128 lo =
+        _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), (const __m64*) (f(0) + j[0])), (const __m64*) (f(1) + j[1]));
+    const __m128 hi =
+        _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), (const __m64*) (f(2) + j[2])), (const __m64*) (f(3) + j[3]));
+    at = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0));
+    next = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));
+}
+
+/** The reads of lanes c..c + 3 at phases ph, each lane on its own frames or (OneLevel) all on the
+    first lane's (OneFrame: the first frame alone, what the morph gives at t = 0). */
+template <bool OneLevel, bool OneFrame>
+inline __m128 readLanesSse2(const CrossLanes& l, int c, __m128i ph, __m128 t) noexcept
+{
     uint32_t j[4];
-    for (int k = 0; k < 4; ++k)
-        j[k] = p[k] >> l.shift[c + k];
-    const __m128 r = _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(ph, _mm_loadu_si128((const __m128i*) (l.mask + c)))),
-                                _mm_loadu_ps(l.scale + c));
-    auto pairs = [&](const float* const* frame, __m128& at, __m128& next)
+    __m128 r;
+    if constexpr (OneLevel)
     {
-        auto from = [&](int k) { return (const __m64*) (frame[c + k] + j[k]); };
-        const __m128 lo = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), from(0)), from(1));
-        const __m128 hi = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), from(2)), from(3));
-        at = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0));
-        next = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));
-    };
+        indicesSse2(_mm_srl_epi32(ph, _mm_cvtsi32_si128((int) l.shift[0])), j);
+        r = _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(ph, _mm_set1_epi32((int) l.mask[0]))), _mm_set1_ps(l.scale[0]));
+    }
+    else
+    {
+        uint32_t p[4];
+        indicesSse2(ph, p);
+        for (int k = 0; k < 4; ++k)
+            j[k] = p[k] >> l.shift[c + k];
+        r = _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(ph, _mm_loadu_si128((const __m128i*) (l.mask + c)))),
+                       _mm_loadu_ps(l.scale + c));
+    }
+    auto frames = [&](const float* const* f) { return [f, c](int k) noexcept { return OneLevel ? f[0] : f[c + k]; }; };
     __m128 a0, a1;
-    pairs(l.a, a0, a1);
+    pairsSse2(frames(l.a), j, a0, a1);
     const __m128 x = _mm_add_ps(a0, _mm_mul_ps(_mm_sub_ps(a1, a0), r));
     if constexpr (OneFrame)
         return x;
     else
     {
         __m128 b0, b1;
-        pairs(l.b, b0, b1);
+        pairsSse2(frames(l.b), j, b0, b1);
         const __m128 y = _mm_add_ps(b0, _mm_mul_ps(_mm_sub_ps(b1, b0), r));
         return _mm_add_ps(x, _mm_mul_ps(_mm_sub_ps(y, x), t));
     }
@@ -619,7 +645,7 @@ template <bool OneFrame> inline __m128 readLanesSse2(const CrossLanes& l, int c,
 
 /** The kernel over G groups of four lanes from copy first on, each step for all groups before the
     next, so that their dependent chains overlap. Adds the groups' outputs into x. */
-template <int K0, int K1, bool OneFrame, int G>
+template <int K0, int K1, bool OneLevel, bool OneFrame, int G>
 inline uint32_t crossGroupsSse2(const CrossCopies& cc, int first, __m128 tv, double v0, double v1, __m128 s, __m128 w,
                                 float* values, __m128* x) noexcept
 {
@@ -642,7 +668,7 @@ inline uint32_t crossGroupsSse2(const CrossCopies& cc, int first, __m128 tv, dou
             moved[g] = phase[g];
     __m128 read[G];
     for (int g = 0; g < G; ++g)
-        read[g] = readLanesSse2<OneFrame>(l, first + 4 * g, moved[g], tv);
+        read[g] = readLanesSse2<OneLevel, OneFrame>(l, first + 4 * g, moved[g], tv);
     uint32_t restarted = 0;
     for (int g = 0; g < G; ++g)
     {
@@ -666,7 +692,7 @@ inline uint32_t crossGroupsSse2(const CrossCopies& cc, int first, __m128 tv, dou
     return restarted;
 }
 
-template <int K0, int K1, bool OneFrame>
+template <int K0, int K1, bool OneLevel, bool OneFrame>
 uint32_t crossSampleSse2With(const CrossCopies& cc, float t, double v0, double v1, float scale, float weight,
                              float* values, float* sums) noexcept
 {
@@ -677,11 +703,11 @@ uint32_t crossSampleSse2With(const CrossCopies& cc, float t, double v0, double v
     const int count = cc.lanes->copies;
     uint32_t restarted;
     if (count > 8)
-        restarted = crossGroupsSse2<K0, K1, OneFrame, 4>(cc, 0, tv, v0, v1, s, w, values, x);
+        restarted = crossGroupsSse2<K0, K1, OneLevel, OneFrame, 4>(cc, 0, tv, v0, v1, s, w, values, x);
     else if (count > 4)
-        restarted = crossGroupsSse2<K0, K1, OneFrame, 2>(cc, 0, tv, v0, v1, s, w, values, x);
+        restarted = crossGroupsSse2<K0, K1, OneLevel, OneFrame, 2>(cc, 0, tv, v0, v1, s, w, values, x);
     else
-        restarted = crossGroupsSse2<K0, K1, OneFrame, 1>(cc, 0, tv, v0, v1, s, w, values, x);
+        restarted = crossGroupsSse2<K0, K1, OneLevel, OneFrame, 1>(cc, 0, tv, v0, v1, s, w, values, x);
     if (restarted == 0)
         crossSidesSse2(_mm_add_ps(_mm_add_ps(x[0], x[2]), _mm_add_ps(x[1], x[3])), sums);
     return restarted;
@@ -707,6 +733,14 @@ inline uint32_t crossSampleWide(const CrossCopies& cc, float t, const PhaseStep*
     return restarted;
 }
 
+/** The kernel of kinds S0 and S1 on these lanes, reading one frame where oneFrame. */
+template <int S0, int S1> CrossKernel sse2KernelFor(bool oneLevel, bool oneFrame) noexcept
+{
+    if (oneLevel)
+        return oneFrame ? &crossSampleSse2With<S0, S1, true, true> : &crossSampleSse2With<S0, S1, true, false>;
+    return oneFrame ? &crossSampleSse2With<S0, S1, false, true> : &crossSampleSse2With<S0, S1, false, false>;
+}
+
 uint32_t crossSampleSse2(const CrossCopies& cc, float t, const PhaseStep* steps, int stepCount, bool restarts,
                          float scale, float weight, float* values, float* sums) noexcept
 {
@@ -715,20 +749,16 @@ uint32_t crossSampleSse2(const CrossCopies& cc, float t, const PhaseStep* steps,
         [&](auto k0, auto k1, double v0, double v1)
         {
             constexpr int s0 = decltype(k0)::value, s1 = decltype(k1)::value;
-            return t == 0.0f ? crossSampleSse2With<s0, s1, true>(cc, t, v0, v1, scale, weight, values, sums)
-                             : crossSampleSse2With<s0, s1, false>(cc, t, v0, v1, scale, weight, values, sums);
+            return sse2KernelFor<s0, s1>(cc.lanes->oneLevel, t == 0.0f)(cc, t, v0, v1, scale, weight, values, sums);
         },
         &sumCrossSse2);
 }
 
-CrossKernel crossKernelSse2(int kind0, int kind1, bool, bool oneFrame) noexcept
+CrossKernel crossKernelSse2(int kind0, int kind1, bool oneLevel, bool oneFrame) noexcept
 {
     return withKinds(kind0, kind1,
-                     [oneFrame](auto k0, auto k1) -> CrossKernel
-                     {
-                         constexpr int s0 = decltype(k0)::value, s1 = decltype(k1)::value;
-                         return oneFrame ? &crossSampleSse2With<s0, s1, true> : &crossSampleSse2With<s0, s1, false>;
-                     });
+                     [oneLevel, oneFrame](auto k0, auto k1) -> CrossKernel
+                     { return sse2KernelFor<decltype(k0)::value, decltype(k1)::value>(oneLevel, oneFrame); });
 }
 
 constexpr CopyReads sse2Reads{&addCopiesSse2,   &readAtSse2,   &readShiftedSse2,
@@ -954,6 +984,13 @@ VF_AVX2 void sumCrossAvx2(const float* values, const float* gains, float scale, 
     crossSidesSse2(b, sums);
 }
 
+/** The eight lanes of j as integers, as indicesSse2. */
+VF_AVX2_INLINE void indicesAvx2(__m256i jv, uint32_t* j) noexcept
+{
+    indicesSse2(_mm256_castsi256_si128(jv), j);
+    indicesSse2(_mm256_extracti128_si256(jv, 1), j + 4);
+}
+
 /** Two floats at p[j] and p[j + 1] for two lanes. */
 VF_AVX2_INLINE __m128 twoPairsAvx2(const float* p0, const float* p1) noexcept
 {
@@ -989,10 +1026,10 @@ template <bool OneLevel, bool OneFrame>
 VF_AVX2_INLINE void lanesAroundAvx2(const CrossLanes& l, int c, __m256i moved, __m256& a0, __m256& a1, __m256& b0,
                                     __m256& b1, __m256& r) noexcept
 {
-    alignas(32) uint32_t j[8];
+    uint32_t j[8];
     if constexpr (OneLevel)
     {
-        _mm256_store_si256((__m256i*) j, _mm256_srl_epi32(moved, _mm_cvtsi32_si128((int) l.shift[0])));
+        indicesAvx2(_mm256_srl_epi32(moved, _mm_cvtsi32_si128((int) l.shift[0])), j);
         r = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(moved, _mm256_set1_epi32((int) l.mask[0]))),
                           _mm256_set1_ps(l.scale[0]));
         sharedPairsAvx2(l.a[0], j, a0, a1);
@@ -1001,7 +1038,7 @@ VF_AVX2_INLINE void lanesAroundAvx2(const CrossLanes& l, int c, __m256i moved, _
     }
     else
     {
-        _mm256_store_si256((__m256i*) j, _mm256_srlv_epi32(moved, _mm256_loadu_si256((const __m256i*) (l.shift + c))));
+        indicesAvx2(_mm256_srlv_epi32(moved, _mm256_loadu_si256((const __m256i*) (l.shift + c))), j);
         r = _mm256_mul_ps(
             _mm256_cvtepi32_ps(_mm256_and_si256(moved, _mm256_loadu_si256((const __m256i*) (l.mask + c)))),
             _mm256_loadu_ps(l.scale + c));

@@ -82,7 +82,8 @@ inline bool syncShiftWhole(double p, double v, SyncShift& ss) noexcept
 {
     if (!(p >= 1.0 && p < 7.99999999) || !fmShiftSteps(v, ss.steps))
         return false;
-    ss.speed = (uint32_t) std::lround(p * 536870912.0);
+    // p x 2^29 and the half added are exact (below 2^32), so the truncation rounds as lround would.
+    ss.speed = (uint32_t) (p * 536870912.0 + 0.5);
     return true;
 }
 
