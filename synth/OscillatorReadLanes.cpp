@@ -645,7 +645,7 @@ inline __m128 readLanesSse2(const CrossLanes& l, int c, __m128i ph, __m128 t) no
 
 /** The kernel over G groups of four lanes from copy first on, each step for all groups before the
     next, so that their dependent chains overlap. Adds the groups' outputs into x. */
-template <int K0, int K1, bool OneLevel, bool OneFrame, int G>
+template <int K0, int K1, bool OneLevel, bool OneFrame, int G, bool Plain>
 inline uint32_t crossGroupsSse2(const CrossCopies& cc, int first, __m128 tv, double v0, double v1, __m128 s, __m128 w,
                                 float* values, __m128* x) noexcept
 {
@@ -676,18 +676,28 @@ inline uint32_t crossGroupsSse2(const CrossCopies& cc, int first, __m128 tv, dou
         const __m128 pending = _mm_loadu_ps(owed + c);
         const __m128 value = _mm_add_ps(read[g], pending);
         _mm_storeu_ps(values + c, value);
-        // Lanes past the copies keep their state.
-        const __m128i inside = _mm_cmplt_epi32(_mm_add_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(c)), copies);
-        const __m128 insideF = _mm_castsi128_ps(inside);
-        _mm_storeu_ps(owed + c, _mm_andnot_ps(insideF, pending));
         const __m128i next = _mm_add_epi32(phase[g], _mm_loadu_si128((const __m128i*) (incs + c)));
-        _mm_storeu_si128((__m128i*) (phases + c),
-                         _mm_or_si128(_mm_and_si128(inside, next), _mm_andnot_si128(inside, phase[g])));
         // Unsigned next < phase, through the signed comparison.
-        const __m128i passed =
-            _mm_and_si128(inside, _mm_cmplt_epi32(_mm_xor_si128(next, flip), _mm_xor_si128(phase[g], flip)));
-        restarted |= (uint32_t) _mm_movemask_ps(_mm_castsi128_ps(passed)) << c;
-        x[c / 4] = _mm_and_ps(_mm_mul_ps(_mm_mul_ps(_mm_mul_ps(value, s), _mm_loadu_ps(gains + c)), w), insideF);
+        const __m128i passed = _mm_cmplt_epi32(_mm_xor_si128(next, flip), _mm_xor_si128(phase[g], flip));
+        if constexpr (Plain)
+        {
+            _mm_storeu_ps(owed + c, _mm_setzero_ps());
+            _mm_storeu_si128((__m128i*) (phases + c), next);
+            restarted |= (uint32_t) _mm_movemask_ps(_mm_castsi128_ps(passed)) << c;
+            x[c / 4] = _mm_mul_ps(value, _mm_loadu_ps(gains + c));
+        }
+        else
+        {
+            // Lanes past the copies keep their state.
+            const __m128i inside =
+                _mm_cmplt_epi32(_mm_add_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(c)), copies);
+            const __m128 insideF = _mm_castsi128_ps(inside);
+            _mm_storeu_ps(owed + c, _mm_andnot_ps(insideF, pending));
+            _mm_storeu_si128((__m128i*) (phases + c),
+                             _mm_or_si128(_mm_and_si128(inside, next), _mm_andnot_si128(inside, phase[g])));
+            restarted |= (uint32_t) _mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(inside, passed))) << c;
+            x[c / 4] = _mm_and_ps(_mm_mul_ps(_mm_mul_ps(_mm_mul_ps(value, s), _mm_loadu_ps(gains + c)), w), insideF);
+        }
     }
     return restarted;
 }
@@ -701,13 +711,18 @@ uint32_t crossSampleSse2With(const CrossCopies& cc, float t, double v0, double v
     const __m128 w = _mm_set1_ps(weight);
     __m128 x[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
     const int count = cc.lanes->copies;
-    uint32_t restarted;
-    if (count > 8)
-        restarted = crossGroupsSse2<K0, K1, OneLevel, OneFrame, 4>(cc, 0, tv, v0, v1, s, w, values, x);
-    else if (count > 4)
-        restarted = crossGroupsSse2<K0, K1, OneLevel, OneFrame, 2>(cc, 0, tv, v0, v1, s, w, values, x);
-    else
-        restarted = crossGroupsSse2<K0, K1, OneLevel, OneFrame, 1>(cc, 0, tv, v0, v1, s, w, values, x);
+    const bool unscaled = scale == 1.0f && weight == 1.0f;
+    auto groups = [&](auto g) noexcept
+    {
+        constexpr int G = decltype(g)::value;
+        // Every lane a copy and outputs not scaled (products by 1 leave the bits): nothing to mask.
+        return count == 4 * G && unscaled
+                   ? crossGroupsSse2<K0, K1, OneLevel, OneFrame, G, true>(cc, 0, tv, v0, v1, s, w, values, x)
+                   : crossGroupsSse2<K0, K1, OneLevel, OneFrame, G, false>(cc, 0, tv, v0, v1, s, w, values, x);
+    };
+    const uint32_t restarted = count > 8   ? groups(std::integral_constant<int, 4>{})
+                               : count > 4 ? groups(std::integral_constant<int, 2>{})
+                                           : groups(std::integral_constant<int, 1>{});
     if (restarted == 0)
         crossSidesSse2(_mm_add_ps(_mm_add_ps(x[0], x[2]), _mm_add_ps(x[1], x[3])), sums);
     return restarted;
@@ -1137,7 +1152,7 @@ VF_AVX2_INLINE void movedFastAvx2(const __m256i* phase, __m256i* moved, double v
 /** The kernel over G groups of eight lanes (copies 0 to 8 G - 1), each step for all groups before
     the next, so that their dependent chains overlap. OneFrame reads the first frame alone: what
     the morph gives at t = 0. */
-template <int K0, int K1, bool OneLevel, bool OneFrame, int G>
+template <int K0, int K1, bool OneLevel, bool OneFrame, int G, bool Plain>
 VF_AVX2_INLINE uint32_t crossGroupsAvx2(const CrossCopies& cc, float t, [[maybe_unused]] double v0,
                                         [[maybe_unused]] double v1, float scale, float weight, float* values,
                                         float* sums) noexcept
@@ -1185,19 +1200,28 @@ VF_AVX2_INLINE uint32_t crossGroupsAvx2(const CrossCopies& cc, float t, [[maybe_
         const __m256 pending = _mm256_loadu_ps(owed + c);
         const __m256 value = _mm256_add_ps(read[g], pending);
         _mm256_storeu_ps(values + c, value);
-        // Lanes past the copies keep their state.
-        const __m256i inside = _mm256_cmpgt_epi32(
-            copies, _mm256_add_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(c)));
-        const __m256 insideF = _mm256_castsi256_ps(inside);
-        _mm256_storeu_ps(owed + c, _mm256_andnot_ps(insideF, pending));
         const __m256i next = _mm256_add_epi32(phase[g], _mm256_loadu_si256((const __m256i*) (incs + c)));
-        _mm256_storeu_si256((__m256i*) (phases + c), _mm256_blendv_epi8(phase[g], next, inside));
         // Unsigned next < phase, through the signed comparison.
-        const __m256i passed = _mm256_and_si256(
-            inside, _mm256_cmpgt_epi32(_mm256_xor_si256(phase[g], flip), _mm256_xor_si256(next, flip)));
-        restarted |= (uint32_t) _mm256_movemask_ps(_mm256_castsi256_ps(passed)) << c;
-        x[g] = _mm256_and_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(value, s), _mm256_loadu_ps(gains + c)), w),
-                             insideF);
+        const __m256i passed = _mm256_cmpgt_epi32(_mm256_xor_si256(phase[g], flip), _mm256_xor_si256(next, flip));
+        if constexpr (Plain)
+        {
+            _mm256_storeu_ps(owed + c, _mm256_setzero_ps());
+            _mm256_storeu_si256((__m256i*) (phases + c), next);
+            restarted |= (uint32_t) _mm256_movemask_ps(_mm256_castsi256_ps(passed)) << c;
+            x[g] = _mm256_mul_ps(value, _mm256_loadu_ps(gains + c));
+        }
+        else
+        {
+            // Lanes past the copies keep their state.
+            const __m256i inside = _mm256_cmpgt_epi32(
+                copies, _mm256_add_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(c)));
+            const __m256 insideF = _mm256_castsi256_ps(inside);
+            _mm256_storeu_ps(owed + c, _mm256_andnot_ps(insideF, pending));
+            _mm256_storeu_si256((__m256i*) (phases + c), _mm256_blendv_epi8(phase[g], next, inside));
+            restarted |= (uint32_t) _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_and_si256(inside, passed))) << c;
+            x[g] = _mm256_and_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(value, s), _mm256_loadu_ps(gains + c)), w),
+                                 insideF);
+        }
     }
     __m128 b = _mm_setzero_ps();
     if (restarted == 0)
@@ -1215,9 +1239,16 @@ template <int K0, int K1, bool OneLevel, bool OneFrame>
 VF_AVX2 uint32_t crossSampleAvx2With(const CrossCopies& cc, float t, double v0, double v1, float scale, float weight,
                                      float* values, float* sums) noexcept
 {
-    if (cc.lanes->copies > 8)
-        return crossGroupsAvx2<K0, K1, OneLevel, OneFrame, 2>(cc, t, v0, v1, scale, weight, values, sums);
-    return crossGroupsAvx2<K0, K1, OneLevel, OneFrame, 1>(cc, t, v0, v1, scale, weight, values, sums);
+    // As crossSampleSse2With: full groups of unscaled outputs mask nothing.
+    const int count = cc.lanes->copies;
+    const bool unscaled = scale == 1.0f && weight == 1.0f;
+    if (count > 8)
+        return count == 16 && unscaled
+                   ? crossGroupsAvx2<K0, K1, OneLevel, OneFrame, 2, true>(cc, t, v0, v1, scale, weight, values, sums)
+                   : crossGroupsAvx2<K0, K1, OneLevel, OneFrame, 2, false>(cc, t, v0, v1, scale, weight, values, sums);
+    return count == 8 && unscaled
+               ? crossGroupsAvx2<K0, K1, OneLevel, OneFrame, 1, true>(cc, t, v0, v1, scale, weight, values, sums)
+               : crossGroupsAvx2<K0, K1, OneLevel, OneFrame, 1, false>(cc, t, v0, v1, scale, weight, values, sums);
 }
 
 /** The kernel of kinds S0 and S1 on these lanes, reading one frame where oneFrame. */

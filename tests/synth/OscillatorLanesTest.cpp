@@ -14,6 +14,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The oscillator's SIMD paths (eight lanes on AVX2, four on SSE2) against its scalar path: the
@@ -260,74 +261,77 @@ TEST(OscillatorLanes, CrossSamplesOfEveryPathAreTheOneCopyReadsAndOneSumTree)
             for (size_t set = 0; set < std::size(stepCounts); ++set)
                 for (int copies = 1; copies <= 16; ++copies)
                     for (bool restarts : {true, false})
-                    {
-                        CrossLanes lanes;
-                        lanes.set(frames, copies);
-                        EXPECT_EQ(lanes.oneLevel, oneLevel || copies == 1);
-                        const PhaseStep* steps = stepSets[set];
-                        const int stepCount = stepCounts[set];
-                        const float scale = 0.8f, weight = 0.75f;
-                        float expected[16] = {};
-                        uint32_t expectedRestarts = 0;
-                        SyncShift ss;
-                        const bool bySync = syncShiftWhole(steps, stepCount, ss);
-                        for (int c = 0; c < copies; ++c)
+                        // Scaled outputs, and outputs as they are (where full groups of lanes mask nothing).
+                        for (const auto& [scale, weight] : {std::pair{0.8f, 0.75f}, std::pair{1.0f, 1.0f}})
                         {
-                            double y = cyclesFromPhase(startPhases[c]);
-                            for (int k = 0; k < stepCount; ++k)
+                            CrossLanes lanes;
+                            lanes.set(frames, copies);
+                            EXPECT_EQ(lanes.oneLevel, oneLevel || copies == 1);
+                            const PhaseStep* steps = stepSets[set];
+                            const int stepCount = stepCounts[set];
+                            float expected[16] = {};
+                            uint32_t expectedRestarts = 0;
+                            SyncShift ss;
+                            const bool bySync = syncShiftWhole(steps, stepCount, ss);
+                            for (int c = 0; c < copies; ++c)
                             {
-                                y = steps[k].sync ? steps[k].value * y : y + steps[k].value;
-                                y -= steps[k].sync ? std::trunc(y) : std::floor(y);
+                                double y = cyclesFromPhase(startPhases[c]);
+                                for (int k = 0; k < stepCount; ++k)
+                                {
+                                    y = steps[k].sync ? steps[k].value * y : y + steps[k].value;
+                                    y -= steps[k].sync ? std::trunc(y) : std::floor(y);
+                                }
+                                const uint32_t moved = bySync ? ss.moved(startPhases[c]) : phaseFromCycles(y);
+                                expected[c] = frames[c].read(t, moved) + startPending[c];
+                                if (restarts && startPhases[c] + incs[c] < startPhases[c])
+                                    expectedRestarts |= 1u << c;
                             }
-                            const uint32_t moved = bySync ? ss.moved(startPhases[c]) : phaseFromCycles(y);
-                            expected[c] = frames[c].read(t, moved) + startPending[c];
-                            if (restarts && startPhases[c] + incs[c] < startPhases[c])
-                                expectedRestarts |= 1u << c;
-                        }
-                        float expectedSums[2];
-                        treeSums(expected, gains, scale, weight, copies, expectedSums);
-                        for (SimdPath path : pathsHere())
-                        {
-                            SCOPED_TRACE(std::string(vf::dsp::simdPathName(path)) + " copies " +
-                                         std::to_string(copies) + " steps " + std::to_string(set) +
-                                         (oneLevel ? " one level" : " mixed") + " t " + std::to_string(t));
-                            uint32_t phases[16];
-                            float pending[16], values[16] = {}, sums[2] = {-1.0f, -1.0f};
-                            auto check = [&](uint32_t restarted)
+                            float expectedSums[2];
+                            treeSums(expected, gains, scale, weight, copies, expectedSums);
+                            for (SimdPath path : pathsHere())
                             {
-                                EXPECT_EQ(restarted, expectedRestarts);
-                                EXPECT_EQ(0, std::memcmp(values, expected, sizeof(float) * (size_t) copies));
-                                for (int c = 0; c < 16; ++c)
+                                SCOPED_TRACE(std::string(vf::dsp::simdPathName(path)) + " copies " +
+                                             std::to_string(copies) + " steps " + std::to_string(set) + " scale " +
+                                             std::to_string(scale) + (oneLevel ? " one level" : " mixed") + " t " +
+                                             std::to_string(t));
+                                uint32_t phases[16];
+                                float pending[16], values[16] = {}, sums[2] = {-1.0f, -1.0f};
+                                auto check = [&](uint32_t restarted)
                                 {
-                                    EXPECT_EQ(phases[c], c < copies ? startPhases[c] + incs[c] : startPhases[c]) << c;
-                                    EXPECT_EQ(pending[c], c < copies ? 0.0f : startPending[c]) << c;
-                                }
-                                if (restarted == 0)
-                                {
-                                    EXPECT_EQ(0, std::memcmp(sums, expectedSums, sizeof sums));
-                                }
-                            };
-                            std::copy_n(startPhases, 16, phases);
-                            std::copy_n(startPending, 16, pending);
-                            check(copyReads(path).crossSample({&lanes, phases, incs, pending, gains}, t, steps,
-                                                              stepCount, restarts, scale, weight, values, sums));
-                            // The kernel of the steps' kinds, taken once for many samples: the same sample.
-                            if (restarts && set + 1 < std::size(stepCounts))
-                            {
-                                auto kind = [&](int k) { return k < stepCount ? (steps[k].sync ? 1 : 2) : 0; };
+                                    EXPECT_EQ(restarted, expectedRestarts);
+                                    EXPECT_EQ(0, std::memcmp(values, expected, sizeof(float) * (size_t) copies));
+                                    for (int c = 0; c < 16; ++c)
+                                    {
+                                        EXPECT_EQ(phases[c], c < copies ? startPhases[c] + incs[c] : startPhases[c])
+                                            << c;
+                                        EXPECT_EQ(pending[c], c < copies ? 0.0f : startPending[c]) << c;
+                                    }
+                                    if (restarted == 0)
+                                    {
+                                        EXPECT_EQ(0, std::memcmp(sums, expectedSums, sizeof sums));
+                                    }
+                                };
                                 std::copy_n(startPhases, 16, phases);
                                 std::copy_n(startPending, 16, pending);
-                                std::fill_n(values, 16, 0.0f);
-                                sums[0] = sums[1] = -1.0f;
-                                const CrossKernel kernel =
-                                    copyReads(path).crossKernel(kind(0), kind(1), lanes.oneLevel, t == 0.0f);
-                                check(kernel({&lanes, phases, incs, pending, gains}, t,
-                                             stepCount > 0 ? steps[0].value : 0.0, stepCount > 1 ? steps[1].value : 0.0,
-                                             scale, weight, values, sums));
+                                check(copyReads(path).crossSample({&lanes, phases, incs, pending, gains}, t, steps,
+                                                                  stepCount, restarts, scale, weight, values, sums));
+                                // The kernel of the steps' kinds, taken once for many samples: the same sample.
+                                if (restarts && set + 1 < std::size(stepCounts))
+                                {
+                                    auto kind = [&](int k) { return k < stepCount ? (steps[k].sync ? 1 : 2) : 0; };
+                                    std::copy_n(startPhases, 16, phases);
+                                    std::copy_n(startPending, 16, pending);
+                                    std::fill_n(values, 16, 0.0f);
+                                    sums[0] = sums[1] = -1.0f;
+                                    const CrossKernel kernel =
+                                        copyReads(path).crossKernel(kind(0), kind(1), lanes.oneLevel, t == 0.0f);
+                                    check(kernel({&lanes, phases, incs, pending, gains}, t,
+                                                 stepCount > 0 ? steps[0].value : 0.0,
+                                                 stepCount > 1 ? steps[1].value : 0.0, scale, weight, values, sums));
+                                }
+                                copyReads(path).sumCross(expected, gains, scale, weight, copies, sums);
+                                EXPECT_EQ(0, std::memcmp(sums, expectedSums, sizeof sums));
                             }
-                            copyReads(path).sumCross(expected, gains, scale, weight, copies, sums);
-                            EXPECT_EQ(0, std::memcmp(sums, expectedSums, sizeof sums));
-                        }
                     }
     }
 }
