@@ -12,12 +12,15 @@
 
 // The AVX2 reads are compiled for AVX2 alone (no fused multiply-adds) and only ever called where
 // the processor runs it; MSVC takes the intrinsics without a target.
+// The SSE2 kernels' steps are inlined into them as the AVX2 ones are.
 #if defined(VF_READ_LANES) && (defined(__GNUC__) || defined(__clang__))
 #define VF_AVX2 __attribute__((target("avx2")))
 #define VF_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+#define VF_SSE2_INLINE __attribute__((always_inline)) inline
 #else
 #define VF_AVX2
 #define VF_AVX2_INLINE inline
+#define VF_SSE2_INLINE inline
 #endif
 
 namespace vf::synth
@@ -551,7 +554,7 @@ template <int K0, int K1, int G> inline void movedSse2(const __m128i* phase, __m
     where that holds (fmShiftSteps), SYNC then a whole shift in integers (SyncShift), otherwise the
     steps in double. */
 template <int K0, int K1, int G>
-inline void movedFastSse2(const __m128i* phase, __m128i* moved, double v0, double v1) noexcept
+VF_SSE2_INLINE void movedFastSse2(const __m128i* phase, __m128i* moved, double v0, double v1) noexcept
 {
     if constexpr (K0 == 2 && K1 == 0)
     {
