@@ -565,6 +565,16 @@ inline float unisonFadeWeight(const OscillatorState& s, int n) noexcept
     return std::min(1.0f, (float) (s.fadeLength - s.fadeRemaining + n + 1) / (float) s.fadeLength);
 }
 
+/** Whether every ramp's step leaves its value as it is (to the bit), so that each holds it for the
+    whole chunk: the values are then taken once rather than stepped sample by sample. */
+bool rampsHold(const OscillatorState& s) noexcept
+{
+    auto holds = [](float value, float next) { return std::memcmp(&value, &next, sizeof value) == 0; };
+    return holds(s.curPos, s.curPos + s.posStep) && holds(s.curLevel, s.curLevel + s.levelStep) &&
+           holds(s.curWarpAmount[0], std::max(0.0f, s.curWarpAmount[0] + s.warpAmountStep[0])) &&
+           holds(s.curWarpAmount[1], std::max(0.0f, s.curWarpAmount[1] + s.warpAmountStep[1]));
+}
+
 /** Oscillator-major render of one oscillator over the chunk. */
 void renderBlock(const CopyReads& reads, const MipTable& table, OscillatorState& s, const OscParams& o,
                  const OscillatorTarget& out, int count)
@@ -577,13 +587,7 @@ void renderBlock(const CopyReads& reads, const MipTable& table, OscillatorState&
     r.steady = s.posStep == 0.0f;
     // The plain path reads only the levels, and with a still position its first frame pair.
     const bool plainSteady = !shaped && r.steady;
-    // A ramp whose step leaves its value as it is (to the bit) holds it for the whole chunk; when
-    // all do, the values are taken once rather than stepped sample by sample.
-    auto holds = [](float value, float next) { return std::memcmp(&value, &next, sizeof value) == 0; };
-    const bool still = holds(s.curPos, s.curPos + s.posStep) && holds(s.curLevel, s.curLevel + s.levelStep) &&
-                       holds(s.curWarpAmount[0], std::max(0.0f, s.curWarpAmount[0] + s.warpAmountStep[0])) &&
-                       holds(s.curWarpAmount[1], std::max(0.0f, s.curWarpAmount[1] + s.warpAmountStep[1]));
-    if (still)
+    if (rampsHold(s))
     {
         const int taken = plainSteady ? 1 : count;
         framePosition(table.frames, s.curPos, r.f0[0], r.t[0]);
@@ -836,11 +840,32 @@ struct CrossRamps
     float level[maxChunk];
     float amount[2][maxChunk];
     float endPos, endLevel, endAmount[2];
+    bool held = false; // every sample holds the first one's values
+
+    /** How many of count samples hold values that may differ: the first alone where held. */
+    int distinct(int count) const noexcept { return held ? std::min(count, 1) : count; }
 };
 
 void stepCrossRamps(const OscillatorState& s, int frames, int count, CrossRamps& r) noexcept
 {
     float pos = s.curPos, level = s.curLevel, amount[2] = {s.curWarpAmount[0], s.curWarpAmount[1]};
+    if (rampsHold(s))
+    {
+        // Every step leaves its value as it is: the same values at every sample.
+        framePosition(frames, pos, r.f0[0], r.t[0]);
+        std::fill_n(r.f0 + 1, count - 1, r.f0[0]);
+        std::fill_n(r.t + 1, count - 1, r.t[0]);
+        std::fill_n(r.level, count, level);
+        std::fill_n(r.amount[0], count, amount[0]);
+        std::fill_n(r.amount[1], count, amount[1]);
+        r.held = true;
+        r.endPos = pos;
+        r.endLevel = level;
+        r.endAmount[0] = amount[0];
+        r.endAmount[1] = amount[1];
+        return;
+    }
+    r.held = false;
     for (int n = 0; n < count; ++n)
     {
         framePosition(frames, pos, r.f0[n], r.t[n]);
@@ -870,7 +895,7 @@ bool crossRampsFitKernels(const OscParams& o, const CrossRamps& r, int count) no
     {
         const int type = o.warpType[k];
         const bool taken = type == warp::fm || type == warp::sync || type == warp::rm || type == warp::off;
-        for (int n = 0; n < count; ++n)
+        for (int n = 0; n < r.distinct(count); ++n)
         {
             const float a = r.amount[k][n];
             if (a > 0.0f && !(taken && a < crossKernelAmountLimit))
@@ -887,7 +912,7 @@ bool readsNothing(const OscParams& o, const CrossRamps& r, int count) noexcept
 {
     for (int k = 0; k < 2; ++k)
         if (o.warpType[k] != warp::off)
-            for (int n = 0; n < count; ++n)
+            for (int n = 0; n < r.distinct(count); ++n)
                 if (r.amount[k][n] > 0.0f)
                     return false;
     return true;
