@@ -646,10 +646,18 @@ inline __m128 readLanesSse2(const CrossLanes& l, int c, __m128i ph, __m128 t) no
     }
 }
 
-/** The kernel over G groups of four lanes from copy first on, each step for all groups before the
-    next, so that their dependent chains overlap. Adds the groups' outputs into x. */
+/** Whether a kernel's groups of lanes hold copies alone (copies fill them exactly) and its outputs
+    are not scaled (products by 1 leave the bits): then it masks nothing. */
+inline bool plainLanes(int copies, int lanes, float scale, float weight) noexcept
+{
+    return copies == lanes && scale == 1.0f && weight == 1.0f;
+}
+
+/** The kernel over G groups of four lanes (copies 0 to 4 G - 1), each step for all groups before
+    the next, so that their dependent chains overlap. Adds the groups' outputs into x; Plain as
+    plainLanes. */
 template <int K0, int K1, bool OneLevel, bool OneFrame, int G, bool Plain>
-inline uint32_t crossGroupsSse2(const CrossCopies& cc, int first, __m128 tv, double v0, double v1, __m128 s, __m128 w,
+inline uint32_t crossGroupsSse2(const CrossCopies& cc, __m128 tv, double v0, double v1, __m128 s, __m128 w,
                                 float* values, __m128* x) noexcept
 {
     const CrossLanes& l = *cc.lanes;
@@ -663,7 +671,7 @@ inline uint32_t crossGroupsSse2(const CrossCopies& cc, int first, __m128 tv, dou
 
     __m128i phase[G], moved[G];
     for (int g = 0; g < G; ++g)
-        phase[g] = _mm_loadu_si128((const __m128i*) (phases + first + 4 * g));
+        phase[g] = _mm_loadu_si128((const __m128i*) (phases + 4 * g));
     if constexpr (K0 != 0)
         movedFastSse2<K0, K1, G>(phase, moved, v0, v1);
     else
@@ -671,11 +679,11 @@ inline uint32_t crossGroupsSse2(const CrossCopies& cc, int first, __m128 tv, dou
             moved[g] = phase[g];
     __m128 read[G];
     for (int g = 0; g < G; ++g)
-        read[g] = readLanesSse2<OneLevel, OneFrame>(l, first + 4 * g, moved[g], tv);
+        read[g] = readLanesSse2<OneLevel, OneFrame>(l, 4 * g, moved[g], tv);
     uint32_t restarted = 0;
     for (int g = 0; g < G; ++g)
     {
-        const int c = first + 4 * g;
+        const int c = 4 * g;
         const __m128 pending = _mm_loadu_ps(owed + c);
         const __m128 value = _mm_add_ps(read[g], pending);
         _mm_storeu_ps(values + c, value);
@@ -714,14 +722,12 @@ uint32_t crossSampleSse2With(const CrossCopies& cc, float t, double v0, double v
     const __m128 w = _mm_set1_ps(weight);
     __m128 x[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
     const int count = cc.lanes->copies;
-    const bool unscaled = scale == 1.0f && weight == 1.0f;
     auto groups = [&](auto g) noexcept
     {
         constexpr int G = decltype(g)::value;
-        // Every lane a copy and outputs not scaled (products by 1 leave the bits): nothing to mask.
-        return count == 4 * G && unscaled
-                   ? crossGroupsSse2<K0, K1, OneLevel, OneFrame, G, true>(cc, 0, tv, v0, v1, s, w, values, x)
-                   : crossGroupsSse2<K0, K1, OneLevel, OneFrame, G, false>(cc, 0, tv, v0, v1, s, w, values, x);
+        return plainLanes(count, 4 * G, scale, weight)
+                   ? crossGroupsSse2<K0, K1, OneLevel, OneFrame, G, true>(cc, tv, v0, v1, s, w, values, x)
+                   : crossGroupsSse2<K0, K1, OneLevel, OneFrame, G, false>(cc, tv, v0, v1, s, w, values, x);
     };
     const uint32_t restarted = count > 8   ? groups(std::integral_constant<int, 4>{})
                                : count > 4 ? groups(std::integral_constant<int, 2>{})
@@ -1154,7 +1160,7 @@ VF_AVX2_INLINE void movedFastAvx2(const __m256i* phase, __m256i* moved, double v
 
 /** The kernel over G groups of eight lanes (copies 0 to 8 G - 1), each step for all groups before
     the next, so that their dependent chains overlap. OneFrame reads the first frame alone: what
-    the morph gives at t = 0. */
+    the morph gives at t = 0; Plain as plainLanes. */
 template <int K0, int K1, bool OneLevel, bool OneFrame, int G, bool Plain>
 VF_AVX2_INLINE uint32_t crossGroupsAvx2(const CrossCopies& cc, float t, [[maybe_unused]] double v0,
                                         [[maybe_unused]] double v1, float scale, float weight, float* values,
@@ -1242,14 +1248,12 @@ template <int K0, int K1, bool OneLevel, bool OneFrame>
 VF_AVX2 uint32_t crossSampleAvx2With(const CrossCopies& cc, float t, double v0, double v1, float scale, float weight,
                                      float* values, float* sums) noexcept
 {
-    // As crossSampleSse2With: full groups of unscaled outputs mask nothing.
     const int count = cc.lanes->copies;
-    const bool unscaled = scale == 1.0f && weight == 1.0f;
     if (count > 8)
-        return count == 16 && unscaled
+        return plainLanes(count, 16, scale, weight)
                    ? crossGroupsAvx2<K0, K1, OneLevel, OneFrame, 2, true>(cc, t, v0, v1, scale, weight, values, sums)
                    : crossGroupsAvx2<K0, K1, OneLevel, OneFrame, 2, false>(cc, t, v0, v1, scale, weight, values, sums);
-    return count == 8 && unscaled
+    return plainLanes(count, 8, scale, weight)
                ? crossGroupsAvx2<K0, K1, OneLevel, OneFrame, 1, true>(cc, t, v0, v1, scale, weight, values, sums)
                : crossGroupsAvx2<K0, K1, OneLevel, OneFrame, 1, false>(cc, t, v0, v1, scale, weight, values, sums);
 }
