@@ -411,6 +411,18 @@ bool EditorWindow::type(const juce::String& text)
     return xdotool({"type", "--delay", "20", text});
 }
 
+bool EditorWindow::pressAt(juce::Point<float> p)
+{
+    auto args = pointerTo(p);
+    args.addArray(juce::StringArray{"mousedown", "1"});
+    return xdotool(args);
+}
+
+bool EditorWindow::releaseButton()
+{
+    return xdotool({"mouseup", "1"});
+}
+
 unsigned long EditorWindow::windowAt(juce::Point<float> p)
 {
     return xdotool(pointerTo(p)) ? deepestWindowAt(p) : 0;

@@ -176,6 +176,11 @@ public:
     bool key(const juce::String& keys);
     bool type(const juce::String& text);
 
+    /** A gesture held across checks: the left button pressed at p, the pointer moved to points
+        with the button held (move), then released where the pointer is. */
+    bool pressAt(juce::Point<float> p);
+    bool releaseButton();
+
     /** The X window under the pointer after moving it to p (a child of the window when the
         plug-in's view is there). */
     unsigned long windowAt(juce::Point<float> p);
