@@ -33,11 +33,26 @@ protected:
 // coordinates.
 const juce::Point<float> arpTab{806.0f, 570.0f};
 const juce::Point<float> midiButton{781.0f, 798.0f};
+
+/** A press on the button, then 20 px to the right in small moves (past 3 px a drag may begin),
+    held while the condition is awaited; then the release. Whether the plug-in's window became the
+    source of a drag-and-drop while the button was held. */
+bool dragFromButton(EditorWindow& window, const std::function<bool()>& awaited, int timeoutMs)
+{
+    EXPECT_TRUE(window.pressAt(midiButton));
+    for (int dx = 2; dx <= 20; dx += 2)
+        EXPECT_TRUE(window.move(midiButton.translated((float) dx, 0.0f)));
+    vf::harness::pumpMessagesUntil(awaited, timeoutMs);
+    const bool dragging = xSelectionOwner("XdndSelection") != 0;
+    EXPECT_TRUE(window.releaseButton());
+    vf::harness::pumpMessages(200);
+    return dragging;
+}
 } // namespace
 
 TEST_F(ArpMidiDragHostTest, DragFromTheButtonHandsTheHostTheSequencersPhrase)
 {
-    setText("ARP MODE", "SEQ");
+    setText("ARP MODE", "ARP");
     setText("ARP LENGTH", "4");
     const auto file = vf::platform::temporaryFolder().getChildFile("VIREN FLUX phrase.mid");
     ASSERT_FALSE(file.exists());
@@ -61,21 +76,20 @@ TEST_F(ArpMidiDragHostTest, DragFromTheButtonHandsTheHostTheSequencersPhrase)
     ASSERT_TRUE(window.waitUntilShown());
     ASSERT_TRUE(window.click(arpTab));
     vf::harness::pumpMessages(200);
-
     ASSERT_EQ(xSelectionOwner("XdndSelection"), 0ul) << "a drag-and-drop is already in progress";
-    // A press, then 20 px to the right in small moves: past 3 px the drag begins.
-    ASSERT_TRUE(window.pressAt(midiButton));
-    for (int dx = 2; dx <= 20; dx += 2)
-        ASSERT_TRUE(window.move(midiButton.translated((float) dx, 0.0f)));
-    const bool written = vf::harness::pumpMessagesUntil([&] { return file.existsAsFile(); }, 5000);
-    // While the button is held, the plug-in's window offers the file to drop targets.
-    const auto dragSource = xSelectionOwner("XdndSelection");
-    ASSERT_TRUE(window.releaseButton());
-    vf::harness::pumpMessages(200);
 
-    ASSERT_TRUE(written) << "no phrase file at " << file.getFullPathName();
-    EXPECT_NE(dragSource, 0ul) << "no external drag began";
-    const auto lines = readWithMido(file);
-    EXPECT_EQ(lines.joinIntoString("\n"), expected.joinIntoString("\n"));
+    // ARP with no notes captured: nothing to drag, no file.
+    EXPECT_FALSE(dragFromButton(
+        window, [] { return false; }, 500));
+    EXPECT_FALSE(file.exists());
+
+    // SEQ: the file is written by the time the drag is offered to the host.
+    setText("ARP MODE", "SEQ");
+    vf::harness::pumpMessages(100);
+    EXPECT_TRUE(dragFromButton(
+        window, [&] { return file.existsAsFile(); }, 5000))
+        << "no external drag began";
+    ASSERT_TRUE(file.existsAsFile()) << "no phrase file at " << file.getFullPathName();
+    EXPECT_EQ(readWithMido(file).joinIntoString("\n"), expected.joinIntoString("\n"));
 }
 } // namespace vf::test
