@@ -106,11 +106,22 @@ std::shared_ptr<const MipTable> MipTable::build(const WavetableData& source, dou
         Level level;
         level.harmonics = std::min(all, limit);
         level.size = levelSize(level.harmonics);
-        level.samples.resize((size_t) table->frames * (size_t) (level.size + 1));
+        // Filled frame after frame, in order: reserved rather than zeroed first, which saves a
+        // pass over a table of tens of megabytes.
+        level.samples.reserve((size_t) table->frames * (size_t) (level.size + 1));
 
         juce::dsp::FFT inverse(juce::roundToInt(std::log2((double) level.size)));
         const float g = (float) level.size / (float) frameSize;
         std::vector<Complex> in((size_t) level.size), out((size_t) level.size);
+        std::vector<float> frame((size_t) level.size + 1);
+        // Appends the transform's real or imaginary part as the next frame, closed by its first sample.
+        auto append = [&](bool imaginary)
+        {
+            for (int n = 0; n < level.size; ++n)
+                frame[(size_t) n] = imaginary ? out[(size_t) n].imag() : out[(size_t) n].real();
+            frame[(size_t) level.size] = frame[0];
+            level.samples.insert(level.samples.end(), frame.begin(), frame.end());
+        };
         auto bin = [&](int f, int k)
         {
             if (f >= table->frames)
@@ -131,17 +142,9 @@ std::shared_ptr<const MipTable> MipTable::build(const WavetableData& source, dou
             }
             inverse.perform(in.data(), out.data(), true);
 
-            float* first = level.samples.data() + (size_t) f * (size_t) (level.size + 1);
-            for (int n = 0; n < level.size; ++n)
-                first[n] = out[(size_t) n].real();
-            first[level.size] = first[0];
+            append(false);
             if (f + 1 < table->frames)
-            {
-                float* second = first + level.size + 1;
-                for (int n = 0; n < level.size; ++n)
-                    second[n] = out[(size_t) n].imag();
-                second[level.size] = second[0];
-            }
+                append(true);
         }
         level.halfMeans.reserve((size_t) table->frames);
         for (int f = 0; f < table->frames; ++f)
