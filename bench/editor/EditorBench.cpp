@@ -1,6 +1,7 @@
 // Editor costs on the message thread, timed with a plain clock: building the editor, one tick of
 // the panel's display timer (idle, and with 32 voices sounding), a full repaint of each page at
-// scales 1.0 and 1.5, and the panel's layout with its cached background.
+// scales 1.0 and 1.5, the panel's layout with its cached background, and a factory preset step
+// from the preset bar.
 //
 //   build/bench/vf_bench_editor [--runs N]
 //
@@ -76,6 +77,10 @@ int main(int argc, char** argv)
         report("display timer tick, 32 voices", runs * 10, [&] { timer.timerCallback(); });
 
         report("layout and background build", runs, [&] { panel.resized(); });
+
+        // The preset bar's next chevron with the editor open: the load and every reaction of the
+        // editor that runs before the click returns (the controls follow their parameters there).
+        report("factory preset step (next chevron)", runs, [&] { processor.presets.loadNext(); });
 
         const char* const pages[] = {"OSC", "FILTER", "ENV", "LFO", "MOD", "FX", "PLAY", "ARP"};
         for (const float scale : {1.0f, 1.5f})

@@ -18,10 +18,12 @@
 #include "bench/realtime/StageCost.h"
 #include "core/VirenFluxProcessor.h"
 #include "dsp/SimdPath.h"
+#include "harness/PluginHarness.h"
 #include "platform/Environment.h"
 #include "synth/ModulationSources.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -55,6 +57,68 @@ double instanceAfterPrevious(double rate)
         best = std::min(best, secondsSince(start));
     }
     return best;
+}
+
+/** An instance created as a host creates one: the built module's plug-in class loaded through
+    JUCE's VST3 hosting (the module itself is opened by the first load only), then destroyed.
+    Seconds of the first load and the best of a few later ones; negative when loading fails. */
+std::array<double, 2> hostedInstanceCreation()
+{
+    const juce::File bundle(VF_PLUGIN_BUNDLE);
+    juce::String error;
+    std::array<double, 2> times{-1.0, 1.0e9};
+    for (int round = 0; round < 4; ++round)
+    {
+        const auto start = Clock::now();
+        auto plugin = vf::harness::HostedPlugin::load(bundle, sampleRate, 512, error);
+        const double t = secondsSince(start);
+        if (plugin == nullptr)
+        {
+            std::printf("  (the module did not load: %s)\n", error.toRawUTF8());
+            return {-1.0, -1.0};
+        }
+        if (round == 0)
+            times[0] = t;
+        else
+            times[1] = std::min(times[1], t);
+    }
+    return times;
+}
+
+struct StepTimes
+{
+    double median = 0.0, worst = 0.0;
+};
+
+StepTimes medianAndWorst(std::vector<double> times)
+{
+    if (times.empty())
+        return {};
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], times.back()};
+}
+
+/** The preset bar's next chevron, pressed once per factory preset: each step timed from the
+    chevron's action to the last parameter set, the sound's tables and modulation swapped in. The
+    first pass meets each table for the first time; the second finds what the first left. */
+std::array<StepTimes, 2> factoryPresetSteps()
+{
+    VirenFluxProcessor processor;
+    processor.prepareToPlay(sampleRate, 512);
+    const int steps = processor.presets.getNumFactoryPresets();
+    std::array<StepTimes, 2> passes;
+    for (auto& pass : passes)
+    {
+        std::vector<double> times;
+        for (int i = 0; i < steps; ++i)
+        {
+            const auto start = Clock::now();
+            processor.presets.loadNext();
+            times.push_back(secondsSince(start));
+        }
+        pass = medianAndWorst(times);
+    }
+    return passes;
 }
 
 /** Sets a parameter from the text a user would type; warns when the text does not take. */
@@ -310,6 +374,8 @@ int main(int argc, char** argv)
     }
     if (!scenariosOnly)
     {
+        // Through the module first, while nothing of the process has built a table yet.
+        const auto hosted = hostedInstanceCreation();
         auto start = Clock::now();
         auto first = std::make_unique<VirenFluxProcessor>();
         const double firstConstruction = secondsSince(start);
@@ -322,6 +388,8 @@ int main(int argc, char** argv)
         second.reset();
         first.reset();
 
+        std::printf("  instance through the built module, first  %9.2f ms\n", hosted[0] * 1.0e3);
+        std::printf("  instance through the built module, later  %9.2f ms\n", hosted[1] * 1.0e3);
         std::printf("  construction, first instance          %9.2f ms\n", firstConstruction * 1.0e3);
         std::printf("  construction, further instance        %9.2f ms\n", furtherConstruction * 1.0e3);
         std::printf("  prepare at a new rate (table rebuild) %9.2f ms\n", rateChange * 1.0e3);
@@ -329,8 +397,13 @@ int main(int argc, char** argv)
         // The 48 kHz of construction, and a host's other rate (built at construction's 48 kHz first).
         std::printf("  new instance after the last closed, prepared at 48 kHz    %9.2f ms\n",
                     instanceAfterPrevious(48000.0) * 1.0e3);
-        std::printf("  new instance after the last closed, prepared at 44.1 kHz  %9.2f ms\n\n",
+        std::printf("  new instance after the last closed, prepared at 44.1 kHz  %9.2f ms\n",
                     instanceAfterPrevious(44100.0) * 1.0e3);
+        const auto steps = factoryPresetSteps();
+        std::printf("  factory preset step (next chevron), first pass   median %7.2f ms  worst %7.2f ms\n",
+                    steps[0].median * 1.0e3, steps[0].worst * 1.0e3);
+        std::printf("  factory preset step (next chevron), second pass  median %7.2f ms  worst %7.2f ms\n\n",
+                    steps[1].median * 1.0e3, steps[1].worst * 1.0e3);
         if (instancesOnly)
         {
             home.deleteRecursively();

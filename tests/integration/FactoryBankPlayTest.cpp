@@ -1,7 +1,8 @@
 // Every factory preset, loaded into a fresh instance through the host state as a DAW would,
 // plays a short phrase of its kind. Measured: it sounds, stays finite, plays at the bank's
 // loudness, never reaches the output limiter, carries no DC and sounds unlike INIT playing the
-// same phrase.
+// same phrase. Every preset also plays one dense phrase, below the limiter and near the bank's
+// loudness.
 
 #include "harness/FactoryPresets.h"
 #include "harness/PluginHarness.h"
@@ -164,6 +165,36 @@ TEST_P(FactoryBankPlayTest, PlaysCleanlyLevelledAndUnlikeInit)
     }
 
     EXPECT_GE(spectralDistanceDb(audio, init), 3.0) << "sounds like INIT";
+}
+
+// Every preset on the same dense phrase, whatever its category: a bass note under a triad, then a
+// three-note run over it, all at velocity 100. Stacked notes and a hard onset are where a sound
+// levelled on its own phrase can still reach the limiter or stand far out of the bank.
+const std::vector<NoteSpec> densePhrase{{48, 0.0, 1.2, 100}, {60, 0.0, 1.2, 100}, {64, 0.0, 1.2, 100},
+                                        {67, 0.0, 1.2, 100}, {72, 1.2, 0.3, 100}, {74, 1.5, 0.3, 100},
+                                        {76, 1.8, 0.5, 100}};
+
+// The bank's loudness on the dense phrase (its mean there is within half an LU of it), and how far
+// from it a preset may sit: wider than on the category phrases, since a sound levelled on a sparse
+// phrase of its kind (two notes for FX, one at a time for a mono bass) plays four stacked notes
+// louder or softer than the bank.
+constexpr double denseBankLoudness = -20.0;
+constexpr double denseLoudnessTolerance = 4.5;
+
+TEST_P(FactoryBankPlayTest, DensePhraseStaysUnlimitedNearTheBanksLoudness)
+{
+    const auto& preset = vf::harness::factoryPack().presets.at((size_t) GetParam());
+    SCOPED_TRACE((preset.category + " " + preset.name).toStdString());
+
+    const auto audio = play(GetParam(), densePhrase);
+    ASSERT_EQ(audio.getNumSamples(), (int) (phraseSeconds * sampleRate));
+
+    const float peak = audio.getMagnitude(0, audio.getNumSamples());
+    RecordProperty("dense_peak", juce::String(peak, 4).toStdString());
+    EXPECT_LT(peak, unlimitedPeak) << "reaches the limiter";
+    const double loudness = vf::test::integratedLoudness(audio, sampleRate);
+    RecordProperty("dense_integrated_lufs", juce::String(loudness, 2).toStdString());
+    EXPECT_NEAR(loudness, denseBankLoudness, denseLoudnessTolerance) << "integrated loudness in LUFS";
 }
 
 int numFactoryPresets()
