@@ -60,7 +60,15 @@ PresetBar::PresetBar(PresetSource* presetSource) : source(presetSource)
         if (self != nullptr)
             self->finishNaming(false);
     };
-    nameEditor.onFocusLost = [self] {
+    // The host taking the window's focus for a moment (its window manager activating it on a
+    // click) is no leaving of the field: only a focus that moves within the plug-in closes it.
+    nameEditor.onFocusLost = [self]
+    {
+        if (self != nullptr && !vf::ui::TextFieldFocus::focusLeftTheWindow())
+            self->finishNaming(false);
+    };
+    nameFocus.onClickElsewhere = [self]
+    {
         if (self != nullptr)
             self->finishNaming(false);
     };
@@ -133,7 +141,7 @@ void PresetBar::startNaming()
     lcd.setVisible(false);
     nameEditor.setText({}, false);
     nameEditor.setVisible(true);
-    nameEditor.grabKeyboardFocus();
+    nameFocus.take();
 }
 
 void PresetBar::finishNaming(bool save)
@@ -142,6 +150,7 @@ void PresetBar::finishNaming(bool save)
         return;
     // Read before hiding: hiding takes the focus away, which calls back here without saving.
     const auto name = nameEditor.getText().trim();
+    nameFocus.release();
     nameEditor.setVisible(false);
     lcd.setVisible(true);
     if (save && name.isNotEmpty())

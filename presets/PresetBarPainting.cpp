@@ -146,6 +146,8 @@ void PresetBar::LcdDisplay::paint(juce::Graphics& g)
 
 PresetBar::ChevronButton::ChevronButton(const juce::String& chevron) : juce::Button({}), text(chevron)
 {
+    // A chevron that kept the focus would load a preset on every Return typed afterwards.
+    setWantsKeyboardFocus(false);
 }
 
 void PresetBar::ChevronButton::paintButton(juce::Graphics& g, bool over, bool down)
@@ -165,6 +167,7 @@ void PresetBar::ChevronButton::paintButton(juce::Graphics& g, bool over, bool do
 PresetBar::StampButton::StampButton(const juce::String& label, int stampKind) :
     juce::Button(label), text(label), kind(stampKind)
 {
+    setWantsKeyboardFocus(false); // Return and Space belong to the field the user typed into
 }
 
 void PresetBar::StampButton::paintButton(juce::Graphics& g, bool over, bool down)

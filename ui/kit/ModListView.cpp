@@ -61,6 +61,8 @@ void ModListView::buildEditor(int k)
     ed.bipolarButton.setButtonText("BI");
     ed.bipolarButton.setClickingTogglesState(true);
     ed.onButton.setButtonText("ON");
+    ed.bipolarButton.setWantsKeyboardFocus(false); // Return and Space belong to the fields
+    ed.onButton.setWantsKeyboardFocus(false);
     ed.onButton.setClickingTogglesState(true);
     ed.onButton.setComponentID("mod-on-" + juce::String(k + 1)); // names the position, not the row
 

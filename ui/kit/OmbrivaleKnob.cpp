@@ -188,7 +188,8 @@ void OmbrivaleKnob::openValueEditor()
     ed.setBounds(getX() + getWidth() / 2 - w / 2, getY() + getHeight() / 2 - 10, w, 20);
     getParentComponent()->addAndMakeVisible(ed);
     ed.toFront(false);
-    ed.grabKeyboardFocus();
+    valueEditorFocus = std::make_unique<vf::ui::TextFieldFocus>(ed);
+    valueEditorFocus->take();
     // selectAll before focus can be undone by the focus gain: select again now it is focused.
     ed.selectAll();
 
@@ -198,7 +199,13 @@ void OmbrivaleKnob::openValueEditor()
 
     juce::Component::SafePointer<OmbrivaleKnob> self(this);
     ed.onReturnKey = [self] { if (self != nullptr) self->closeValueEditor(true); };
-    ed.onFocusLost = [self] { if (self != nullptr) self->closeValueEditor(true); };
+    // The host taking the window's focus for a moment (its window manager activating it on the
+    // double click) is no leaving of the editor: only a focus that moves within the plug-in is.
+    ed.onFocusLost = [self]
+    {
+        if (self != nullptr && !vf::ui::TextFieldFocus::focusLeftTheWindow())
+            self->closeValueEditor(true);
+    };
     ed.onEscapeKey = [self] { if (self != nullptr) self->closeValueEditor(false); };
 }
 
@@ -210,6 +217,7 @@ std::unique_ptr<juce::TextEditor> OmbrivaleKnob::detachValueEditor()
     juce::Desktop::getInstance().removeGlobalMouseListener(&clickListener);
     clickListener.knob = nullptr;
     clickListener.editor = nullptr;
+    valueEditorFocus.reset();
 
     auto ed = std::move(valueEditor);
     if (ed != nullptr)

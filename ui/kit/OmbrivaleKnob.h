@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/kit/TextFieldFocus.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -69,6 +71,7 @@ private:
     bool gestureClaimed = false;
     bool valueEditorOpen = false;
     std::unique_ptr<juce::TextEditor> valueEditor;
+    std::unique_ptr<vf::ui::TextFieldFocus> valueEditorFocus; // keeps the focus on the open editor
     GlobalClickListener clickListener;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(OmbrivaleKnob)
