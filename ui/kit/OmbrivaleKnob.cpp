@@ -134,8 +134,14 @@ juce::String OmbrivaleKnob::formatValue(double v) const
 void OmbrivaleKnob::mouseDown(const juce::MouseEvent& e)
 {
     gestureClaimed = gestureHooks.onMouseDown && gestureHooks.onMouseDown(e);
-    if (!gestureClaimed)
-        juce::Slider::mouseDown(e);
+    pendingPress.reset();
+    pressIgnored = false;
+    if (gestureClaimed)
+        return;
+    if (e.mods.isPopupMenu())
+        pressIgnored = true;
+    else
+        pendingPress.emplace(e);
 }
 
 void OmbrivaleKnob::mouseDrag(const juce::MouseEvent& e)
@@ -145,6 +151,16 @@ void OmbrivaleKnob::mouseDrag(const juce::MouseEvent& e)
         if (gestureHooks.onMouseDrag)
             gestureHooks.onMouseDrag(e);
         return;
+    }
+    if (pressIgnored)
+        return;
+    if (pendingPress.has_value())
+    {
+        if (e.getDistanceFromDragStart() == 0)
+            return;
+        const auto press = *pendingPress;
+        pendingPress.reset();
+        juce::Slider::mouseDown(press);
     }
     juce::Slider::mouseDrag(e);
 }
@@ -158,7 +174,11 @@ void OmbrivaleKnob::mouseUp(const juce::MouseEvent& e)
             gestureHooks.onMouseUp(e);
         return;
     }
-    juce::Slider::mouseUp(e);
+    const bool clickOnly = pressIgnored || pendingPress.has_value();
+    pressIgnored = false;
+    pendingPress.reset();
+    if (!clickOnly)
+        juce::Slider::mouseUp(e);
 }
 
 void OmbrivaleKnob::mouseDoubleClick(const juce::MouseEvent&)

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 /** The behaviour every rotary control shares: the accent colour by kind, the value text by unit
     kind or by a formatter, an inline value editor opened by a double-click, and gesture hooks
@@ -69,6 +70,10 @@ private:
 
     std::function<juce::String(double)> textFormatter;
     bool gestureClaimed = false;
+    // The slider begins the host's change gesture on its press: a press reaches it only with the
+    // first drag that moves the mouse, so a click that changes nothing sends no gesture.
+    std::optional<juce::MouseEvent> pendingPress;
+    bool pressIgnored = false; // a right-button press: the owner's menu, never a value change
     bool valueEditorOpen = false;
     std::unique_ptr<juce::TextEditor> valueEditor;
     std::unique_ptr<vf::ui::TextFieldFocus> valueEditorFocus; // keeps the focus on the open editor
