@@ -301,6 +301,23 @@ bool EditorWindow::waitUntilShown(int timeoutMs)
     return true;
 }
 
+void EditorWindow::setHostScaleFactor(float factor)
+{
+    if (editor == nullptr)
+        return;
+    editor->setScaleFactor(factor);
+    auto last = editor->getLocalBounds();
+    pumpMessagesUntil([&]
+    {
+        const auto now = editor->getLocalBounds();
+        const bool settled = now == last && frame->getLocalBounds() == now;
+        last = now;
+        pumpMessages(100);
+        return settled;
+    }, 5000);
+    panelScale = (float) editor->getWidth() / 1280.0f;
+}
+
 //==============================================================================
 juce::StringArray EditorWindow::pointerTo(juce::Point<float> p) const
 {

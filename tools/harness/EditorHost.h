@@ -147,6 +147,11 @@ public:
     unsigned long nativeWindow() const;
     juce::Rectangle<int> xGeometry() const;
 
+    /** Hands the plug-in's view the host's own scale factor (its interface scale), as a VST3 host
+        does through the view's content scale support; pumps until the view's size settles and
+        takes the panel's scale from it again. */
+    void setHostScaleFactor(float factor);
+
     /** The panel's scale in the window: panel coordinates are multiplied by it. By default the
         view's width over the panel's base width of 1280. */
     float scale() const noexcept { return panelScale; }
