@@ -1,5 +1,7 @@
 #include "presets/PresetBar.h"
 
+#include "ui/kit/DrawableText.h"
+
 #include "ui/kit/OmbrivaleTheme.h"
 
 // The bar itself: construction, layout, the name editor, the confirmation row and the timer.
@@ -162,7 +164,7 @@ void PresetBar::askDeleteCurrent()
     const int i = source->getCurrentIndex();
     if (i >= 0 && i < source->getNumFactoryPresets())
         return;
-    auto name = source->getCurrentPresetName();
+    auto name = vf::ui::drawableText(source->getCurrentPresetName(), vf::ui::maxDrawnNameChars);
     if (name.isEmpty())
         name = "(no preset)";
     enterConfirm(quotedQuestion("DELETE", name));
@@ -171,7 +173,7 @@ void PresetBar::askDeleteCurrent()
 void PresetBar::askDeleteGroup(const juce::String& group)
 {
     pendingGroup = group;
-    enterConfirm(quotedQuestion("DELETE PACK", group));
+    enterConfirm(quotedQuestion("DELETE PACK", vf::ui::drawableText(group, vf::ui::maxDrawnNameChars)));
 }
 
 void PresetBar::enterConfirm(const juce::String& question)

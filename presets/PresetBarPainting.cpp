@@ -1,5 +1,7 @@
 #include "presets/PresetBar.h"
 
+#include "ui/kit/DrawableText.h"
+
 #include "ui/kit/OmbrivaleTheme.h"
 #include "ui/kit/PanelPainters.h"
 
@@ -59,7 +61,7 @@ juce::String PresetBar::LcdDisplay::getBadgeText() const
 
 juce::String PresetBar::LcdDisplay::shownName() const
 {
-    const auto name = owner.source->getCurrentPresetName();
+    const auto name = vf::ui::drawableText(owner.source->getCurrentPresetName(), vf::ui::maxDrawnNameChars);
     return name.isEmpty() ? juce::String("(no preset)") : name;
 }
 
