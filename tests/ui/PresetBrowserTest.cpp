@@ -262,6 +262,44 @@ TEST_F(PresetBrowserTest, ChooserResultsAndExportProposal)
     EXPECT_EQ(browser.lastCount, before + 1);
 }
 
+TEST_F(PresetBrowserTest, TheChoosersTitlesHaveGlyphsInTheDialogsFont)
+{
+    // The file dialog draws its title in the default font (no glyph fallback): every character
+    // of it must be there, in either language.
+    makeStandardBank();
+    showBrowser();
+    for (const char* button : {"browser-import", "browser-export"})
+    {
+        SCOPED_TRACE(button);
+        host.click(button);
+        juce::FileChooserDialogBox* dialog = nullptr;
+        host.pumpUntil([&] {
+            for (int i = 0; i < juce::Desktop::getInstance().getNumComponents() && dialog == nullptr; ++i)
+                dialog = dynamic_cast<juce::FileChooserDialogBox*>(juce::Desktop::getInstance().getComponent(i));
+            return dialog != nullptr;
+        }, 5000);
+        ASSERT_NE(dialog, nullptr);
+        const auto title = dialog->getName();
+        EXPECT_TRUE(title.isNotEmpty());
+        // A character the font lacks is drawn as its empty box, the outline of a private-use one.
+        auto typeface = juce::Font(14.0f).getTypefacePtr();
+        const auto outline = [&](juce::juce_wchar c)
+        {
+            juce::Path path;
+            typeface->getOutlineForGlyph((int) c, path);
+            return path.toString();
+        };
+        const auto box = outline(0xe000);
+        for (auto p = title.getCharPointer(); !p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+            EXPECT_TRUE(c == ' ' || outline(c) != box) << title << " lacks U+" << juce::String::toHexString((int) c);
+        }
+        dialog->exitModalState(0);
+        host.pump(100);
+    }
+}
+
 TEST(DrawableText, ControlAndBidiCharactersGoAndLengthIsBounded)
 {
     struct Case
