@@ -43,7 +43,7 @@ protected:
 };
 } // namespace
 
-TEST_F(KeyboardHostTest, TypingIntoTheSearchBoxFiltersTheListTheChevronsStepThrough)
+TEST_F(KeyboardHostTest, TheSearchBoxAndThePresetNameTakeTyping)
 {
     // A name that only one factory preset holds, typed whole: the chevrons then step to it alone.
     const auto& presets = vf::harness::factoryPack().presets;
@@ -75,6 +75,15 @@ TEST_F(KeyboardHostTest, TypingIntoTheSearchBoxFiltersTheListTheChevronsStepThro
 
     ASSERT_TRUE(window.click(nextChevron));
     EXPECT_TRUE(vf::harness::pumpMessagesUntil([&] { return presetName() == wanted; }, 10000)) << presetName();
+
+    // The preset name field takes typing too: Return saves under the typed name.
+    ASSERT_TRUE(window.click(saveStamp));
+    vf::harness::pumpMessages(200);
+    ASSERT_TRUE(window.type("Mine"));
+    ASSERT_TRUE(window.key("Return"));
+    ASSERT_TRUE(vf::harness::pumpMessagesUntil([&] { return userFiles().size() == 1; }, 10000));
+    EXPECT_EQ(userFiles()[0].getFileName(), "Mine.vflux");
+    EXPECT_TRUE(vf::harness::pumpMessagesUntil([&] { return presetName() == "Mine"; }, 10000)) << presetName();
 }
 
 TEST_F(KeyboardHostTest, AValueTypedIntoAKnobsInlineEditorSetsIt)
