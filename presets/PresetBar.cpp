@@ -1,5 +1,7 @@
 #include "presets/PresetBar.h"
 
+#include "ui/kit/DrawableText.h"
+
 #include "ui/kit/OmbrivaleTheme.h"
 
 // The bar itself: construction, layout, the name editor, the confirmation row and the timer.
@@ -60,7 +62,15 @@ PresetBar::PresetBar(PresetSource* presetSource) : source(presetSource)
         if (self != nullptr)
             self->finishNaming(false);
     };
-    nameEditor.onFocusLost = [self] {
+    // The host taking the window's focus for a moment (its window manager activating it on a
+    // click) is no leaving of the field: only a focus that moves within the plug-in closes it.
+    nameEditor.onFocusLost = [self]
+    {
+        if (self != nullptr && !vf::ui::TextFieldFocus::focusLeftTheWindow())
+            self->finishNaming(false);
+    };
+    nameFocus.onClickElsewhere = [self]
+    {
         if (self != nullptr)
             self->finishNaming(false);
     };
@@ -133,7 +143,7 @@ void PresetBar::startNaming()
     lcd.setVisible(false);
     nameEditor.setText({}, false);
     nameEditor.setVisible(true);
-    nameEditor.grabKeyboardFocus();
+    nameFocus.take();
 }
 
 void PresetBar::finishNaming(bool save)
@@ -142,6 +152,7 @@ void PresetBar::finishNaming(bool save)
         return;
     // Read before hiding: hiding takes the focus away, which calls back here without saving.
     const auto name = nameEditor.getText().trim();
+    nameFocus.release();
     nameEditor.setVisible(false);
     lcd.setVisible(true);
     if (save && name.isNotEmpty())
@@ -153,7 +164,7 @@ void PresetBar::askDeleteCurrent()
     const int i = source->getCurrentIndex();
     if (i >= 0 && i < source->getNumFactoryPresets())
         return;
-    auto name = source->getCurrentPresetName();
+    auto name = vf::ui::drawableText(source->getCurrentPresetName(), vf::ui::maxDrawnNameChars);
     if (name.isEmpty())
         name = "(no preset)";
     enterConfirm(quotedQuestion("DELETE", name));
@@ -162,7 +173,7 @@ void PresetBar::askDeleteCurrent()
 void PresetBar::askDeleteGroup(const juce::String& group)
 {
     pendingGroup = group;
-    enterConfirm(quotedQuestion("DELETE PACK", group));
+    enterConfirm(quotedQuestion("DELETE PACK", vf::ui::drawableText(group, vf::ui::maxDrawnNameChars)));
 }
 
 void PresetBar::enterConfirm(const juce::String& question)

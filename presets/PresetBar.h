@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presets/PresetSource.h"
+#include "ui/kit/TextFieldFocus.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -111,6 +112,7 @@ public:
     StampButton yesButton{"YES", 2};
     StampButton noButton{"NO", 3};
     juce::TextEditor nameEditor;
+    vf::ui::TextFieldFocus nameFocus{nameEditor}; // keeps the focus on the field while naming
     juce::Label confirmLabel;
     MenuLook menuLook;
     juce::StringArray menuGroupNames; // factory groups of the last built menu, in menu order

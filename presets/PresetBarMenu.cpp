@@ -1,6 +1,7 @@
 #include "presets/PresetBar.h"
 
 #include "presets/PresetFileChooser.h"
+#include "ui/kit/DrawableText.h"
 #include "ui/kit/OmbrivaleTheme.h"
 
 #include <algorithm>
@@ -28,7 +29,7 @@ struct MenuGroup
 
 juce::String itemLabel(const char* prefix, int number, const juce::String& name)
 {
-    return prefix + juce::String(number).paddedLeft('0', 2) + "  " + name;
+    return prefix + juce::String(number).paddedLeft('0', 2) + "  " + vf::ui::drawableText(name, vf::ui::maxDrawnNameChars);
 }
 
 const juce::Colour azure{0xff378add};

@@ -1,5 +1,7 @@
 #include "presets/PresetBar.h"
 
+#include "ui/kit/DrawableText.h"
+
 #include "ui/kit/OmbrivaleTheme.h"
 #include "ui/kit/PanelPainters.h"
 
@@ -59,7 +61,7 @@ juce::String PresetBar::LcdDisplay::getBadgeText() const
 
 juce::String PresetBar::LcdDisplay::shownName() const
 {
-    const auto name = owner.source->getCurrentPresetName();
+    const auto name = vf::ui::drawableText(owner.source->getCurrentPresetName(), vf::ui::maxDrawnNameChars);
     return name.isEmpty() ? juce::String("(no preset)") : name;
 }
 
@@ -146,6 +148,8 @@ void PresetBar::LcdDisplay::paint(juce::Graphics& g)
 
 PresetBar::ChevronButton::ChevronButton(const juce::String& chevron) : juce::Button({}), text(chevron)
 {
+    // A chevron that kept the focus would load a preset on every Return typed afterwards.
+    setWantsKeyboardFocus(false);
 }
 
 void PresetBar::ChevronButton::paintButton(juce::Graphics& g, bool over, bool down)
@@ -165,6 +169,7 @@ void PresetBar::ChevronButton::paintButton(juce::Graphics& g, bool over, bool do
 PresetBar::StampButton::StampButton(const juce::String& label, int stampKind) :
     juce::Button(label), text(label), kind(stampKind)
 {
+    setWantsKeyboardFocus(false); // Return and Space belong to the field the user typed into
 }
 
 void PresetBar::StampButton::paintButton(juce::Graphics& g, bool over, bool down)

@@ -293,7 +293,9 @@ juce::File PresetBrowser::proposedExportFile() const
 void PresetBrowser::importWithChooser()
 {
     juce::Component::SafePointer<PresetBrowser> self(this);
-    ombrivale::launchPresetChooser(chooser, tr("プリセットを読み込む", "Import a preset"), juce::File(),
+    // The dialog draws its title in the system's default font, which has no Japanese glyphs: the
+    // title is the English one in both languages.
+    ombrivale::launchPresetChooser(chooser, "Import a preset", juce::File(),
                                    source->getFileWildcard(), false, [self](const juce::File& file) {
                                        if (self != nullptr)
                                            self->importChosen(file);
@@ -303,7 +305,7 @@ void PresetBrowser::importWithChooser()
 void PresetBrowser::exportWithChooser()
 {
     juce::Component::SafePointer<PresetBrowser> self(this);
-    ombrivale::launchPresetChooser(chooser, tr("プリセットを書き出す", "Export the preset"), proposedExportFile(),
+    ombrivale::launchPresetChooser(chooser, "Export the preset", proposedExportFile(),
                                    source->getFileWildcard(), true, [self](const juce::File& file) {
                                        if (self != nullptr)
                                            self->exportChosen(file);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/kit/OmbrivaleSelectButton.h"
+#include "ui/kit/TextFieldFocus.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -80,6 +81,10 @@ public:
     std::unique_ptr<juce::FileChooser> chooser;
 
 private:
+    // Keep the focus on a field the user clicked, whatever the host does with the window's focus.
+    TextFieldFocus searchFocus{searchBox};
+    TextFieldFocus saveToFocus{saveToBox};
+
     void close();
     void importWithChooser();
     void exportWithChooser();

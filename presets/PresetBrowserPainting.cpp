@@ -2,6 +2,7 @@
 
 #include "core/InterfaceLanguage.h"
 #include "presets/VfPresets.h"
+#include "ui/kit/DrawableText.h"
 #include "ui/kit/OmbrivaleTheme.h"
 
 // The browser's overlay: lines, the Save-to caption, the category column with its counts, the
@@ -72,7 +73,7 @@ void PresetBrowser::paint(juce::Graphics& g)
         const juce::Rectangle<int> textArea{r.getX() + 10, r.getY(), juce::jmax(r.getWidth() - 20, 0), r.getHeight()};
         g.setColour(selected ? selectedText : plainText);
         g.setFont(OmbrivaleTheme::sansBold(14.0f));
-        g.drawText(category, textArea, juce::Justification::centredLeft, true);
+        g.drawText(drawableText(category, maxDrawnNameChars), textArea, juce::Justification::centredLeft, true);
 
         g.setColour(dimText);
         g.setFont(OmbrivaleTheme::mono(13.0f));
@@ -101,14 +102,19 @@ void PresetBrowser::paint(juce::Graphics& g)
             g.setColour(hoverFill);
             g.fillRoundedRectangle(cell.toFloat(), 4.0f);
         }
+        // Texts from files stay inside their cell, and a tag inside its room: a long one is cut
+        // rather than drawn over the name.
+        const juce::Graphics::ScopedSaveState clip(g);
+        g.reduceClipRegion(cell);
+        const int nameWidth = juce::jmax(nameRoom - tagRoom, 0);
         g.setColour(nameColour);
         g.setFont(OmbrivaleTheme::sans(14.0f));
-        g.drawText(source->getPresetName(k), cell.getX() + 10, cell.getY(), juce::jmax(nameRoom - tagRoom, 0), 28,
-                   juce::Justification::centredLeft, true);
+        g.drawText(drawableText(source->getPresetName(k), maxDrawnNameChars), cell.getX() + 10, cell.getY(),
+                   nameWidth, 28, juce::Justification::centredLeft, true);
         g.setColour(dimText);
         g.setFont(OmbrivaleTheme::mono(12.0f));
-        g.drawText(getCellTag(k), cell.getX() + 10, cell.getY(), nameRoom, 28, juce::Justification::centredRight,
-                   true);
+        g.drawText(drawableText(getCellTag(k), maxDrawnNameChars), cell.getX() + 10 + nameWidth, cell.getY(),
+                   nameRoom - nameWidth, 28, juce::Justification::centredRight, true);
     }
 
     if (visibleIndices.empty())
@@ -123,7 +129,7 @@ void PresetBrowser::paint(juce::Graphics& g)
     const int bb = juce::jmin(52, h);
     g.setColour(dimText);
     g.setFont(OmbrivaleTheme::sans(13.0f));
-    g.drawFittedText(source->getPresetDescription(d), 16, h - bb + 6, juce::jmax(w - 32, 0), juce::jmax(bb - 12, 0),
+    g.drawFittedText(drawableText(source->getPresetDescription(d), maxDrawnDescriptionChars), 16, h - bb + 6, juce::jmax(w - 32, 0), juce::jmax(bb - 12, 0),
                      juce::Justification::centredLeft, 2);
 }
 } // namespace vf::ui

@@ -60,7 +60,6 @@ TEST_F(LifetimeHostTest, FiftyOpenAndCloseCyclesWhileRandomNotesRenderAndEveryPa
         SCOPED_TRACE(cycle);
         EditorWindow editor(plugin->instance());
         ASSERT_TRUE(editor.hasEditor());
-        editor.setFocusOnShow(false); // no typing here
         ASSERT_TRUE(editor.waitUntilShown());
         // Every tenth cycle the editor is used: a drag across the oscillator strips.
         if (cycle % 10 == 0)

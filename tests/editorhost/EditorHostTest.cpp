@@ -74,6 +74,50 @@ TEST_F(EditorHostTest, TheEditorOpensAtTheSavedScaleInAWindowOfItsSize)
     }
 }
 
+TEST_F(EditorHostTest, TheHostsScaleFactorNeverTakesTheWindowOffTheDisplay)
+{
+    // On the 2560 x 1600 display the window must fit with 60 px for the host's frame.
+    struct Case
+    {
+        const char* stored;
+        float host;
+        float inUse; // the largest allowed scale up to the stored one that fits
+    };
+    const Case cases[] = {{"1.50", 1.5f, 1.0f}, {"1.25", 1.5f, 1.0f}, {"0.90", 1.5f, 0.9f},
+                          {"1.50", 1.25f, 1.25f}, {"1.00", 2.0f, 0.9f}, {"1.50", 4.0f, 0.6f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.stored) + " x " + juce::String(c.host));
+        writeScale(c.stored);
+        EditorWindow window(plugin->instance());
+        ASSERT_TRUE(window.waitUntilShown());
+        window.setHostScaleFactor(c.host);
+
+        const auto size = window.editorSize();
+        EXPECT_NEAR(size.getWidth(), 1280.0f * c.inUse * c.host, 2.0f);
+        EXPECT_NEAR(size.getHeight(), 844.0f * c.inUse * c.host, 2.0f);
+        const auto x = window.xGeometry();
+        EXPECT_EQ(x.getWidth(), size.getWidth());
+        EXPECT_EQ(x.getHeight(), size.getHeight());
+        EXPECT_NEAR(window.scale(), c.inUse * c.host, 0.01f);
+    }
+
+    // At the host's 150 % the user's 150 % gives 100 %; the box is on the display and still
+    // works: "90 %" is one item up.
+    writeScale("1.50");
+    EditorWindow window(plugin->instance());
+    ASSERT_TRUE(window.waitUntilShown());
+    window.setHostScaleFactor(1.5f);
+    ASSERT_TRUE(window.capturePng(editorShot("editor-host150-user150")));
+    ASSERT_TRUE(window.click({1218.0f, 62.0f}));
+    vf::harness::pumpMessages(1000);
+    ASSERT_TRUE(window.key("Up"));
+    ASSERT_TRUE(window.key("Return"));
+    EXPECT_TRUE(vf::harness::pumpMessagesUntil([&] { return window.editorSize().getWidth() == 1728; }, 10000))
+        << window.editorSize().toString();
+    EXPECT_EQ(home.folder().getChildFile(".config/VIREN FLUX/ui.settings").loadFileAsString(), "0.90");
+}
+
 TEST_F(EditorHostTest, TwentyOpenAndCloseCyclesWhileNotesRenderAndTheHostAutomates)
 {
     writeScale("0.80");

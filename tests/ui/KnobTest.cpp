@@ -71,6 +71,53 @@ TEST_F(KnobTest, DragSendsOneGestureAroundItsValues)
     EXPECT_GT(plain("osca_level"), 70.0f);
 }
 
+TEST_F(KnobTest, AGestureBeginsOnlyWhenTheValueIsAboutToChange)
+{
+    struct Case
+    {
+        const char* what;
+        bool right;
+        juce::ModifierKeys mods;
+    };
+    const Case clicks[] = {{"click", false, {}},
+                           {"right click", true, {}},
+                           {"ctrl click", false, juce::ModifierKeys::ctrlModifier},
+                           {"alt click", false, juce::ModifierKeys::altModifier},
+                           {"shift click", false, juce::ModifierKeys::shiftModifier}};
+    const auto c = host.centreOf("knob-level");
+    for (const auto& k : clicks)
+    {
+        SCOPED_TRACE(k.what);
+        ParameterLog log(param("osca_level"));
+        if (k.right)
+            host.rightClick(c, k.mods);
+        else
+            host.click(c, k.mods);
+        host.pump(400); // apart from the next click: no double click
+        EXPECT_EQ(log.events, "");
+    }
+
+    // A right-button drag is no edit either; drags with ctrl or alt (the fine mode) still are.
+    {
+        ParameterLog log(param("osca_level"));
+        host.press(c, {}, juce::ModifierKeys::rightButtonModifier);
+        host.dragTo(c.translated(0.0f, -40.0f));
+        host.release(c.translated(0.0f, -40.0f));
+        EXPECT_EQ(log.events, "");
+    }
+    for (const auto mods : {juce::ModifierKeys::ctrlModifier, juce::ModifierKeys::altModifier})
+    {
+        ParameterLog log(param("osca_level"));
+        const float before = plain("osca_level");
+        host.drag(c, c.translated(0.0f, -60.0f), 12, mods);
+        ASSERT_GE(log.events.size(), 3u) << log.events;
+        EXPECT_EQ(log.events.front(), 'B');
+        EXPECT_EQ(log.events.back(), 'E');
+        EXPECT_EQ(std::count(log.events.begin(), log.events.end(), 'B'), 1) << log.events;
+        EXPECT_NE(plain("osca_level"), before);
+    }
+}
+
 TEST_F(KnobTest, DoubleClickOpensTheRawValueEditorOverTheKnob)
 {
     level->setValue(42.04, juce::sendNotificationSync);

@@ -149,6 +149,37 @@ TEST_F(ModListViewTest, OnTogglesTheRowOnceAndRecoloursItsBar)
     EXPECT_TRUE(host.processor().extraState.mod[3].on);
 }
 
+TEST_F(ModListViewTest, OnAndBiAreDrawnAsTheOtherSmallSwitches)
+{
+    // Their labels take the switches' colours (bright while on, grey while off), never the stock
+    // text button's blue.
+    auto& view = showList();
+    auto& row = view.editor(0);
+    const auto count = [&](const juce::Image& shot, const juce::Component& c, juce::Colour colour)
+    {
+        int n = 0;
+        const auto r = host.boundsOf(c);
+        for (float y = r.getY() + 1.0f; y < r.getBottom() - 1.0f; y += 1.0f)
+            for (float x = r.getX() + 1.0f; x < r.getRight() - 1.0f; x += 1.0f)
+                n += vf::test::coloursMatch(host.colourAt(shot, {x, y}), colour, 6) ? 1 : 0;
+        return n;
+    };
+    for (const bool on : {false, true})
+    {
+        SCOPED_TRACE(on ? "on" : "off");
+        row.onButton.setToggleState(on, juce::dontSendNotification);
+        row.bipolarButton.setToggleState(on, juce::dontSendNotification);
+        const auto shot = host.snapshot();
+        for (const juce::Component* c : {static_cast<juce::Component*>(&row.onButton),
+                                         static_cast<juce::Component*>(&row.bipolarButton)})
+        {
+            EXPECT_GT(count(shot, *c, on ? juce::Colour(0xfff0f0f0) : juce::Colour(0xffd4dae1)), 0);
+            EXPECT_EQ(count(shot, *c, juce::Colour(0xff378add)), 0);
+        }
+    }
+    host.savePng("kit", "mod-list-switches");
+}
+
 TEST_F(ModListViewTest, UnknownSourceIsWrittenBackEmpty)
 {
     auto& processor = host.processor();

@@ -1,4 +1,5 @@
 #include "PresetBrowserFixture.h"
+#include "ui/kit/DrawableText.h"
 
 // The preset browser: geometry, hits, filtering, loading, closing, scrolling, polling, tags and
 // the Save-to box, driven by real clicks, keys and wheel turns.
@@ -259,4 +260,102 @@ TEST_F(PresetBrowserTest, ChooserResultsAndExportProposal)
     browser.importChosen(exported);
     EXPECT_EQ(bank->getNumPresets(), before + 1);
     EXPECT_EQ(browser.lastCount, before + 1);
+}
+
+TEST_F(PresetBrowserTest, TheChoosersTitlesHaveGlyphsInTheDialogsFont)
+{
+    // The file dialog draws its title in the default font (no glyph fallback): every character
+    // of it must be there, in either language.
+    makeStandardBank();
+    showBrowser();
+    for (const char* button : {"browser-import", "browser-export"})
+    {
+        SCOPED_TRACE(button);
+        host.click(button);
+        juce::FileChooserDialogBox* dialog = nullptr;
+        host.pumpUntil([&] {
+            for (int i = 0; i < juce::Desktop::getInstance().getNumComponents() && dialog == nullptr; ++i)
+                dialog = dynamic_cast<juce::FileChooserDialogBox*>(juce::Desktop::getInstance().getComponent(i));
+            return dialog != nullptr;
+        }, 5000);
+        ASSERT_NE(dialog, nullptr);
+        const auto title = dialog->getName();
+        EXPECT_TRUE(title.isNotEmpty());
+        // A character the font lacks is drawn as its empty box, the outline of a private-use one.
+        auto typeface = juce::Font(14.0f).getTypefacePtr();
+        const auto outline = [&](juce::juce_wchar c)
+        {
+            juce::Path path;
+            typeface->getOutlineForGlyph((int) c, path);
+            return path.toString();
+        };
+        const auto box = outline(0xe000);
+        for (auto p = title.getCharPointer(); !p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+            EXPECT_TRUE(c == ' ' || outline(c) != box) << title << " lacks U+" << juce::String::toHexString((int) c);
+        }
+        dialog->exitModalState(0);
+        host.pump(100);
+    }
+}
+
+TEST(DrawableText, ControlAndBidiCharactersGoAndLengthIsBounded)
+{
+    struct Case
+    {
+        const char* text; // UTF-8
+        int maxChars;
+        const char* drawn;
+    };
+    const Case cases[] = {
+        {"Warm Pad", 200, "Warm Pad"},
+        {"abc\xe2\x80\xae" "def", 200, "abcdef"},                     // right-to-left override
+        {"\xe2\x80\xaa" "a\xe2\x80\xac\xe2\x81\xa6" "b\xe2\x81\xa9\xe2\x80\x8f", 200, "ab"}, // embedding, isolate, mark
+        {"line one\nline\ttwo\r", 200, "line one line two "},
+        {"a\xc2\x85" "b\x7f" "c", 200, "abc"},                      // C1 control and DEL
+        {"\xe6\x9a\x96\xe3\x81\x8b\xe3\x81\x84", 200, "\xe6\x9a\x96\xe3\x81\x8b\xe3\x81\x84"}, // Japanese stays
+        {"abcdef", 4, "abcd"},
+        {"\xe2\x80\xae" "abcdef", 4, "abcd"}, // dropped marks do not count
+        {"", 10, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(vf::ui::drawableText(juce::String(juce::CharPointer_UTF8(c.text)), c.maxChars),
+                  juce::String(juce::CharPointer_UTF8(c.drawn)))
+            << c.text;
+
+    const auto huge = juce::String::repeatedString("description ", 1400000); // about 16 MB
+    EXPECT_EQ(vf::ui::drawableText(huge, vf::ui::maxDrawnDescriptionChars).length(), vf::ui::maxDrawnDescriptionChars);
+}
+
+TEST_F(PresetBrowserTest, AVeryLongCategoryStaysInItsTagRoomAndTheCellsClip)
+{
+    auto longDescription = record("Described", "PAD");
+    longDescription.description = juce::String::repeatedString("very long text ", 200000);
+    makeBank({record("INIT"), record("Huge Tag", juce::String::repeatedString("X", 1 << 20)), longDescription});
+    auto& browser = showBrowser();
+    ASSERT_EQ(visibleNames(browser), (std::vector<juce::String>{"INIT", "Described", "Huge Tag"}));
+    bank->loadPreset(indexOf("Described")); // its description shows in the bottom bar
+    host.pump(150);
+
+    // Between the short name and the tag's room nothing is drawn: a tag drawn over the whole
+    // cell would fill it.
+    const auto shot = host.snapshot();
+    const auto cell = browser.getCellBounds(2);
+    const int tagRoom = 96, nameWidth = cell.getWidth() + 6 - 26 - tagRoom;
+    const auto alike = [](juce::Colour a, juce::Colour b) {
+        return std::abs(a.getRed() - b.getRed()) + std::abs(a.getGreen() - b.getGreen()) + std::abs(a.getBlue() - b.getBlue()) < 24;
+    };
+    const juce::Colour tag{0xffa3adb9};
+    int tagPixels = 0, strayPixels = 0;
+    for (int y = cell.getY(); y < cell.getBottom(); ++y)
+    {
+        for (int x = cell.getX() + 110; x < cell.getX() + 10 + nameWidth; ++x)
+            strayPixels += alike(host.colourAt(shot, {(float) x, (float) y}), juce::Colour(0xff10161d)) ? 0 : 1;
+        for (int x = cell.getX() + 10 + nameWidth; x < cell.getRight(); ++x)
+            tagPixels += alike(host.colourAt(shot, {(float) x, (float) y}), tag) ? 1 : 0;
+    }
+    EXPECT_EQ(strayPixels, 0);
+    EXPECT_GT(tagPixels, 0) << "the tag is drawn, cut, in its room";
+    host.savePng("presets", "browser-long-texts");
 }

@@ -222,7 +222,7 @@ EditorWindow::EditorWindow(juce::AudioPluginInstance& i) : instance(i), frame(st
         panelScale = (float) editor->getWidth() / 1280.0f;
     }
     frame->setTopLeftPosition(0, 0);
-    frame->addToDesktop(juce::ComponentPeer::windowIsTemporary);
+    frame->addToDesktop(0);
     frame->setVisible(true);
     frame->toFront(true);
 }
@@ -283,45 +283,39 @@ bool EditorWindow::waitUntilShown(int timeoutMs)
     };
     if (!pumpMessagesUntil(viewable, left()))
         return false;
+    // The window manager takes the window into a frame of its own before it passes clicks on.
+    pumpMessagesUntil(
+        [&]
+        {
+            juce::String tree;
+            if (!runPumping({"xwininfo", "-tree", "-id", juce::String(nativeWindow())}, 5000, &tree))
+                return false;
+            for (const auto& line : juce::StringArray::fromLines(tree))
+                if (line.trim().startsWith("Parent window id:"))
+                    return !line.contains("(the root window)");
+            return false;
+        },
+        juce::jmin(1000, left()));
     // The plug-in's view maps and paints on the following turns of the loop.
     pumpMessages(juce::jmin(200, left()));
-    if (focusOnShow)
-        focusEmbeddedView();
     return true;
 }
 
-void EditorWindow::focusEmbeddedView()
+void EditorWindow::setHostScaleFactor(float factor)
 {
-    // The hosting side of the view (JUCE's X embedding component) wants the keyboard focus. While
-    // it lacks it, the host's window hands the X input focus to a key proxy window of its own
-    // each time the window manager activates the window (each click, with openbox), taking it
-    // away from the plug-in's window: keys then miss the view, and a text box the plug-in had
-    // focused loses its focus. With it, the host hands the focus to the plug-in's window, as a
-    // host that embeds a view does.
-    std::function<juce::Component*(juce::Component&)> firstFocusable = [&](juce::Component& c) -> juce::Component*
+    if (editor == nullptr)
+        return;
+    editor->setScaleFactor(factor);
+    auto last = editor->getLocalBounds();
+    pumpMessagesUntil([&]
     {
-        for (auto* child : c.getChildren())
-        {
-            if (child->getWantsKeyboardFocus())
-                return child;
-            if (auto* inner = firstFocusable(*child))
-                return inner;
-        }
-        return nullptr;
-    };
-    if (editor != nullptr)
-        if (auto* view = firstFocusable(*editor))
-            view->grabKeyboardFocus();
-    pumpMessages(20);
-
-    // Then the plug-in's window gets the focus once, and handles its focus-in, before any input:
-    // a JUCE window that takes the focus itself while it believes it has none (a text box
-    // focused on a click) has its focused component put back to an older one by the focus-in
-    // that follows, and keys then go there.
-    const auto view = deepestWindowAt({(float) editor->getWidth() * 0.5f / panelScale, (float) editor->getHeight() * 0.5f / panelScale});
-    if (view != 0 && view != nativeWindow())
-        runPumping({"xdotool", "windowfocus", "--sync", juce::String(view)}, 5000);
-    pumpMessages(100);
+        const auto now = editor->getLocalBounds();
+        const bool settled = now == last && frame->getLocalBounds() == now;
+        last = now;
+        pumpMessages(100);
+        return settled;
+    }, 5000);
+    panelScale = (float) editor->getWidth() / 1280.0f;
 }
 
 //==============================================================================

@@ -123,12 +123,10 @@ private:
 
 /** The instance's editor in a top-level window at the screen's top left; closing (destroying)
     the window destroys the editor, as a host does when the user closes it.
-    The window is not managed by the window manager (override-redirect): a managed window is
-    focused again by the manager on every click, and each of those focus changes reaches the
-    plug-in's embedded JUCE window late, after a click has already focused one of its text boxes;
-    the plug-in's JUCE then puts its keyboard focus back on the component it had before, and typed
-    keys miss the box. Unmanaged, the X input focus moves only when the plug-in moves it, and keys
-    typed through the X server reach the focused box every time. */
+    The window is managed by the window manager, as a host's plug-in window is: the manager
+    activates it on clicks and moves the X input focus between it and the plug-in's embedded
+    window as it does in a host, and the plug-in has to keep its keyboard focus where the user
+    clicked by itself. */
 class EditorWindow
 {
 public:
@@ -141,20 +139,18 @@ public:
     /** The editor's size as the host sees it (the plug-in view's size). */
     juce::Rectangle<int> editorSize() const;
 
-    /** Pumps until the window is mapped and the view has its size, then gives the view the
-        keyboard focus (unless focusOnShow is false); false after timeoutMs. */
+    /** Pumps until the window is mapped and the view has its size; false after timeoutMs. Like a
+        host, it gives the view no keyboard focus of its own: the plug-in takes it on a click. */
     bool waitUntilShown(int timeoutMs = 5000);
-    /** Whether waitUntilShown focuses the view (true by default; a test that only opens and
-        closes the editor can spare the time). */
-    void setFocusOnShow(bool focus) noexcept { focusOnShow = focus; }
-
-    /** Gives the host's side of the embedded view the keyboard focus, so that the host passes the
-        X input focus on to the plug-in's window (waitUntilShown does this). */
-    void focusEmbeddedView();
 
     /** The window's X id, and its geometry as the X server reports it (xwininfo). */
     unsigned long nativeWindow() const;
     juce::Rectangle<int> xGeometry() const;
+
+    /** Hands the plug-in's view the host's own scale factor (its interface scale), as a VST3 host
+        does through the view's content scale support; pumps until the view's size settles and
+        takes the panel's scale from it again. */
+    void setHostScaleFactor(float factor);
 
     /** The panel's scale in the window: panel coordinates are multiplied by it. By default the
         view's width over the panel's base width of 1280. */
@@ -199,6 +195,5 @@ private:
     std::unique_ptr<Frame> frame;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     float panelScale = 1.0f;
-    bool focusOnShow = true;
 };
 } // namespace vf::harness

@@ -7,6 +7,7 @@ ArpUndoStrip::ArpUndoStrip()
 {
     setComponentID("arp-undo-strip");
     undoButton.setComponentID("arp-undo");
+    undoButton.setWantsKeyboardFocus(false); // Return and Space belong to the fields
     undoButton.setButtonText(tr("\xe5\x85\x83\xe3\x81\xab\xe6\x88\xbb\xe3\x81\x99", "UNDO"));
     addAndMakeVisible(undoButton);
 }

@@ -8,6 +8,7 @@ namespace vf::ui
 TabButton::TabButton(const juce::String& text) : juce::Button(text)
 {
     setButtonText(text);
+    setWantsKeyboardFocus(false); // Return and Space belong to the field the user typed into
 }
 
 void TabButton::paintButton(juce::Graphics& g, bool over, bool down)

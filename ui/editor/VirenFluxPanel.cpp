@@ -255,8 +255,11 @@ void VirenFluxPanel::setUpScaleBox()
     addAndMakeVisible(uiScaleBox);
 }
 
-void VirenFluxPanel::showScale(float scale)
+void VirenFluxPanel::showScale(float scale, float largestFitting)
 {
+    const auto& scales = UiScaleSettings::instance().allowedScales;
+    for (size_t k = 0; k < scales.size(); ++k)
+        uiScaleBox.setItemEnabled((int) k + 1, scales[k] <= largestFitting);
     uiScaleBox.setSelectedId(UiScaleSettings::instance().scaleMenuId(scale), juce::dontSendNotification);
 }
 

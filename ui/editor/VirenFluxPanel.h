@@ -53,8 +53,9 @@ public:
     std::function<void(float)> onScaleChange;
     juce::ComboBox uiScaleBox;
 
-    /** Shows the editor's current scale in the scale box without notifying. */
-    void showScale(float scale);
+    /** Shows the editor's current scale in the scale box without notifying; the scales above
+        largestFitting (whose window would not fit the display) are offered disabled. */
+    void showScale(float scale, float largestFitting);
 
     void paint(juce::Graphics& g) override;
     void resized() override;

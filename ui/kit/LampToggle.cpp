@@ -4,6 +4,7 @@ namespace vf::ui
 {
 LampToggle::LampToggle() : juce::ToggleButton(juce::String())
 {
+    setWantsKeyboardFocus(false); // Return and Space belong to the field the user typed into
 }
 
 void LampToggle::paintButton(juce::Graphics& g, bool highlighted, bool /*down*/)

@@ -1,5 +1,6 @@
 #include "ui/kit/ModListView.h"
 
+#include "ui/kit/ButtonLabel.h"
 #include "ui/kit/ModDestinationMenu.h"
 #include "ui/kit/OmbrivaleTheme.h"
 
@@ -21,6 +22,12 @@ juce::String nameOfItem(const juce::StringArray& names, int itemId)
     return itemId >= 2 ? names[itemId - 2] : juce::String();
 }
 } // namespace
+
+void ModListView::SwitchLook::drawButtonBackground(juce::Graphics& g, juce::Button& button, const juce::Colour&,
+                                                   bool over, bool down)
+{
+    paintLabelledButton(g, button, button.getToggleState(), OmbrivaleTheme::violet, over, down, button.getButtonText());
+}
 
 ModListView::ModListView(juce::AudioProcessorValueTreeState& t, ExtraState& e, juce::StringArray sources,
                          juce::StringArray destinations) :
@@ -61,6 +68,10 @@ void ModListView::buildEditor(int k)
     ed.bipolarButton.setButtonText("BI");
     ed.bipolarButton.setClickingTogglesState(true);
     ed.onButton.setButtonText("ON");
+    ed.bipolarButton.setWantsKeyboardFocus(false); // Return and Space belong to the fields
+    ed.onButton.setWantsKeyboardFocus(false);
+    ed.bipolarButton.setLookAndFeel(&switchLook);
+    ed.onButton.setLookAndFeel(&switchLook);
     ed.onButton.setClickingTogglesState(true);
     ed.onButton.setComponentID("mod-on-" + juce::String(k + 1)); // names the position, not the row
 

@@ -61,6 +61,17 @@ private:
     ExtraState& extra;
     const juce::StringArray sourceNames;
     const juce::StringArray destinationIds;
+    /** Draws the ON and BI switches as the editor's other small switches are drawn: a face lit
+        in violet while on and the theme's mono bold label (a plain text button would take the
+        stock proportional font). */
+    struct SwitchLook : juce::LookAndFeel_V4
+    {
+        void drawButtonBackground(juce::Graphics& g, juce::Button& button, const juce::Colour&, bool over,
+                                  bool down) override;
+        void drawButtonText(juce::Graphics&, juce::TextButton&, bool, bool) override {}
+    };
+
+    SwitchLook switchLook;                      // outlives the editors' switches
     std::array<RowEditor, visibleRows> editors; // each drops its attachment before its controls
     juce::ScrollBar scrollBar{true};
     int firstRow = 0;

@@ -134,8 +134,14 @@ juce::String OmbrivaleKnob::formatValue(double v) const
 void OmbrivaleKnob::mouseDown(const juce::MouseEvent& e)
 {
     gestureClaimed = gestureHooks.onMouseDown && gestureHooks.onMouseDown(e);
-    if (!gestureClaimed)
-        juce::Slider::mouseDown(e);
+    pendingPress.reset();
+    pressIgnored = false;
+    if (gestureClaimed)
+        return;
+    if (e.mods.isPopupMenu())
+        pressIgnored = true;
+    else
+        pendingPress.emplace(e);
 }
 
 void OmbrivaleKnob::mouseDrag(const juce::MouseEvent& e)
@@ -145,6 +151,16 @@ void OmbrivaleKnob::mouseDrag(const juce::MouseEvent& e)
         if (gestureHooks.onMouseDrag)
             gestureHooks.onMouseDrag(e);
         return;
+    }
+    if (pressIgnored)
+        return;
+    if (pendingPress.has_value())
+    {
+        if (e.getDistanceFromDragStart() == 0)
+            return;
+        const auto press = *pendingPress;
+        pendingPress.reset();
+        juce::Slider::mouseDown(press);
     }
     juce::Slider::mouseDrag(e);
 }
@@ -158,7 +174,11 @@ void OmbrivaleKnob::mouseUp(const juce::MouseEvent& e)
             gestureHooks.onMouseUp(e);
         return;
     }
-    juce::Slider::mouseUp(e);
+    const bool clickOnly = pressIgnored || pendingPress.has_value();
+    pressIgnored = false;
+    pendingPress.reset();
+    if (!clickOnly)
+        juce::Slider::mouseUp(e);
 }
 
 void OmbrivaleKnob::mouseDoubleClick(const juce::MouseEvent&)
@@ -188,7 +208,8 @@ void OmbrivaleKnob::openValueEditor()
     ed.setBounds(getX() + getWidth() / 2 - w / 2, getY() + getHeight() / 2 - 10, w, 20);
     getParentComponent()->addAndMakeVisible(ed);
     ed.toFront(false);
-    ed.grabKeyboardFocus();
+    valueEditorFocus = std::make_unique<vf::ui::TextFieldFocus>(ed);
+    valueEditorFocus->take();
     // selectAll before focus can be undone by the focus gain: select again now it is focused.
     ed.selectAll();
 
@@ -198,7 +219,13 @@ void OmbrivaleKnob::openValueEditor()
 
     juce::Component::SafePointer<OmbrivaleKnob> self(this);
     ed.onReturnKey = [self] { if (self != nullptr) self->closeValueEditor(true); };
-    ed.onFocusLost = [self] { if (self != nullptr) self->closeValueEditor(true); };
+    // The host taking the window's focus for a moment (its window manager activating it on the
+    // double click) is no leaving of the editor: only a focus that moves within the plug-in is.
+    ed.onFocusLost = [self]
+    {
+        if (self != nullptr && !vf::ui::TextFieldFocus::focusLeftTheWindow())
+            self->closeValueEditor(true);
+    };
     ed.onEscapeKey = [self] { if (self != nullptr) self->closeValueEditor(false); };
 }
 
@@ -210,6 +237,7 @@ std::unique_ptr<juce::TextEditor> OmbrivaleKnob::detachValueEditor()
     juce::Desktop::getInstance().removeGlobalMouseListener(&clickListener);
     clickListener.knob = nullptr;
     clickListener.editor = nullptr;
+    valueEditorFocus.reset();
 
     auto ed = std::move(valueEditor);
     if (ed != nullptr)

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "ui/kit/TextFieldFocus.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 /** The behaviour every rotary control shares: the accent colour by kind, the value text by unit
     kind or by a formatter, an inline value editor opened by a double-click, and gesture hooks
@@ -67,8 +70,13 @@ private:
 
     std::function<juce::String(double)> textFormatter;
     bool gestureClaimed = false;
+    // The slider begins the host's change gesture on its press: a press reaches it only with the
+    // first drag that moves the mouse, so a click that changes nothing sends no gesture.
+    std::optional<juce::MouseEvent> pendingPress;
+    bool pressIgnored = false; // a right-button press: the owner's menu, never a value change
     bool valueEditorOpen = false;
     std::unique_ptr<juce::TextEditor> valueEditor;
+    std::unique_ptr<vf::ui::TextFieldFocus> valueEditorFocus; // keeps the focus on the open editor
     GlobalClickListener clickListener;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(OmbrivaleKnob)

@@ -7,6 +7,7 @@ OmbrivaleLedButton::OmbrivaleLedButton(const juce::String& buttonName, const juc
                                        const juce::String& subText_)
     : juce::Button(buttonName), text(text_), subText(subText_)
 {
+    setWantsKeyboardFocus(false); // Return and Space belong to the field the user typed into
 }
 
 void OmbrivaleLedButton::setLedColour(juce::Colour colour)

@@ -8,6 +8,7 @@ OmbrivaleSelectButton::OmbrivaleSelectButton(const juce::String& buttonName, con
                                              const juce::String& subText_)
     : juce::Button(buttonName), text(text_), subText(subText_)
 {
+    setWantsKeyboardFocus(false); // Return and Space belong to the field the user typed into
 }
 
 void OmbrivaleSelectButton::setAccentColour(juce::Colour colour)

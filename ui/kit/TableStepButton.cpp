@@ -5,7 +5,10 @@
 
 namespace vf::ui
 {
-TableStepButton::TableStepButton(const juce::String& name, bool nextTable) : juce::Button(name), next(nextTable) {}
+TableStepButton::TableStepButton(const juce::String& name, bool nextTable) : juce::Button(name), next(nextTable)
+{
+    setWantsKeyboardFocus(false); // Return and Space belong to the field the user typed into
+}
 
 void TableStepButton::paintButton(juce::Graphics& g, bool mouseOver, bool buttonDown)
 {

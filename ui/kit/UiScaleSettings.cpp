@@ -70,12 +70,19 @@ float UiScaleSettings::loadScaleFrom(const juce::File& settingsFile,
     if (!mainUserArea.has_value())
         return nearestScale(1.0f);
 
+    return largestFittingScale(allowedScales.back(), 1.0f, *mainUserArea);
+}
+
+bool UiScaleSettings::fits(float s, float hostFactor, juce::Rectangle<int> userArea) const
+{
+    return (float) baseWidth * s * hostFactor <= (float) userArea.getWidth() &&
+           (float) baseHeight * s * hostFactor + (float) extraHeight <= (float) userArea.getHeight();
+}
+
+float UiScaleSettings::largestFittingScale(float limit, float hostFactor, juce::Rectangle<int> userArea) const
+{
     for (auto it = allowedScales.rbegin(); it != allowedScales.rend(); ++it)
-    {
-        const float s = *it;
-        if ((float) baseWidth * s <= (float) mainUserArea->getWidth() &&
-            (float) baseHeight * s + (float) extraHeight <= (float) mainUserArea->getHeight())
-            return s;
-    }
+        if (*it <= limit && fits(*it, hostFactor, userArea))
+            return *it;
     return allowedScales.front();
 }

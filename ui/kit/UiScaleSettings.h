@@ -29,6 +29,13 @@ public:
     float loadScaleFrom(const juce::File& settingsFile, std::optional<juce::Rectangle<int>> mainUserArea) const;
     void saveScaleTo(const juce::File& settingsFile, float value) const;
 
+    /** Whether the window at scale s, with the host's own factor on top, fits a display's user
+        area (its height with room for the host window's frame). */
+    bool fits(float s, float hostFactor, juce::Rectangle<int> userArea) const;
+    /** The largest allowed scale up to limit whose window fits the user area at the host's
+        factor; the smallest allowed scale when none does. */
+    float largestFittingScale(float limit, float hostFactor, juce::Rectangle<int> userArea) const;
+
 private:
     UiScaleSettings() = default;
 };
