@@ -119,7 +119,22 @@ public:
     vf::platform::RandomBytesSource nonceSource = vf::platform::systemRandomBytes;
 
 private:
-    bool keepsArpSettings(const PresetEntry& entry) const;
+    // What the modified test reads of the current entry, read once per entry (entries change only
+    // in rescan), and its last answer on the extra state, kept while the current extra text stays
+    // the same: the preset bar asks on every tick, and an entry may carry a large extra state.
+    struct ModifiedCheck
+    {
+        int index = -1; // the entry read; -1: none
+        ExtraState storedExtra;
+        bool storedArpOrSeq = false;
+        bool compared = false; // the fields below hold an answer
+        juce::String currentExtra;
+        bool stepsIncluded = false;
+        bool extraDiffers = false;
+    };
+
+    ModifiedCheck& modifiedCheckFor(int index);
+    bool keepsArpSettings(const PresetEntry& entry, bool arpOrSeqContent) const;
     ParamValueMap currentArpSeqValues() const;
     juce::String currentExtraXml() const;
     juce::File saveTarget(const juce::String& name) const;
@@ -131,4 +146,5 @@ private:
     const std::vector<std::uint8_t> factoryPack;
     std::vector<PresetEntry> entries;
     int numFactory = 0;
+    ModifiedCheck modifiedCheck;
 };
