@@ -49,7 +49,8 @@ public:
         system names no such folder (then there are no user presets and nothing is written). */
     static juce::File getUserPresetFolder();
     /** A file name for a preset name: trimmed, without characters a file name cannot hold and
-        without leading "~" (which would name a home folder); "Preset" when nothing is left. */
+        without leading "~" (which would name a home folder), cut to 128 bytes of UTF-8 between
+        characters; "Preset" when nothing is left. */
     static juce::String presetFileBaseName(const juce::String& name);
     static bool isArpOrSeqParameterId(const juce::String& id);
     /** Whether a record carries arpeggiator or sequencer settings of its own. */

@@ -1,5 +1,5 @@
 // What the bank meets on disk besides its own files: special files and links in the user folder,
-// files and payloads that unpack far beyond any preset.
+// files and payloads that unpack far beyond any preset, and names longer than a file name may be.
 
 #include "core/StateBlob.h"
 #include "presets/BankTestFixture.h"
@@ -81,5 +81,40 @@ TEST_F(BankTest, UserScanSkipsWhatIsNoSmallRegularPresetFile)
     for (const auto& oddity : oddities)
         EXPECT_TRUE(oddity.listed || !bank->importFromFile(folder.getChildFile(oddity.fileName))) << oddity.fileName;
     EXPECT_EQ(bank->getNumPresets(), 4);
+}
+
+TEST_F(BankTest, LongNamesSaveWholeUnderFileNamesEveryFileSystemTakes)
+{
+    makeBank({record("INIT")});
+    const auto repeated = [](const char* utf8, int times)
+    { return juce::String::repeatedString(juce::String(juce::CharPointer_UTF8(utf8)), times); };
+    const juce::String names[] = {
+        repeated("\xC3\xA9", 120),             // Latin with accents, two bytes each
+        repeated("\xE9\x9F\xB3", 80),          // Japanese, three bytes each
+        repeated("\xF0\x9F\x8E\xB9", 70),      // emoji, four bytes each
+        repeated("e\xCC\x81", 90),             // letters with combining accents
+        juce::String::repeatedString("a", 300) // plain letters
+    };
+    for (const auto& name : names)
+    {
+        setPlain("osca_pos", 12.5f);
+        ASSERT_TRUE(bank->saveUserPreset(name)) << name;
+        EXPECT_EQ(bank->getCurrentPresetName(), name);
+        const auto file = bank->getCurrentPresetRef().fromFirstOccurrenceOf("U:", false, false);
+        EXPECT_LE(file.getNumBytesAsUTF8(), 128u + 6u) << name;
+        EXPECT_TRUE(file.endsWith(".vflux"));
+        EXPECT_TRUE(name.startsWith(file.dropLastCharacters(6))) << "cut between characters: " << file;
+        EXPECT_EQ(presetNameIn(folder.getChildFile(file)), name);
+        EXPECT_FALSE(bank->isModified());
+
+        // The same name again replaces its file; a longer one sharing the cut keeps both.
+        ASSERT_TRUE(bank->saveUserPreset(name));
+        EXPECT_EQ(bank->getCurrentPresetRef(), "U:" + file);
+        ASSERT_TRUE(bank->saveUserPreset(name + "2"));
+        EXPECT_NE(bank->getCurrentPresetRef(), "U:" + file);
+        EXPECT_EQ(bank->getCurrentPresetName(), name + "2");
+        EXPECT_EQ(presetNameIn(folder.getChildFile(file)), name);
+    }
+    EXPECT_EQ(bank->getNumPresets(), 1 + 2 * (int) std::size(names));
 }
 } // namespace
