@@ -112,6 +112,9 @@ public:
     std::function<void()> onArpReplaced;                  // a load replaced a running pattern
     ApplyCallback applyPreset;
     ExtraStateGetter getExtraStateXml;
+    // The processor's live extra state. When set, the modified test compares it as it is instead
+    // of writing it to text and reading it back on every tick of the preset bar.
+    std::function<const ExtraState&()> currentExtraState;
     bool arpUndoPending = false;     // read by the panel's timer
     ParamValueMap replacedArpValues; // ARP/SEQ plain values before the last replacing load
     juce::String replacedExtraXml;   // the extra state before the last replacing load
@@ -121,17 +124,12 @@ public:
 
 private:
     // What the modified test reads of the current entry, read once per entry (entries change only
-    // in rescan), and its last answer on the extra state, kept while the current extra text stays
-    // the same: the preset bar asks on every tick, and an entry may carry a large extra state.
+    // in rescan): the preset bar asks on every tick, and an entry may carry a large extra state.
     struct ModifiedCheck
     {
         int index = -1; // the entry read; -1: none
         ExtraState storedExtra;
         bool storedArpOrSeq = false;
-        bool compared = false; // the fields below hold an answer
-        juce::String currentExtra;
-        bool stepsIncluded = false;
-        bool extraDiffers = false;
     };
 
     ModifiedCheck& modifiedCheckFor(int index);

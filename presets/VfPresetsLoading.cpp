@@ -186,18 +186,24 @@ bool VfPresets::isModified()
     if (modified || !getExtraStateXml)
         return modified;
 
-    const auto currentText = getExtraStateXml();
-    if (!check.compared || check.stepsIncluded != include || check.currentExtra != currentText)
+    auto& stored = check.storedExtra;
+    if (!currentExtraState)
     {
-        auto current = parseExtraStateXml(currentText);
+        auto current = parseExtraStateXml(getExtraStateXml());
         if (!include)
-            current.step = check.storedExtra.step;
-        check.extraDiffers = current != check.storedExtra;
-        check.currentExtra = currentText;
-        check.stepsIncluded = include;
-        check.compared = true;
+            current.step = stored.step;
+        return current != stored;
     }
-    return check.extraDiffers;
+
+    const auto& current = currentExtraState();
+    if (include)
+        return current != stored;
+    // The steps do not count: compare against the stored record holding the current steps.
+    const auto storedSteps = stored.step;
+    stored.step = current.step;
+    const bool differs = current != stored;
+    stored.step = storedSteps;
+    return differs;
 }
 
 bool VfPresets::undoArpReplacement()
