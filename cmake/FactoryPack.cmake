@@ -76,6 +76,7 @@ target_sources(vf_packseal PRIVATE
     "${CMAKE_SOURCE_DIR}/presets/PackKey.cpp"
     "${CMAKE_SOURCE_DIR}/presets/PresetDocument.cpp"
     "${CMAKE_SOURCE_DIR}/presets/PresetPackData.cpp"
+    "${CMAKE_SOURCE_DIR}/platform/RegularFile.cpp"
     "${CMAKE_SOURCE_DIR}/platform/SystemRandom.cpp")
 target_include_directories(vf_packseal PRIVATE "${CMAKE_SOURCE_DIR}" "${VF_GENERATED_DIR}")
 target_compile_definitions(vf_packseal PRIVATE JUCE_USE_CURL=0 JUCE_WEB_BROWSER=0)

@@ -25,13 +25,15 @@ bool isXmlNameChar(juce::juce_wchar c) noexcept
 // One pass over the tags, quoted attribute values skipped:
 // - an upper bound of the element nesting: opening tags count up, closing and empty-element tags
 //   down, so text can only look deeper than it parses;
+// - the number of elements and of each element's attributes, so that a small text cannot make the
+//   parser and every reader after it walk hundreds of thousands of nodes;
 // - every element and attribute name is an XML name. The framework's parser takes any run of
 //   letters, digits and "_-:." inside a tag as a name (a digit first, for one), which its element
 //   rejects only in a debug check; such a document is refused here instead. Declarations,
 //   comments and instructions ("<!", "<?") are skipped to their ">".
-bool tagsAreSound(const juce::String& text, int nestingLimit)
+bool tagsAreSound(const juce::String& text)
 {
-    int depth = 0;
+    int depth = 0, elements = 0, attributes = 0;
     bool inTag = false, inMarkup = false, inName = false;
     juce::juce_wchar quote = 0, previous = 0;
     auto nameContinues = [&inName](juce::juce_wchar c)
@@ -61,13 +63,16 @@ bool tagsAreSound(const juce::String& text, int nestingLimit)
                 inMarkup = true;
             else if (c == '/')
                 --depth;
-            else if (++depth > nestingLimit || !nameContinues(c))
+            else if (++depth > maxXmlNesting || ++elements > maxXmlElements || !nameContinues(c))
                 return false;
+            attributes = 0;
         }
         else if (inTag && (c == '"' || c == '\''))
         {
             quote = c;
             inName = false;
+            if (!inMarkup && ++attributes > maxXmlAttributes)
+                return false;
         }
         else if (c == '>')
         {
@@ -104,7 +109,7 @@ bool isValidUtf8(const char* text, int maxBytes = std::numeric_limits<int>::max(
 
 std::unique_ptr<juce::XmlElement> parseBoundedXml(const juce::String& text)
 {
-    if (!isValidUtf8(text.toRawUTF8()) || !tagsAreSound(text, maxXmlNesting) || !hasNoInstructions(text))
+    if (!isValidUtf8(text.toRawUTF8()) || !tagsAreSound(text) || !hasNoInstructions(text))
         return {};
     return juce::parseXML(text);
 }

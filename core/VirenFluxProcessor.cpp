@@ -48,6 +48,7 @@ VirenFluxProcessor::VirenFluxProcessor() :
     engine(parameters)
 {
     presets.editionTagHook = [this] { return wavetableMissingQuery(); };
+    presets.currentExtraState = [this]() -> const ExtraState& { return extraState; };
 
     for (size_t i = 0; i < arpParams.size(); ++i)
     {

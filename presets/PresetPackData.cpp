@@ -1,5 +1,6 @@
 #include "presets/PresetPackData.h"
 
+#include "platform/RegularFile.h"
 #include "presets/PackContainer.h"
 #include "presets/PackKey.h"
 #include "presets/PresetDocument.h"
@@ -12,6 +13,7 @@ namespace
 {
 constexpr int gzipLevel = 9;
 constexpr int writeBufferSize = 16384;
+constexpr int inflateChunkSize = 16384;
 
 std::vector<std::uint8_t> compressDocument(const juce::String& text)
 {
@@ -26,22 +28,33 @@ std::vector<std::uint8_t> compressDocument(const juce::String& text)
     return {bytes, bytes + compressed.getDataSize()};
 }
 
-// The text up to the first NUL, or to the end; empty when the payload is not gzip or its text is
-// not whole UTF-8 sequences (the framework's string reader steps over a broken sequence as if it
-// were whole).
+// The text up to the first NUL, or to the end; empty when the payload is not gzip, its text runs
+// past maxPresetDocumentBytes, or it is not whole UTF-8 sequences (the framework's string reader
+// steps over a broken sequence as if it were whole). Inflating stops at the NUL or the bound, so a
+// small payload that inflates without end costs no more than a full document.
 juce::String decompressDocument(const std::vector<std::uint8_t>& payload)
 {
     juce::MemoryInputStream raw(payload.data(), payload.size(), false);
     juce::GZIPDecompressorInputStream gzip(&raw, false, juce::GZIPDecompressorInputStream::gzipFormat);
-    juce::MemoryBlock bytes;
-    gzip.readIntoMemoryBlock(bytes);
+    std::vector<char> text;
+    char chunk[inflateChunkSize];
+    for (;;)
+    {
+        const int got = gzip.read(chunk, (int) sizeof(chunk));
+        if (got <= 0)
+            break;
+        const char* end = std::find(chunk, chunk + got, '\0');
+        text.insert(text.end(), static_cast<const char*>(chunk), end);
+        if (text.size() > maxPresetDocumentBytes)
+            return {};
+        if (end != chunk + got)
+            break;
+    }
 
-    const auto* text = static_cast<const char*>(bytes.getData());
-    const auto* end = text + bytes.getSize();
-    const auto length = (int) (std::find(text, end, '\0') - text);
-    if (length == 0 || !juce::CharPointer_UTF8::isValidString(text, length))
+    const auto length = (int) text.size();
+    if (length == 0 || !juce::CharPointer_UTF8::isValidString(text.data(), length))
         return {};
-    return juce::String::fromUTF8(text, length);
+    return juce::String::fromUTF8(text.data(), length);
 }
 } // namespace
 
@@ -102,9 +115,7 @@ bool writePresetFile(const juce::File& file, const std::vector<std::uint8_t>& by
 
 std::vector<std::uint8_t> readPresetFile(const juce::File& file)
 {
-    juce::MemoryBlock block;
-    if (file.getFullPathName().isEmpty() || !file.loadFileAsData(block))
-        return {};
-    const auto* bytes = static_cast<const std::uint8_t*>(block.getData());
-    return {bytes, bytes + block.getSize()};
+    std::vector<std::uint8_t> bytes;
+    vf::platform::readRegularFile(file, maxPresetFileBytes, bytes);
+    return bytes;
 }

@@ -37,6 +37,10 @@ std::vector<std::uint8_t> buildPackData(const PresetPack& pack,
 bool tryBuildPackData(const PresetPack& pack, std::vector<std::uint8_t>& bytesOut,
                       vf::platform::RandomBytesSource random = vf::platform::systemRandomBytes) noexcept;
 
+/** The longest document text read from a payload: far above a full preset (tens of kilobytes)
+    and the factory pack (about a hundred). */
+constexpr std::size_t maxPresetDocumentBytes = 4 << 20;
+
 /** Opens, decompresses and reads `size` bytes: a PresetReadResult. Only on presetRead is
     `packOut` replaced. */
 int parsePackData(const void* data, std::size_t size, PresetPack& packOut);
@@ -50,5 +54,9 @@ inline int parsePackData(const std::vector<std::uint8_t>& bytes, PresetPack& pac
     its folder when needed. False when anything failed; the old file is then unchanged. */
 bool writePresetFile(const juce::File& file, const std::vector<std::uint8_t>& bytes);
 
-/** The whole content of `file`; empty when it is no readable file or was read short. */
+/** The largest preset file read: far above any preset (a full one takes a few kilobytes). */
+constexpr std::size_t maxPresetFileBytes = 1 << 20;
+
+/** The whole content of `file`; empty when it is no regular file (a FIFO, a device, a folder or a
+    link to one of them), is larger than maxPresetFileBytes, or is unreadable or read short. */
 std::vector<std::uint8_t> readPresetFile(const juce::File& file);

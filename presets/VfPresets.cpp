@@ -74,6 +74,7 @@ juce::File VfPresets::getUserPresetFolder()
 void VfPresets::rescan()
 {
     entries.clear();
+    modifiedCheck = {};
 
     PresetPack pack;
     parsePackData(factoryPack, pack); // a damaged pack simply yields no records

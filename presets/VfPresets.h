@@ -49,7 +49,8 @@ public:
         system names no such folder (then there are no user presets and nothing is written). */
     static juce::File getUserPresetFolder();
     /** A file name for a preset name: trimmed, without characters a file name cannot hold and
-        without leading "~" (which would name a home folder); "Preset" when nothing is left. */
+        without leading "~" (which would name a home folder), cut to 128 bytes of UTF-8 between
+        characters; "Preset" when nothing is left. */
     static juce::String presetFileBaseName(const juce::String& name);
     static bool isArpOrSeqParameterId(const juce::String& id);
     /** Whether a record carries arpeggiator or sequencer settings of its own. */
@@ -111,6 +112,9 @@ public:
     std::function<void()> onArpReplaced;                  // a load replaced a running pattern
     ApplyCallback applyPreset;
     ExtraStateGetter getExtraStateXml;
+    // The processor's live extra state. When set, the modified test compares it as it is instead
+    // of writing it to text and reading it back on every tick of the preset bar.
+    std::function<const ExtraState&()> currentExtraState;
     bool arpUndoPending = false;     // read by the panel's timer
     ParamValueMap replacedArpValues; // ARP/SEQ plain values before the last replacing load
     juce::String replacedExtraXml;   // the extra state before the last replacing load
@@ -119,7 +123,17 @@ public:
     vf::platform::RandomBytesSource nonceSource = vf::platform::systemRandomBytes;
 
 private:
-    bool keepsArpSettings(const PresetEntry& entry) const;
+    // What the modified test reads of the current entry, read once per entry (entries change only
+    // in rescan): the preset bar asks on every tick, and an entry may carry a large extra state.
+    struct ModifiedCheck
+    {
+        int index = -1; // the entry read; -1: none
+        ExtraState storedExtra;
+        bool storedArpOrSeq = false;
+    };
+
+    ModifiedCheck& modifiedCheckFor(int index);
+    bool keepsArpSettings(const PresetEntry& entry, bool arpOrSeqContent) const;
     ParamValueMap currentArpSeqValues() const;
     juce::String currentExtraXml() const;
     juce::File saveTarget(const juce::String& name) const;
@@ -131,4 +145,5 @@ private:
     const std::vector<std::uint8_t> factoryPack;
     std::vector<PresetEntry> entries;
     int numFactory = 0;
+    ModifiedCheck modifiedCheck;
 };

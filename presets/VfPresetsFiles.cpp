@@ -8,6 +8,24 @@ namespace
 {
 const juce::String presetExtension{".vflux"};
 
+// The longest file name taken from a preset name, in UTF-8 bytes. File systems take 255 bytes (or
+// UTF-16 units) per name, and beside the ".vflux" the name must leave room for the suffix of the
+// temporary file a save writes first and for the number of a free name.
+constexpr int maxFileBaseBytes = 128;
+
+// The longest start of `text` that fits in maxBytes of UTF-8, cut between characters.
+juce::String leadingUtf8Bytes(const juce::String& text, int maxBytes)
+{
+    int bytes = 0, characters = 0;
+    for (auto p = text.getCharPointer(); !p.isEmpty(); ++characters)
+    {
+        bytes += (int) juce::CharPointer_UTF8::getBytesRequiredFor(p.getAndAdvance());
+        if (bytes > maxBytes)
+            return text.substring(0, characters);
+    }
+    return text;
+}
+
 bool holdsPresetNamed(const juce::File& file, const juce::String& name)
 {
     PresetPack pack;
@@ -18,8 +36,11 @@ bool holdsPresetNamed(const juce::File& file, const juce::String& name)
 
 juce::String VfPresets::presetFileBaseName(const juce::String& name)
 {
-    // A leading "~" would make the path name a home folder instead of a file in ours.
-    const auto base = juce::File::createLegalFileName(name.trim()).trimCharactersAtStart("~").trim();
+    // A leading "~" would make the path name a home folder instead of a file in ours. The name is
+    // cut by its bytes, not its characters: 120 accented letters would pass a cut by characters
+    // and make a file name no file system takes.
+    const auto legal = juce::File::createLegalFileName(name.trim()).trimCharactersAtStart("~").trim();
+    const auto base = leadingUtf8Bytes(legal, maxFileBaseBytes).trimEnd();
     return base.isEmpty() ? juce::String("Preset") : base;
 }
 

@@ -22,6 +22,14 @@ float plainValue(const juce::RangedAudioParameter& p)
 {
     return p.convertFrom0to1(p.getValue());
 }
+
+bool arpOrSeqContent(const ParamValueMap& params, const ExtraState& extra)
+{
+    for (const auto& [id, value] : params)
+        if (VfPresets::isArpOrSeqParameterId(id))
+            return true;
+    return !ExtraState::stepsEqual(extra.step, ExtraState().step);
+}
 } // namespace
 
 bool VfPresets::isArpOrSeqParameterId(const juce::String& id)
@@ -31,16 +39,26 @@ bool VfPresets::isArpOrSeqParameterId(const juce::String& id)
 
 bool VfPresets::hasArpOrSeqContent(const PresetRecord& record)
 {
-    for (const auto& [id, value] : record.params)
-        if (isArpOrSeqParameterId(id))
-            return true;
-    return !ExtraState::stepsEqual(parseExtraStateXml(record.extraXml).step, ExtraState().step);
+    return arpOrSeqContent(record.params, parseExtraStateXml(record.extraXml));
 }
 
-bool VfPresets::keepsArpSettings(const PresetEntry& entry) const
+bool VfPresets::keepsArpSettings(const PresetEntry& entry, bool arpOrSeq) const
 {
     // The first factory record always counts as carrying ARP/SEQ settings: it resets them.
-    return arpLock || (!hasArpOrSeqContent(entry) && entry.ref != "F:0");
+    return arpLock || (!arpOrSeq && entry.ref != "F:0");
+}
+
+VfPresets::ModifiedCheck& VfPresets::modifiedCheckFor(int index)
+{
+    if (modifiedCheck.index != index)
+    {
+        const auto& entry = entries[(size_t) index];
+        modifiedCheck = {};
+        modifiedCheck.index = index;
+        modifiedCheck.storedExtra = parseExtraStateXml(entry.extraXml);
+        modifiedCheck.storedArpOrSeq = arpOrSeqContent(entry.params, modifiedCheck.storedExtra);
+    }
+    return modifiedCheck;
 }
 
 ParamValueMap VfPresets::currentArpSeqValues() const
@@ -99,7 +117,7 @@ void VfPresets::loadPreset(int index)
         return;
 
     const PresetEntry entry = entries[(size_t) index]; // the callbacks below may rescan
-    const bool keep = keepsArpSettings(entry);
+    const bool keep = keepsArpSettings(entry, hasArpOrSeqContent(entry));
     const auto old = currentArpSeqValues();
     const auto currentExtra = currentExtraXml();
 
@@ -150,8 +168,9 @@ bool VfPresets::isModified()
         return false;
 
     const auto& entry = entries[(size_t) index];
+    auto& check = modifiedCheckFor(index);
     const auto values = buildParameterValues(entry);
-    const bool include = !keepsArpSettings(entry);
+    const bool include = !keepsArpSettings(entry, check.storedArpOrSeq);
 
     bool modified = false;
     forEachRangedParameter(parameters,
@@ -167,11 +186,24 @@ bool VfPresets::isModified()
     if (modified || !getExtraStateXml)
         return modified;
 
-    auto current = parseExtraStateXml(getExtraStateXml());
-    const auto stored = parseExtraStateXml(entry.extraXml);
-    if (!include)
-        current.step = stored.step;
-    return current != stored;
+    auto& stored = check.storedExtra;
+    if (!currentExtraState)
+    {
+        auto current = parseExtraStateXml(getExtraStateXml());
+        if (!include)
+            current.step = stored.step;
+        return current != stored;
+    }
+
+    const auto& current = currentExtraState();
+    if (include)
+        return current != stored;
+    // The steps do not count: compare against the stored record holding the current steps.
+    const auto storedSteps = stored.step;
+    stored.step = current.step;
+    const bool differs = current != stored;
+    stored.step = storedSteps;
+    return differs;
 }
 
 bool VfPresets::undoArpReplacement()

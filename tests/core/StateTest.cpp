@@ -1,4 +1,5 @@
 #include "core/ExtraStateXml.h"
+#include "core/StateBlob.h"
 #include "core/StateTestSupport.h"
 #include "core/VirenFluxProcessor.h"
 #include "support/TestEnvironment.h"
@@ -275,6 +276,10 @@ TEST_F(StateTest, RefusesBlocksItCannotRead)
         out.write(text.data(), text.size());
         return out.getMemoryBlock();
     };
+    juce::String manyAttributes = "<VIREN_FLUX arpLock=\"1\"";
+    for (int i = 0; i < maxXmlAttributes; ++i)
+        manyAttributes << " a" << i << "=\"\"";
+    manyAttributes << "/>";
     const std::pair<const char*, juce::MemoryBlock> cases[] = {
         {"empty", juce::MemoryBlock()},
         {"eight bytes", juce::MemoryBlock(good.getData(), 8)},
@@ -288,6 +293,10 @@ TEST_F(StateTest, RefusesBlocksItCannotRead)
         {"bare XML declaration", vf::test::stateBlob(header)},
         {"nested far deeper than any document of ours",
          vf::test::stateBlob("<VIREN_FLUX>" + juce::String::repeatedString("<a>", 100000) + "</VIREN_FLUX>")},
+        {"more elements than any state of ours holds",
+         vf::test::stateBlob("<VIREN_FLUX arpLock=\"1\">" + juce::String::repeatedString("<a/>", maxXmlElements) +
+                             "</VIREN_FLUX>")},
+        {"an element with more attributes than any of ours", vf::test::stateBlob(manyAttributes)},
         {"a stray continuation byte", rawBlob("<VIREN_FLUX arpLock=\"1\" vfPresetRef=\"\x80\"/>")},
         {"a sequence cut short by a quote", rawBlob("<VIREN_FLUX arpLock=\"1\" vfPresetRef=\"\xE2\x82\"/>")},
         {"no lead byte of UTF-8", rawBlob("<VIREN_FLUX arpLock=\"1\" vfPresetRef=\"\xF8\x88\x80\x80\x80\"/>")},

@@ -147,6 +147,18 @@ TEST_F(BankLoadingTest, ModifiedFollowsTheSoundAndTheLock)
         {"and steps then do not count either", [&] { processor.extraState.step[0].gate = 0; }, false},
         {"but other extra state does", [&] { processor.extraState.macroName[1] = "AIR"; }, true},
         {"reload under the lock", [&] { bank->loadPreset(indexOf("Arp Lead")); }, false},
+        {"a macro renamed", [&] { processor.extraState.macroName[2] = "BODY"; }, true},
+        {"and named back", [&] { processor.extraState.macroName[2] = ExtraState().macroName[2]; }, false},
+        {"a step edited under the lock",
+         [&]
+         {
+             setPlain("arp_rate", 5.0f);
+             processor.extraState.step = VfPresets::parseExtraStateXml(stepsXml(1)).step;
+             processor.extraState.step[3].deg += 2;
+         },
+         false},
+        {"counts once the lock is off, nothing else changed", [&] { bank->arpLock = false; }, true},
+        {"and not once it is put back", [&] { processor.extraState.step[3].deg -= 2; }, false},
         {"no current preset", [&] { bank->setCurrentPresetRef("none", ""); }, false},
     };
     for (const auto& s : steps)

@@ -64,6 +64,7 @@ protected:
             [this](const ParamValueMap& values, const juce::String& xml) { processor.applyPresetValues(values, xml); },
             [this] { return processor.extraStateAsXml(); }, std::move(userFolder),
             factory.empty() ? std::vector<std::uint8_t>() : packBytes(std::move(factory)));
+        bank->currentExtraState = [this]() -> const ExtraState& { return processor.extraState; };
         bank->onChange = [this] { ++changes; };
     }
 

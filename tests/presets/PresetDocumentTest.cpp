@@ -1,4 +1,5 @@
 #include "presets/PresetDocument.h"
+#include "core/StateBlob.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,19 @@ TEST(PresetDocument, RefusesTextTheParserCannotReadSafely)
     // which asserts on the invalid sequences these cases are about).
     auto text = [](const std::string& bytes)
     { return juce::String(juce::CharPointer_UTF8(bytes.data()), juce::CharPointer_UTF8(bytes.data() + bytes.size())); };
+    // A preset with this many empty elements under it, and one whose element carries this many attributes.
+    auto elements = [](int count)
+    {
+        return "<VFPack><VFPreset name=\"a\">" + juce::String::repeatedString("<x/>", count - 2).toStdString() +
+               "</VFPreset></VFPack>";
+    };
+    auto attributes = [](int count)
+    {
+        std::string preset = "<VFPack><VFPreset name=\"a\"";
+        for (int i = 1; i < count; ++i)
+            preset += " a" + std::to_string(i) + "=\"\"";
+        return preset + "/></VFPack>";
+    };
     const std::pair<std::string, bool> cases[] = {
         {"<VFPack><VFPreset name=\"Caf\xC3\xA9 \xE2\x86\x92\"/></VFPack>", true},
         {"<VFPack><VFPreset name=\"\x80\"/></VFPack>", false},
@@ -137,6 +151,10 @@ TEST(PresetDocument, RefusesTextTheParserCannotReadSafely)
              "</VFPreset></VFPack>",
          false},
         {"<?xml version=\"1.0\"?>\r\n<VFPack><VFPreset name=\"a\"/></VFPack>", true},
+        {elements(maxXmlElements), true},
+        {elements(maxXmlElements + 1), false},
+        {attributes(maxXmlAttributes), true},
+        {attributes(maxXmlAttributes + 1), false},
         {"<VFPack><VFPreset name=\"a\"><?p?>x</VFPreset></VFPack>", false}, // the parser would loop forever
         {"<VFPack><VFPreset name=\"a\" description=\"<?\"/></VFPack>", false},
         // Names: XML's rules, which the framework's parser does not apply (its element asserts).
