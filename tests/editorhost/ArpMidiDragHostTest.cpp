@@ -72,7 +72,6 @@ TEST_F(ArpMidiDragHostTest, DragFromTheButtonHandsTheHostTheSequencersPhrase)
     }
 
     EditorWindow window(plugin->instance());
-    window.setFocusOnShow(false);
     ASSERT_TRUE(window.waitUntilShown());
     ASSERT_TRUE(window.click(arpTab));
     vf::harness::pumpMessages(200);
