@@ -1,0 +1,15 @@
+# Sourced by the Windows scripts: wine_env TREE points Wine at a prefix inside the build tree (never
+# the user's ~/.wine) and quiets it; wine_run runs a Windows program there without a display.
+vf_wine64=""
+
+wine_env() {
+    export WINEPREFIX="$(cd "$1" && pwd)/wine"
+    export WINEDEBUG=-all
+    # No Mono or Gecko installers: nothing here needs .NET or a browser engine.
+    export WINEDLLOVERRIDES="mscoree,mshtml="
+    vf_wine64="$(command -v wine64 || echo /usr/lib/wine/wine64)"
+}
+
+wine_run() {
+    env -u DISPLAY -u WAYLAND_DISPLAY "$vf_wine64" "$@"
+}
