@@ -26,10 +26,9 @@ if(NOT JUCE_DIR)
     set(JUCE_DIR "${VF_JUCE_CONFIG_DIR}" CACHE PATH "Debian's JUCE CMake package")
 endif()
 
-# pkg-config sees the Windows libraries only.
-set(ENV{PKG_CONFIG_LIBDIR} "${VF_WINDOWS_DEPS}/lib/pkgconfig:/usr/${VF_MINGW_TRIPLE}/lib/pkgconfig")
-set(ENV{PKG_CONFIG_PATH} "")
-set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
+# pkg-config sees the Windows libraries only (read by the project before its pkg-config look-ups:
+# the environment set here does not last into a first configure's project scope).
+set(VF_PKG_CONFIG_LIBDIR "${VF_WINDOWS_DEPS}/lib/pkgconfig:/usr/${VF_MINGW_TRIPLE}/lib/pkgconfig")
 set(ZLIB_USE_STATIC_LIBS ON)
 
 # Nothing but system DLLs is imported: the C and C++ runtimes and winpthreads are linked in.
