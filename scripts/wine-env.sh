@@ -1,5 +1,6 @@
 # Sourced by the Windows scripts: wine_env TREE points Wine at a prefix inside the build tree (never
-# the user's ~/.wine) and quiets it; wine_run runs a Windows program there without a display.
+# the user's ~/.wine) and quiets it; wine_run runs a Windows program there without a display;
+# wine_server starts the prefix's server on its own.
 vf_wine64=""
 
 wine_env() {
@@ -12,4 +13,12 @@ wine_env() {
 
 wine_run() {
     env -u DISPLAY -u WAYLAND_DISPLAY "$vf_wine64" "$@"
+}
+
+# The first Wine program of a prefix starts its server, which keeps that program's output open until
+# it exits: a test run would wait on it for every program. Started here, it holds none of them.
+wine_server() {
+    local server
+    server="$(command -v wineserver || echo /usr/lib/wine/wineserver64)"
+    "$server" -p 10 </dev/null >/dev/null 2>&1 || true
 }
