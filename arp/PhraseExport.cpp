@@ -149,8 +149,10 @@ bool writePhraseMidiFile(const std::vector<PhraseEvent>& events, double tempo, c
     if (bytes.isEmpty())
         return false;
 
-    if (target.isDirectory())
-        target.deleteFile(); // only an empty folder goes; anything else makes the move fail
+    // Only an empty folder in the way goes. A full one is refused here, whatever the system's
+    // replace call would do with it (Windows' ReplaceFile does not refuse as a rename does).
+    if (target.isDirectory() && (!target.deleteFile() || target.isDirectory()))
+        return false;
 
     juce::TemporaryFile temp(target);
     {

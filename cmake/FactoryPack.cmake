@@ -84,7 +84,8 @@ target_link_libraries(vf_packseal PRIVATE
     juce::juce_core
     juce::juce_recommended_config_flags
     PkgConfig::SODIUM
-    ZLIB::ZLIB)
+    ZLIB::ZLIB
+    $<$<PLATFORM_ID:Windows>:bcrypt>)
 target_compile_options(vf_packseal PRIVATE -Wall -Wextra)
 
 # ---------------------------------------------------------------------------------------------

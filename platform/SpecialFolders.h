@@ -4,7 +4,8 @@
 
 namespace vf::platform
 {
-/** The user's roaming application-data folder (on Linux JUCE's user application-data folder,
-    taken from $HOME). An empty File when the system cannot name one. */
+/** The user's roaming application-data folder: the shell folder CSIDL_APPDATA on Windows
+    (%APPDATA%), on Linux JUCE's user application-data folder, taken from $HOME. An empty File when
+    the system cannot name one. */
 juce::File roamingAppDataFolder();
 } // namespace vf::platform

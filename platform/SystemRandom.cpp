@@ -3,9 +3,11 @@
 #include <cerrno>
 
 #if defined(_WIN32)
-#include <bcrypt.h>
+// bcrypt.h needs the base types of windows.h; the library is linked by the build.
+// clang-format off
 #include <windows.h>
-#pragma comment(lib, "bcrypt")
+#include <bcrypt.h>
+// clang-format on
 #elif defined(__linux__)
 #include <sys/random.h>
 #else

@@ -96,6 +96,10 @@ int parsePackData(const void* data, std::size_t size, PresetPack& packOut)
 
 bool writePresetFile(const juce::File& file, const std::vector<std::uint8_t>& bytes)
 {
+    // A folder of that name is never replaced: checked here, as the systems' replace calls differ
+    // on it (a rename over a folder fails on Linux; Windows' ReplaceFile does not refuse alike).
+    if (file.isDirectory())
+        return false;
     file.getParentDirectory().createDirectory();
 
     juce::TemporaryFile temporary(file);

@@ -1,3 +1,4 @@
+#include "platform/SpecialFolders.h"
 #include "presets/BankTestFixture.h"
 
 #include <initializer_list>
@@ -46,7 +47,13 @@ TEST_F(BankTest, WithoutAReadablePackTheListStartsAtInit)
     // The built-in pack reads, and the processor's own bank starts on its first record.
     EXPECT_GT(processor.presets.getNumFactoryPresets(), 1);
     EXPECT_EQ(processor.presets.getCurrentIndex(), 0);
-    EXPECT_EQ(processor.presets.getUserFolder(), home.folder().getChildFile(".config/Ombrivale/VIREN FLUX/Presets"));
+#if JUCE_WINDOWS
+    // Windows names the roaming folder itself (CSIDL_APPDATA), whatever HOME says.
+    const auto roaming = vf::platform::roamingAppDataFolder();
+#else
+    const auto roaming = home.folder().getChildFile(".config");
+#endif
+    EXPECT_EQ(processor.presets.getUserFolder(), roaming.getChildFile("Ombrivale/VIREN FLUX/Presets"));
 }
 
 TEST_F(BankTest, UserScanListsOnlyFilesOfOneSoundPreset)

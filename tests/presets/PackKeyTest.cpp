@@ -18,10 +18,14 @@ TEST(PackKey, AssemblesTheConfiguredKey)
 
 TEST(PackKey, TheBuiltModuleNeverHoldsTheKeyWhole)
 {
-    const auto module = vf::test::pluginBundle()
-                            .getChildFile("Contents")
+    const auto bundle = vf::test::pluginBundle();
+#if JUCE_WINDOWS
+    const auto module = bundle.getChildFile("Contents").getChildFile("x86_64-win").getChildFile(bundle.getFileName());
+#else
+    const auto module = bundle.getChildFile("Contents")
                             .getChildFile("x86_64-linux")
-                            .getChildFile(vf::test::pluginBundle().getFileNameWithoutExtension() + ".so");
+                            .getChildFile(bundle.getFileNameWithoutExtension() + ".so");
+#endif
     juce::MemoryBlock image;
     ASSERT_TRUE(module.loadFileAsData(image)) << module.getFullPathName();
     ASSERT_GT(image.getSize(), 1000000u);

@@ -27,19 +27,43 @@ int findFactoryPreset(const juce::String& name)
     return -1;
 }
 
+namespace
+{
+juce::MemoryBlock presetState(const PresetRecord& preset, const juce::String& ref)
+{
+    VirenFluxProcessor processor;
+    processor.applyPresetValues(preset.params, preset.extraXml);
+    // The current preset travels with the state, as after a load from the bank.
+    processor.parameters.state.setProperty("vfPresetRef", ref, nullptr);
+    processor.parameters.state.setProperty("vfPresetName", preset.name, nullptr);
+
+    return hostStateOf(processor);
+}
+} // namespace
+
 juce::MemoryBlock factoryPresetState(int index)
 {
     const auto& presets = factoryPack().presets;
     jassert(index >= 0 && (std::size_t) index < presets.size());
-    const auto& preset = presets[(std::size_t) index];
+    return presetState(presets[(std::size_t) index], "F:" + juce::String(index));
+}
 
+juce::MemoryBlock presetFileState(const juce::File& file)
+{
+    PresetPack pack;
+    if (parsePackData(readPresetFile(file), pack) != presetRead || pack.presets.size() != 1)
+        return {};
+    return presetState(pack.presets.front(), "U:" + file.getFileName());
+}
+
+bool exportPresetFile(const juce::MemoryBlock& hostState, const juce::File& file)
+{
+    const auto blob = pluginBlob(hostState);
+    if (blob.isEmpty())
+        return false;
     VirenFluxProcessor processor;
-    processor.applyPresetValues(preset.params, preset.extraXml);
-    // The current preset travels with the state, as after a load from the bank.
-    processor.parameters.state.setProperty("vfPresetRef", "F:" + juce::String(index), nullptr);
-    processor.parameters.state.setProperty("vfPresetName", preset.name, nullptr);
-
-    return hostStateOf(processor);
+    processor.setStateInformation(blob.getData(), (int) blob.getSize());
+    return processor.presets.exportCurrentToFile(file);
 }
 
 juce::MemoryBlock hostStateOf(VirenFluxProcessor& processor)

@@ -21,6 +21,16 @@ int findFactoryPreset(const juce::String& name);
     Keep JUCE initialised while calling. */
 juce::MemoryBlock factoryPresetState(int index);
 
+/** The host state of an instance that has just loaded the preset file `file` (one preset, read
+    with the module's own preset code) as the bank loads a user preset; empty when the file does
+    not read. Keep JUCE initialised while calling. */
+juce::MemoryBlock presetFileState(const juce::File& file);
+
+/** Writes the sound of a host state (as HostedPlugin::saveState gives it) as a preset file, as the
+    editor's "Export current..." does: an in-process processor takes the state and its preset bank
+    exports it. False when nothing was written. Keep JUCE initialised while calling. */
+bool exportPresetFile(const juce::MemoryBlock& hostState, const juce::File& file);
+
 /** The host state of an instance holding what this in-process processor holds: its state blob
     wrapped as JUCE's VST3 hosting keeps a component's state, for HostedPlugin::restoreState. */
 juce::MemoryBlock hostStateOf(VirenFluxProcessor& processor);

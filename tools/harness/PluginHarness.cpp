@@ -62,6 +62,18 @@ void HostedPlugin::setTransport(std::optional<Transport> transport)
     transportHead = std::move(head);
 }
 
+juce::File moduleFileOf(const juce::File& bundle)
+{
+#if JUCE_WINDOWS
+    // JUCE's Windows VST3 hosting opens the module file only, not the bundle folder around it: a
+    // DAW looks inside the bundle for its own architecture's module.
+    const auto module = bundle.getChildFile("Contents/x86_64-win").getChildFile(bundle.getFileName());
+    if (bundle.isDirectory() && module.existsAsFile())
+        return module;
+#endif
+    return bundle;
+}
+
 std::unique_ptr<HostedPlugin> HostedPlugin::load(const juce::File& bundle, double sampleRate, int blockSize,
                                                  juce::String& error)
 {
@@ -69,7 +81,7 @@ std::unique_ptr<HostedPlugin> HostedPlugin::load(const juce::File& bundle, doubl
     auto* format = manager.getFormat(0);
 
     juce::OwnedArray<juce::PluginDescription> types;
-    format->findAllTypesForFile(types, bundle.getFullPathName());
+    format->findAllTypesForFile(types, moduleFileOf(bundle).getFullPathName());
     if (types.isEmpty())
     {
         error = "no plug-in class found in " + bundle.getFullPathName();

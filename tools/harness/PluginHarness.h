@@ -27,6 +27,9 @@ struct Transport
     bool playing = true;
 };
 
+/** The file a host opens for a .vst3 bundle: on Windows the module inside it, elsewhere the bundle. */
+juce::File moduleFileOf(const juce::File& bundle);
+
 /** A .vst3 bundle loaded through JUCE's VST3 hosting, driven as a host drives it.
     Create and use it on the thread that owns JUCE's message manager. */
 class HostedPlugin

@@ -19,8 +19,9 @@ void printUsage()
            "  vfhost info BUNDLE\n"
            "  vfhost render BUNDLE --out FILE.wav [--midi FILE.mid] [--note NOTE:START:LENGTH[:VELOCITY]]...\n"
            "         [--seconds S] [--rate HZ] [--block N] [--state IN | --factory-preset NAME]\n"
-           "         [--save-state OUT] [--param \"NAME=TEXT\"]...\n"
-           "  vfhost state BUNDLE --save-state OUT [--state IN | --factory-preset NAME] [--param \"NAME=TEXT\"]...\n"
+           "         [--save-state OUT] [--save-preset OUT.vflux] [--param \"NAME=TEXT\"]...\n"
+           "  vfhost state BUNDLE [--save-state OUT] [--save-preset OUT.vflux] [--state IN | --factory-preset NAME |\n"
+           "         --preset FILE.vflux] [--param \"NAME=TEXT\"]...\n"
            "  vfhost editor BUNDLE [--scale S] [--note NOTE:START:LENGTH[:VELOCITY]]... [--seconds S]\n"
            "         [--state IN | --factory-preset NAME] [--param \"NAME=TEXT\"]...\n"
            "         [--click X,Y] [--double-click X,Y] [--right-click X,Y] [--drag X,Y:X,Y] [--wheel X,Y:NOTCHES]\n"
@@ -36,14 +37,16 @@ void printUsage()
            "tour: opens the editor at each UI scale in turn, clicks through every page and opens the\n"
            "preset browser, saving the window as FOLDER/<page>-s<scale %>.png at each stop (the user's\n"
            "ui.settings is put back afterwards). LANGUAGE=ja gives the Japanese interface.\n"
-           "A factory preset is named exactly as the preset bar shows it and loaded through the state.\n";
+           "A factory preset is named exactly as the preset bar shows it and loaded through the state.\n"
+           "--preset loads a preset file as the bank loads a user preset; --save-preset writes the sound\n"
+           "as the editor's \"Export current...\" does (both with this program's copy of the preset code).\n";
 }
 
 struct Options
 {
     juce::String command;
     juce::File bundle;
-    juce::File out, midi, stateIn, stateOut;
+    juce::File out, midi, stateIn, stateOut, presetIn, presetOut;
     std::vector<vf::harness::NoteSpec> notes;
     juce::StringArray params;
     juce::String factoryPreset;
@@ -92,6 +95,10 @@ bool parse(int argc, char** argv, Options& o, juce::String& error)
             o.block = value().getIntValue();
         else if (arg == "--factory-preset")
             o.factoryPreset = value();
+        else if (arg == "--preset")
+            o.presetIn = file();
+        else if (arg == "--save-preset")
+            o.presetOut = file();
         else if (arg == "--param")
             o.params.add(value());
         else if (arg == "--click" || arg == "--double-click" || arg == "--right-click" || arg == "--drag" ||
@@ -129,9 +136,9 @@ bool parse(int argc, char** argv, Options& o, juce::String& error)
             return false;
     }
 
-    if (o.factoryPreset.isNotEmpty() && o.stateIn != juce::File())
+    if ((int) o.factoryPreset.isNotEmpty() + (int) (o.stateIn != juce::File()) + (int) (o.presetIn != juce::File()) > 1)
     {
-        error = "--state and --factory-preset both replace the whole sound: give one";
+        error = "--state, --factory-preset and --preset each replace the whole sound: give one";
         return false;
     }
     if (!(o.rate > 0.0) || o.block <= 0)
@@ -348,6 +355,16 @@ int main(int argc, char** argv)
         }
         host->restoreState(vf::harness::factoryPresetState(index));
     }
+    if (options.presetIn != juce::File())
+    {
+        const auto state = vf::harness::presetFileState(options.presetIn);
+        if (state.isEmpty())
+        {
+            std::cerr << "vfhost: no single preset read from " << options.presetIn.getFullPathName() << "\n";
+            return 1;
+        }
+        host->restoreState(state);
+    }
     if (!applyParams(*host, options.params, error))
     {
         std::cerr << "vfhost: " << error << "\n";
@@ -391,6 +408,15 @@ int main(int argc, char** argv)
     if (options.command == "tour")
         return runTour(*host, options);
 
+    if (options.presetOut != juce::File())
+    {
+        if (!vf::harness::exportPresetFile(host->saveState(), options.presetOut))
+        {
+            std::cerr << "vfhost: cannot write the preset " << options.presetOut.getFullPathName() << "\n";
+            return 1;
+        }
+        std::cout << "saved the preset to " << options.presetOut.withFileExtension("vflux").getFullPathName() << "\n";
+    }
     if (options.stateOut != juce::File())
     {
         const auto state = host->saveState();
