@@ -31,7 +31,9 @@ FxRack::FxRack(juce::AudioProcessorValueTreeState& parameters) : tree(parameters
         if ((params[i] = parameters.getRawParameterValue(parameterId(i))) != nullptr)
         {
             parameters.addParameterListener(parameterId(i), &changes);
-            glides[i] = glidesOnChange(parameters.getParameter(parameterId(i)));
+            // The VIREN delay takes its times as they come: it crossfades a large change and
+            // glides a small one itself.
+            glides[i] = glidesOnChange(parameters.getParameter(parameterId(i))) && i != delayTime && i != delayTimeR;
         }
     values.bind(params, glides, numParameters);
     values.setGlideLengths(dsp::GlideLengths::at(sampleRate));
