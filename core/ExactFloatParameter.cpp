@@ -1,5 +1,7 @@
 #include "core/ExactFloatParameter.h"
 
+#include <cmath>
+
 ExactFloatParameter::ExactFloatParameter(const juce::ParameterID& parameterId, const juce::String& name,
                                          juce::NormalisableRange<float> rangeToUse, float defaultValue,
                                          const juce::AudioParameterFloatAttributes& attributes) :
@@ -35,7 +37,10 @@ float ExactFloatParameter::getValue() const
 
 void ExactFloatParameter::setValue(float newValue)
 {
-    normalised = juce::jlimit(0.0f, 1.0f, newValue);
+    // A host may send a NaN or an infinity: the last good value holds, so nothing downstream (the
+    // sound, the saved state, the editor) ever sees one.
+    if (std::isfinite(newValue))
+        normalised = juce::jlimit(0.0f, 1.0f, newValue);
 }
 
 float ExactFloatParameter::getDefaultValue() const

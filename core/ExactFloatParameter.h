@@ -9,7 +9,8 @@
     value from it. The framework's float parameter keeps the plain value instead, so a normalised
     value comes back from it only after a trip through the range and back: on skewed and reversed
     ranges that trip lands a few ulps away, and a state saved, restored and saved again would not
-    give back the same bytes. Here getValue returns exactly what setValue took.
+    give back the same bytes. Here getValue returns exactly what setValue took, and a value that
+    is not a finite number is refused (the last good one holds).
 
     Everything the host sees otherwise is the framework's float parameter: the range, the default,
     the step count and the texts. */

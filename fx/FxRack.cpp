@@ -1,6 +1,7 @@
 #include "fx/FxRack.h"
 
 #include "dsp/PowerOfTwo.h"
+#include "synth/GlidingParameter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,9 +26,17 @@ const char* FxRack::parameterId(int index) noexcept
 
 FxRack::FxRack(juce::AudioProcessorValueTreeState& parameters) : tree(parameters)
 {
+    bool glides[numParameters] = {};
     for (int i = 0; i < numParameters; ++i)
         if ((params[i] = parameters.getRawParameterValue(parameterId(i))) != nullptr)
+        {
             parameters.addParameterListener(parameterId(i), &changes);
+            // The VIREN delay takes its times as they come: it crossfades a large change and
+            // glides a small one itself.
+            glides[i] = glidesOnChange(parameters.getParameter(parameterId(i))) && i != delayTime && i != delayTimeR;
+        }
+    values.bind(params, glides, numParameters);
+    values.setGlideLengths(dsp::GlideLengths::at(sampleRate));
 }
 
 FxRack::~FxRack()
@@ -39,14 +48,21 @@ FxRack::~FxRack()
 
 void FxRack::loadValues() noexcept
 {
-    // No parameter set since the last load: the values are those loaded then.
     const uint32_t count = changes.count.load(std::memory_order_acquire);
-    if (valuesLoaded && count == valuesCount)
-        return;
+    if (!valuesLoaded)
+    {
+        // The first load takes the values as they are.
+        values.jumpToSources();
+        valuesLoaded = true;
+    }
+    // Otherwise, no parameter set since the last load: the values are those loaded then.
+    else if (count != valuesCount)
+        values.load();
     valuesCount = count;
-    valuesLoaded = true;
-    for (int i = 0; i < numParameters; ++i)
-        values[i] = params[i] != nullptr ? params[i]->load(std::memory_order_relaxed) : 0.0f;
+    values.advance();
+    // The first update after a reset sets everything without ramps.
+    if (firstUpdate)
+        values.settle();
 }
 
 void FxRack::prepare(double rate)
@@ -78,6 +94,8 @@ void FxRack::prepare(double rate)
     reverb.reset();
 
     fadeLength = std::max(1, static_cast<int32_t>(std::lround(0.01 * sampleRate)));
+    values.setGlideLengths(dsp::GlideLengths::at(sampleRate));
+    values.settle();
     reset();
 }
 
@@ -110,7 +128,7 @@ float FxRack::read(int index, const dsp::ModulatedValue* modulated, int count) c
     for (int i = 0; i < count; ++i)
         if (modulated[i].param == parameter)
             return modulated[i].value;
-    return values[index];
+    return values.value(index).load(std::memory_order_relaxed);
 }
 
 void FxRack::update(const int32_t (&newOrder)[numSlots], bool viren, float space, double tempo, double bars,

@@ -2,6 +2,7 @@
 
 #include "dsp/EngineSizes.h"
 #include "dsp/ModulatedValue.h"
+#include "dsp/ParameterGlide.h"
 #include "fx/FdnReverb.h"
 #include "fx/FxChorusState.h"
 #include "fx/FxCompState.h"
@@ -155,6 +156,9 @@ public:
     void update(const int32_t (&newOrder)[numSlots], bool viren, float space, double tempo, double bars,
                 const dsp::ModulatedValue* modulated, int modulatedCount) noexcept;
 
+    /** The host's block length in control blocks: how long a lone change of a value glides. */
+    void setLoneGlide(int blocks) noexcept { values.setLoneGlide(blocks); }
+
     /** Processes n samples (offset + n <= 32) in place on the main pair and, where the second row
         runs, on the send pair. */
     void process(float* mainL, float* mainR, float* sendL, float* sendR, int n, int offset) noexcept;
@@ -176,10 +180,11 @@ private:
 
     // Audio thread only, after construction.
     const std::atomic<float>* params[numParameters] = {};
-    // The bound values as last loaded, loaded again when the change count moved.
+    // The bound values in force: loaded again when the change count moved; never a value that is
+    // not finite, and a continuous value's change glides over control blocks.
     juce::AudioProcessorValueTreeState& tree;
     ParameterChangeCount changes; // listens to every bound parameter
-    float values[numParameters] = {};
+    dsp::ParameterGlide values;
     uint32_t valuesCount = 0;
     bool valuesLoaded = false;
     int32_t order[numSlots] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
@@ -247,6 +252,8 @@ private:
     void updateMixes(const dsp::ModulatedValue* modulated, int count) noexcept;
     void updateUnits(double tempo, double bars, const dsp::ModulatedValue* modulated, int count) noexcept;
     void resetUnit(int slot) noexcept;
+    /** Resets the slot's units and silences the n samples when one of them is not a number. */
+    bool silenceIfBroken(int slot, float* left, float* right, int n) noexcept;
     /** The slot's fade gains for this sub-chunk into the fade area, advancing its fade; false when
         no fade runs. */
     bool takeFade(int slot, int n) noexcept;

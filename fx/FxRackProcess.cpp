@@ -3,6 +3,7 @@
 #include "dsp/BlockRamp.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vf::synth
 {
@@ -16,6 +17,22 @@ float pushReverbInput(FdnReverb& reverb, float left, float right) noexcept
     const float delayed = ring[(reverb.preDelayWrite - reverb.preDelaySamples) & reverb.preDelayMask];
     reverb.preDelayWrite = (reverb.preDelayWrite + 1) & reverb.preDelayMask;
     return delayed;
+}
+
+bool FxRack::silenceIfBroken(int slot, float* left, float* right, int n) noexcept
+{
+    // A NaN or an infinity in a unit's state would stay there for good, or come round again and
+    // again from a delay line: the unit starts again from silence. Any such sample makes the
+    // chunk's sum one too.
+    float sum = 0.0f;
+    for (int i = 0; i < n; ++i)
+        sum += left[i] + right[i];
+    if (std::isfinite(sum))
+        return false;
+    resetUnit(slot);
+    std::fill_n(left, n, 0.0f);
+    std::fill_n(right, n, 0.0f);
+    return true;
 }
 
 bool FxRack::takeFade(int slot, int n) noexcept
@@ -71,6 +88,7 @@ void FxRack::process(float* mainL, float* mainR, float* sendL, float* sendR, int
             if (full)
             {
                 processUnit(s, row, left, right, n);
+                silenceIfBroken(s, left, right, n);
                 continue;
             }
 
@@ -82,6 +100,7 @@ void FxRack::process(float* mainL, float* mainR, float* sendL, float* sendR, int
                 wr[i] = fading ? right[i] * f[i] : right[i];
             }
             processUnit(s, row, wl, wr, n);
+            silenceIfBroken(s, wl, wr, n);
             for (int i = 0; i < n; ++i)
             {
                 left[i] += (wl[i] - left[i]) * g[i];
@@ -125,6 +144,14 @@ void FxRack::processReverb(float* mainL, float* mainR, const float* sendL, const
         in[i] = pushReverbInput(reverb, l, r);
     }
     reverb.processBlock(in, wetLeft, wetRight, n);
+    double wetSum = 0.0; // as silenceIfBroken, for the reverb's double output
+    for (int i = 0; i < n; ++i)
+        wetSum += wetLeft[i] + wetRight[i];
+    if (!std::isfinite(wetSum))
+    {
+        resetUnit(slotReverb);
+        return;
+    }
     for (int i = 0; i < n; ++i)
     {
         const float gain = ret[i] * g[i];
@@ -164,6 +191,7 @@ void FxRack::processDelay(float* mainL, float* mainR, const float* sendL, const 
     juce::AudioBuffer<float> output(outChannels, 2, n);
     const juce::AudioBuffer<float> input(inChannels, 2, n);
     delay.process(output, input);
+    silenceIfBroken(slotDelay, outL, outR, n);
 
     const bool full = mix[slotDelay] >= 1.0f && mixTarget[slotDelay] >= 1.0f && !fading;
     for (int i = 0; i < n; ++i)

@@ -120,6 +120,7 @@ void EngineOutputStage::process(float* left, float* right, int len) noexcept
             dcX1[k] = x1[k];
             dcY1[k] = y1[k];
         }
+        silenceIfBroken(channels, len);
         return;
     }
     for (int k = 0; k < 2; ++k)
@@ -140,6 +141,20 @@ void EngineOutputStage::process(float* left, float* right, int len) noexcept
         dcX1[k] = x1;
         dcY1[k] = y1;
     }
+    silenceIfBroken(channels, len);
+}
+
+void EngineOutputStage::silenceIfBroken(float* const* channels, int len) noexcept
+{
+    // A NaN or an infinity that reached the blocker would stay in its state for good (its last
+    // output tells): it starts again from silence, and so does the chunk.
+    for (int k = 0; k < 2; ++k)
+        if (!std::isfinite(dcY1[k]) || !std::isfinite(dcX1[k]))
+        {
+            dcX1[k] = dcY1[k] = 0.0f;
+            if (channels[k] != nullptr)
+                std::fill_n(channels[k], len, 0.0f);
+        }
 }
 
 void EngineOutputStage::limit(float* left, float* right, int n) noexcept

@@ -20,6 +20,9 @@ public:
         control block; the gain ramp counts its own samples. */
     void process(float* left, float* right, int len) noexcept;
 
+    /** Clears a channel's blocker, and its len samples, when its state is not a number. */
+    void silenceIfBroken(float* const* channels, int len) noexcept;
+
     /** The limiter over a whole block (right may be null: it then counts as silent). */
     void limit(float* left, float* right, int n) noexcept;
 

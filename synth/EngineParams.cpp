@@ -296,17 +296,34 @@ void readEngineParams(const std::atomic<float>* const* slots, bool filterLevelFl
     pl.integer<play("fx_delay_move_note")>(p.moveNote);
 }
 
-void EngineParamsReader::bind(const std::atomic<float>* const* boundSlots,
-                              const std::atomic<uint32_t>* changeCount) noexcept
+void EngineParamsReader::bind(const std::atomic<float>* const* boundSlots, const std::atomic<uint32_t>* changeCount,
+                              const bool* glides)
 {
     slots = boundSlots;
     changes = changeCount;
+    std::array<const std::atomic<float>*, paramSlot::count> sources{};
+    std::array<bool, paramSlot::count> gliding{};
     for (int i = 0; i < paramSlot::count; ++i)
-        valueSlots[(size_t) i] = slots != nullptr && slots[i] != nullptr ? &values[(size_t) i] : nullptr;
+    {
+        sources[(size_t) i] = slots != nullptr ? slots[i] : nullptr;
+        gliding[(size_t) i] = glides != nullptr && glides[i];
+    }
+    glide.bind(sources.data(), gliding.data(), paramSlot::count);
+    for (int i = 0; i < paramSlot::count; ++i)
+        valueSlots[(size_t) i] = sources[(size_t) i] != nullptr ? &glide.value(i) : nullptr;
     valid = false;
 }
 
-void EngineParamsReader::read(bool filterLevelFlag, EngineParams& p) noexcept
+void EngineParamsReader::settle() noexcept
+{
+    if (glide.isGliding())
+    {
+        glide.settle();
+        stale = true;
+    }
+}
+
+void EngineParamsReader::read(bool filterLevelFlag, EngineParams& p, Step step) noexcept
 {
     if (slots == nullptr)
     {
@@ -314,41 +331,35 @@ void EngineParamsReader::read(bool filterLevelFlag, EngineParams& p) noexcept
         readEngineParams(valueSlots.data(), filterLevelFlag, p); // every slot unbound: the defaults
         return;
     }
-    // Bits, not values: -0 after 0 or a NaN read again count as what they are.
-    const auto bits = [](float v)
+    bool changed = !valid || stale || filterLevelFlag != convertedLevelFlag;
+    const uint32_t count = changes != nullptr ? changes->load(std::memory_order_acquire) : 0;
+    if (!valid)
     {
-        uint32_t b;
-        std::memcpy(&b, &v, sizeof b);
-        return b;
-    };
-    bool changed = !valid || filterLevelFlag != convertedLevelFlag;
-    if (changes != nullptr)
-    {
-        // No parameter set since the last load: the values are those loaded then.
-        const uint32_t count = changes->load(std::memory_order_acquire);
-        if (!changed && count == changesRead)
-        {
-            p = converted;
-            return;
-        }
+        // The first read takes the values as they are.
         changesRead = count;
+        glide.jumpToSources();
     }
-    for (size_t i = 0; i < values.size(); ++i)
-        if (const auto* s = slots[i])
-        {
-            const float v = s->load(std::memory_order_relaxed);
-            if (bits(v) != bits(values[i].load(std::memory_order_relaxed)))
-            {
-                values[i].store(v, std::memory_order_relaxed);
-                changed = true;
-            }
-        }
+    else if (changes == nullptr || count != changesRead)
+    {
+        // Otherwise, no parameter set since the last load: the values are those loaded then.
+        changesRead = count;
+        changed |= glide.load();
+    }
+    if (step == Step::controlUpdate)
+        changed |= glide.advance();
+    else if (step == Step::now && glide.isGliding())
+    {
+        glide.settle();
+        changed = true;
+    }
+
     if (changed)
     {
         converted = EngineParams{};
         readEngineParams(valueSlots.data(), filterLevelFlag, converted);
         convertedLevelFlag = filterLevelFlag;
         valid = true;
+        stale = false;
     }
     p = converted;
 }

@@ -3,6 +3,7 @@
 #include "synth/EngineParamSlots.h"
 #include "dsp/EngineSizes.h"
 #include "dsp/MoveGenerator.h"
+#include "dsp/ParameterGlide.h"
 #include "synth/EnvelopeGenerator.h"
 #include "synth/NoiseSource.h"
 #include "synth/NoteMotion.h"
@@ -157,32 +158,49 @@ double noteValueBeats(int choiceIndex) noexcept;
 void readEngineParams(const std::atomic<float>* const* slots, bool filterLevelFlag, EngineParams& p) noexcept;
 
 /** The engine's reading of its value slots, once per control block: every value is loaded once
-    and compared with the one of the last read, and only when one of them (or the filter-level
+    and compared with the one of the last read, and only when a value in force (or the filter-level
     flag) changed is the record converted again. A block without a change costs the loads, the
     compares and a copy of the record; with a change count bound, a block in which the count did
-    not move costs the copy alone. The record is the one readEngineParams makes from a default
-    record and the values loaded, so the result does not depend on what changed.
+    not move and nothing glides costs the copy alone. The record is the one readEngineParams makes
+    from a default record and the values in force, so the result does not depend on what changed.
+    A value that is not finite is never taken, and a change of a continuous value glides over
+    control blocks (dsp::ParameterGlide).
     Audio thread (or whoever renders), after bind; no allocation, no lock. */
 class EngineParamsReader
 {
 public:
+    /** How a read takes the values it finds. */
+    enum class Step
+    {
+        now,          // every value in force at once (a read outside the render)
+        blockStart,   // a render that starts inside a control block: glides begin, none moves
+        controlUpdate // a control block begins: glides begin and every glide takes its step
+    };
+
     /** The slots to read (null entries stay unbound); the array must outlive the reader. A
-        change count, when given, must count every change of every bound slot. */
-    void bind(const std::atomic<float>* const* boundSlots,
-              const std::atomic<uint32_t>* changeCount = nullptr) noexcept;
-    /** p = the record converted from the values the slots hold now. */
-    void read(bool filterLevelFlag, EngineParams& p) noexcept;
+        change count, when given, must count every change of every bound slot. `glides`, when
+        given, says per slot whether its changes glide; without it every change is in force at
+        once. Allocates: not on the audio thread. */
+    void bind(const std::atomic<float>* const* boundSlots, const std::atomic<uint32_t>* changeCount = nullptr,
+              const bool* glides = nullptr);
+    /** The glide lengths, in control blocks. */
+    void setGlideLengths(dsp::GlideLengths lengths) noexcept { glide.setGlideLengths(lengths); }
+    /** The host's block length in control blocks (dsp::ParameterGlide::setLoneGlide). */
+    void setLoneGlide(int blocks) noexcept { glide.setLoneGlide(blocks); }
+    /** Every glide lands on its target. */
+    void settle() noexcept;
+    /** p = the record converted from the values in force after this read. */
+    void read(bool filterLevelFlag, EngineParams& p, Step step = Step::now) noexcept;
 
 private:
     const std::atomic<float>* const* slots = nullptr;
     const std::atomic<uint32_t>* changes = nullptr;
     uint32_t changesRead = 0; // the count when the values were last loaded
-    // The values of the last read: plain copies, in atomics only so that readEngineParams reads
-    // them through the same slot pointers; touched by the reading thread alone.
-    std::array<std::atomic<float>, paramSlot::count> values{};
+    dsp::ParameterGlide glide; // the values in force, read by readEngineParams through valueSlots
     std::array<const std::atomic<float>*, paramSlot::count> valueSlots{};
     EngineParams converted;
     bool convertedLevelFlag = false;
     bool valid = false;
+    bool stale = false; // the values in force moved outside a read
 };
 } // namespace vf::synth

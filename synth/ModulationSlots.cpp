@@ -4,6 +4,7 @@
 #include "synth/ModulationSources.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vf::synth
 {
@@ -48,8 +49,11 @@ ModulatedParameter convertModulation(const juce::RangedAudioParameter& parameter
 {
     const float n = parameter.getValue();
     ModulatedParameter result;
+    if (!std::isfinite(n))
+        return result;
     result.display = touched ? juce::jlimit(0.0f, 1.0f, n + sum) : n;
-    if (touched && sum != 0.0f)
+    result.moved = touched && sum != 0.0f;
+    if (result.moved)
     {
         // convertFrom0to1 limits to 0..1 and snaps to a legal value of the range.
         const float base = parameter.convertFrom0to1(n);

@@ -31,9 +31,12 @@ struct ModulatedParameter
     // that lies from the legal plain value of the knob alone.
     float modulated = 0.0f;
     float difference = 0.0f;
+    // Touched with a non-zero sum, from a knob that holds a number: the offset applies.
+    bool moved = false;
 };
 
 /** Converts one destination. sum is its total normalised offset; with touched false the display
-    value is the knob's own and nothing moves. */
+    value is the knob's own and nothing moves. A knob that holds no number (a host may hand a
+    stepped parameter a NaN) moves nothing either, and shows 0. */
 ModulatedParameter convertModulation(const juce::RangedAudioParameter& parameter, bool touched, float sum) noexcept;
 } // namespace vf::synth

@@ -1,5 +1,7 @@
 #include "synth/SynthEngine.h"
 
+#include "synth/GlidingParameter.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -39,10 +41,14 @@ SynthEngine::SynthEngine(juce::AudioProcessorValueTreeState& parameters) :
     busScratch(busScratchSize, 0.0f)
 {
     const auto& ids = engineParameterIds();
+    std::array<bool, paramSlot::count> glides{};
     for (int i = 0; i < paramSlot::count; ++i)
         if ((binding->slots[(size_t) i] = parameterValue(ids[i])) != nullptr)
+        {
             params->addParameterListener(ids[i], &binding->changes);
-    binding->reader.bind(binding->slots.data(), &binding->changes.count);
+            glides[(size_t) i] = glidesOnChange(params->getParameter(ids[i]));
+        }
+    binding->reader.bind(binding->slots.data(), &binding->changes.count, glides.data());
 
     binding->destinations.reserve(maxModDestinations);
     forEachModDestination([this](const juce::String& id, ModDestinationKind kind, int unit, int sub)
@@ -100,6 +106,11 @@ void SynthEngine::readParameters(EngineParams& p) const noexcept
     binding->reader.read(filterLevelFlag, p);
 }
 
+void SynthEngine::readParameters(EngineParams& p, EngineParamsReader::Step step) noexcept
+{
+    binding->reader.read(filterLevelFlag, p, step);
+}
+
 void SynthEngine::prepare(double newSampleRate)
 {
     // A host that reports no usable rate would make infinite steps and out-of-range reads.
@@ -108,6 +119,7 @@ void SynthEngine::prepare(double newSampleRate)
     for (auto& side : spatial)
         side.prepare(sampleRate);
     fx.prepare(sampleRate);
+    binding->reader.setGlideLengths(dsp::GlideLengths::at(sampleRate));
     move.generator.sampleRate = sampleRate;
     output.prepare(sampleRate);
     busScratch.assign(busScratchSize, 0.0f);
@@ -149,6 +161,7 @@ void SynthEngine::reset()
         tail.remaining = 0;
     noteStackCount = 0;
     controlPos = 0;
+    binding->reader.settle();
     noiseState = 1;
     voiceCounter = 0;
     output.reset();
@@ -190,8 +203,17 @@ void SynthEngine::render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
     float* left = buffer.getNumChannels() > 0 ? buffer.getWritePointer(0) : nullptr;
     float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer(1) : nullptr;
 
+    // A lone change of a value glides over one host block, as the points of an automation line
+    // do, but for at most 20 ms.
+    if (n > 0)
+    {
+        const int hostBlocks = std::min((n + controlBlock - 1) / controlBlock, dsp::controlBlocksOf(0.02, sampleRate));
+        binding->reader.setLoneGlide(hostBlocks);
+        fx.setLoneGlide(hostBlocks);
+    }
+    // A render that starts inside a control block takes new values at the next one.
     EngineParams p;
-    readParameters(p);
+    readParameters(p, controlPos == 0 ? EngineParamsReader::Step::controlUpdate : EngineParamsReader::Step::blockStart);
     applyPlayModeChange(p);
 
     nextHeldNoteEvent = arpActive ? input.heldNotes : nullptr;
@@ -199,8 +221,8 @@ void SynthEngine::render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
     auto message = midi.cbegin();
     const auto messagesEnd = midi.cend();
     // Nothing writes p before the block's first control update (the notes and controllers only
-    // read it), so that update may take it as read above.
-    bool freshlyRead = true;
+    // read it), so that update may take it as read above when the render began with it.
+    bool freshlyRead = controlPos == 0;
 
     for (int start = 0; start < n;)
     {
@@ -246,7 +268,7 @@ void SynthEngine::controlUpdate(EngineParams& p, int blockOffset, bool freshlyRe
 {
     // A value set since the block's read reaches the record at the next control update.
     if (!freshlyRead)
-        readParameters(p);
+        readParameters(p, EngineParamsReader::Step::controlUpdate);
 
     const double beatPos = blockInput.playing ? blockInput.beats : ownBeats;
     const double beatsPerSecond = bpm / 60.0;
@@ -344,6 +366,15 @@ void SynthEngine::renderChunk(const EngineParams& p, float* left, float* right, 
             for (int side = 0; side < 2; ++side)
                 spatial[side].process(bus(side == 0 ? sideASum : sideBSum), len, controlPos, bus(mainLeft),
                                       bus(mainRight), bus(sendLeft), bus(sendRight));
+        // A NaN or an infinity in the renderers' lines would stay there for good: they start
+        // again from silence (the last sample tells).
+        if (spatialNeeded && !std::isfinite(bus(mainLeft)[len - 1] + bus(mainRight)[len - 1] + bus(sendLeft)[len - 1] +
+                                            bus(sendRight)[len - 1]))
+        {
+            resetSpatial();
+            for (int b : {mainLeft, mainRight, sendLeft, sendRight})
+                std::fill_n(bus(b), len, 0.0f);
+        }
         crossfadeViren(p, len);
     }
     {
@@ -380,6 +411,11 @@ void SynthEngine::renderTails(float* dryLeftSum, float* dryRightSum, float* side
         }
         std::fill_n(voiceLeft, 2 * controlBlock, 0.0f);
         renderVoice(tail.voice, tail.params, voiceLeft, voiceRight, sideA, sideB, len, blockStart);
+        if (silenceIfBroken(tail.voice, voiceLeft, voiceRight, sideA, sideB, len, dryNeeded, spatialNeeded))
+        {
+            tail.remaining = 0;
+            continue;
+        }
         for (int i = 0; i < len; ++i)
         {
             const float g = (float) std::max(0, tail.remaining - i - 1) / (float) tail.length;

@@ -78,7 +78,7 @@ public:
     /** Runs filter 0 or 1 of a voice over count x factor samples of left and right in place. */
     static void processVoiceFilter(const VoiceFilterContext& context, int filter, float* left, float* right) noexcept;
 
-    /** Converts the bound parameter values into the record. */
+    /** Converts the bound parameter values into the record, every change in force at once. */
     void readParameters(EngineParams& p) const noexcept;
 
     double sampleRate = 48000.0;
@@ -88,6 +88,11 @@ public:
 private:
     friend struct EngineProbe; // tests look at voices and run single steps
     friend struct VoiceRenderer;
+    /** Stops a voice whose output (its buses in use) ends in a NaN or an infinity. */
+    static bool silenceIfBroken(Voice& voice, const float* dryLeft, const float* dryRight, const float* sideA,
+                                const float* sideB, int count, bool dryNeeded, bool spatialNeeded) noexcept;
+    /** The render's read: changes glide over control blocks. */
+    void readParameters(EngineParams& p, EngineParamsReader::Step step) noexcept;
     /** Value slots bound to the parameters, and the modulation destination table. Built once. */
     struct Binding
     {

@@ -241,7 +241,7 @@ void SynthEngine::modulateVoice(int voiceIndex, const EngineParams& p, bool pSee
         const auto converted = convertModulation(*dest.parameter, touched[j], sums[j]);
         voice.destModulated[j] = touched[j];
         voice.destValue[j] = converted.display;
-        if (touched[j] && sums[j] != 0.0f)
+        if (converted.moved)
         {
             applyToVoiceRecord(dest, converted.difference, own, voice.modFlags);
             recordRowsApplied[v] = true;
@@ -347,7 +347,7 @@ void SynthEngine::modulateGlobal(EngineParams& p, const Voice* newest) noexcept
         const auto converted = convertModulation(*dest.parameter, touched[j], sums[j]);
         globalDestModulated[j] = touched[j];
         globalDestValue[j] = converted.display;
-        if (!moved)
+        if (!converted.moved)
             continue;
         const float d = converted.difference;
         switch (dest.kind)

@@ -1021,6 +1021,28 @@ void SynthEngine::renderVoice(Voice& voice, EngineParams& p, float* dryLeft, flo
     VoiceRenderer::render(*this, 1, count, blockStart);
 }
 
+bool SynthEngine::silenceIfBroken(Voice& voice, const float* dryLeft, const float* dryRight, const float* sideA,
+                                  const float* sideB, int count, bool dryNeeded, bool spatialNeeded) noexcept
+{
+    // A voice whose state turned to NaN or infinity would sound so until it ends, and its filter
+    // states would carry it into its next note: it stops at once, and its next start clears them.
+    // Its last sample tells, as every later output of a broken state is broken too.
+    if (count <= 0)
+        return false;
+    float last = 0.0f;
+    if (dryNeeded)
+        last += dryLeft[count - 1] + dryRight[count - 1];
+    if (spatialNeeded)
+        last += sideA[count - 1] + sideB[count - 1];
+    if (std::isfinite(last))
+        return false;
+    voice.ampEnv.stage = EnvelopeStage::Idle;
+    voice.ampEnv.level = 0.0f;
+    voice.note = -1;
+    voice.held = false;
+    return true;
+}
+
 void SynthEngine::renderSoundingVoices(float* dryLeftSum, float* dryRightSum, float* sideASum, float* sideBSum,
                                        int count, bool blockStart, bool dryNeeded, bool spatialNeeded) noexcept
 {
@@ -1052,6 +1074,9 @@ void SynthEngine::renderSoundingVoices(float* dryLeftSum, float* dryRightSum, fl
     for (int i = 0; i < n; ++i)
     {
         const VoiceItem& item = scratch.items[i];
+        if (silenceIfBroken(*item.voice, item.dryLeft, item.dryRight, item.sideA, item.sideB, count, dryNeeded,
+                            spatialNeeded))
+            continue;
         if (dryNeeded)
         {
             juce::FloatVectorOperations::add(dryLeftSum, item.dryLeft, count);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using vf::synth::FxRack;
 using vf::synth::FxRackProbe;
@@ -399,4 +400,34 @@ TEST_F(FxRackTest, WithEverySlotOnNothingAllocatesAndTheOutputRepeats)
     EXPECT_EQ(again.mainL, buses.mainL);
     EXPECT_EQ(again.mainR, buses.mainR);
     EXPECT_EQ(again.sendL, buses.sendL);
+}
+
+TEST_F(FxRackTest, AUnitWhoseStateBreaksStartsAgainFromSilence)
+{
+    // A NaN and an infinity reach every unit of both rows (VIREN on), at full and at half mix.
+    driver.viren = true;
+    for (const char* slot : slotWords)
+        for (const float mix : {100.0f, 50.0f})
+        {
+            SCOPED_TRACE(std::string(slot) + " at " + std::to_string(mix));
+            soloSlot(slot);
+            host.set(juce::String("fx_") + slot + "_mix", mix);
+            rack.reset();
+            auto buses = noiseBuses(72000);
+            buses.mainL[1000] = std::numeric_limits<float>::quiet_NaN();
+            buses.mainR[1001] = std::numeric_limits<float>::infinity();
+            buses.sendL[1002] = -std::numeric_limits<float>::infinity();
+            buses.sendR[1003] = std::numeric_limits<float>::quiet_NaN();
+            driver.run(buses, 512);
+
+            // Past the longest echo the unit can still hold: numbers again, and the sound is back.
+            const size_t from = 48000;
+            double sum = 0.0;
+            for (size_t n = from; n < buses.size(); ++n)
+            {
+                ASSERT_TRUE(std::isfinite(buses.mainL[n]) && std::isfinite(buses.mainR[n])) << n;
+                sum += (double) buses.mainL[n] * buses.mainL[n];
+            }
+            EXPECT_GT(std::sqrt(sum / (double) (buses.size() - from)), 0.05);
+        }
 }

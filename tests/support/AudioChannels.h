@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <cmath>
 #include <vector>
 
 namespace vf::test
@@ -16,5 +17,15 @@ inline Channels stereoChannels(const juce::AudioBuffer<float>& audio)
     for (int ch = 0; ch < 2; ++ch)
         out.emplace_back(audio.getReadPointer(ch), audio.getReadPointer(ch) + audio.getNumSamples());
     return out;
+}
+
+/** Whether every sample of every channel is a finite number. */
+inline bool allFinite(const juce::AudioBuffer<float>& audio)
+{
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+        for (int n = 0; n < audio.getNumSamples(); ++n)
+            if (!std::isfinite(audio.getSample(c, n)))
+                return false;
+    return true;
 }
 } // namespace vf::test

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <limits>
+#include <string>
 #include <vector>
 
 namespace
@@ -116,3 +120,34 @@ TEST(EngineOutputTest, LimiterHoldsTheCeilingAndReleasesIn50Milliseconds)
     EXPECT_NEAR(mono[2], 0.125f, 1e-4f);
 }
 } // namespace
+
+TEST(EngineOutputTest, ABrokenBlockerStateStartsAgainFromSilence)
+{
+    for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity()})
+        for (const int at : {0, 17, 31})
+        {
+            SCOPED_TRACE(std::to_string(bad) + " at " + std::to_string(at));
+            EngineOutputStage stage;
+            stage.prepare(48000.0);
+            stage.setGainTarget(1.0f, false);
+            float left[32], right[32];
+            for (int i = 0; i < 32; ++i)
+                left[i] = right[i] = i % 2 == 0 ? 0.5f : -0.5f;
+            left[at] = bad;
+            stage.process(left, right, 32);
+            for (int i = 0; i < 32; ++i)
+                ASSERT_TRUE(std::isfinite(left[i]) && std::isfinite(right[i])) << i;
+
+            // The next blocks carry the signal again: an alternating tone at the blocker's gain.
+            for (int block = 0; block < 4; ++block)
+            {
+                for (int i = 0; i < 32; ++i)
+                    left[i] = right[i] = i % 2 == 0 ? 0.5f : -0.5f;
+                stage.process(left, right, 32);
+                stage.limit(left, right, 32);
+            }
+            EXPECT_NEAR(std::abs(left[31]), 0.5f * nyquistGain, 1.0e-3f);
+            EXPECT_NEAR(std::abs(right[31]), 0.5f * nyquistGain, 1.0e-3f);
+        }
+}

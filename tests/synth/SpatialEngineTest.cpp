@@ -46,7 +46,8 @@ TEST(SpatialEngine, SidesFollowTheKnobsTheUnisonSpreadAndTheModulation)
     rig.set("macro1", 100.0f);
     rig.set("mod01_amt", 40.0f);
     rig.compile();
-    s = renderAndLook(rig, 32 * 100);
+    // Long enough for the knobs' 20 ms glides and the placement's settling after them.
+    s = renderAndLook(rig, 32 * 130);
     const int viren = rig.engine->modDestinationIds().indexOf("viren_x");
     const float modulated = rig.engine->latestUiSnapshot().destValue[viren] * 2.0f - 1.0f;
     EXPECT_GT(modulated, -0.6f + 0.1f);

@@ -1,0 +1,103 @@
+#include "HostedSound.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <functional>
+
+// A host sends one automation value per audio block. Whatever the block size, a continuous
+// parameter's sweep must sound as smooth as when the host sends a value every 32 samples: steps
+// once per block would ring as sidebands around the note at the block rate.
+namespace
+{
+using vf::test::HostedSound;
+
+constexpr double rate = HostedSound::rate;
+constexpr double tone = 440.0; // the sub's sine an octave below A5
+
+/** Energy more than 80 Hz away from the tone, against all of it, in dB, over one second of the
+    left channel from `start` (Hann window). */
+double sidebandDb(const juce::AudioBuffer<float>& audio, int start)
+{
+    constexpr int order = 16, size = 1 << order, length = (int) rate;
+    std::vector<float> data(2 * size, 0.0f);
+    for (int n = 0; n < length; ++n)
+    {
+        const double w = 0.5 - 0.5 * std::cos(2.0 * juce::MathConstants<double>::pi * n / (length - 1));
+        data[(size_t) n] = (float) (w * audio.getSample(0, start + n));
+    }
+    juce::dsp::FFT(order).performFrequencyOnlyForwardTransform(data.data(), true);
+    double side = 0.0, all = 0.0;
+    for (int b = 1; b <= size / 2; ++b)
+    {
+        const double e = (double) data[(size_t) b] * data[(size_t) b];
+        all += e;
+        if (std::abs(b * rate / size - tone) > 80.0)
+            side += e;
+    }
+    return 10.0 * std::log10(side / all);
+}
+
+struct Sweep
+{
+    const char* name;
+    std::vector<vf::test::Setting> sound;
+    const char* id;
+    std::function<float(double)> value; // plain value at t seconds into the 1 s sweep
+    double allowedAt4096;               // dB above the 32-sample case
+};
+
+/** A held note, then the sweep sent as a host does: one value at the start of every block. */
+double sweptSidebandDb(const Sweep& sweep, int blockSize)
+{
+    HostedSound sound(sweep.sound, {}, blockSize);
+    sound.set(sweep.id, sweep.value(0.0));
+    const double settle = 0.25;
+    std::vector<juce::AudioBuffer<float>> parts{sound.render({{81, 0.0, 10.0}}, settle)};
+    const int blocks = ((int) rate + blockSize - 1) / blockSize;
+    for (int b = 0; b < blocks; ++b)
+    {
+        sound.set(sweep.id, sweep.value(std::min(1.0, b * blockSize / rate)));
+        parts.push_back(sound.hold(blockSize / rate));
+    }
+    return sidebandDb(vf::test::joined(parts), (int) std::llround(settle * rate));
+}
+
+/** Up and back down over the second: 0 at both ends, 1 in the middle. */
+double triangle(double t)
+{
+    return 1.0 - std::abs(2.0 * t - 1.0);
+}
+
+TEST(HostAutomationSmoothnessTest, SweepsSoundAlikeAtEveryHostBlockSize)
+{
+    // A 440 Hz sine alone: the sub through filter 1, no effects.
+    const std::vector<vf::test::Setting> sine{
+        {"osca_on", 0.0f}, {"sub_on", 1.0f}, {"sub_level", 100.0f}, {"fx_delay_on", 0.0f}, {"fx_reverb_on", 0.0f}};
+    auto with = [&](std::vector<vf::test::Setting> extra)
+    {
+        extra.insert(extra.begin(), sine.begin(), sine.end());
+        return extra;
+    };
+    const Sweep sweeps[] = {
+        // LP24 at RESO 50, 300 Hz to 3 kHz and back, even in octaves.
+        {"cutoff", with({{"flt1_reso", 50.0f}}), "flt1_cutoff",
+         [](double t) { return (float) (300.0 * std::pow(10.0, triangle(t))); }, 22.0},
+        // The output level, -20 dB to 0 dB and back, past the filter.
+        {"out", with({{"sub_dest", 3.0f}}), "out", [](double t) { return (float) (-20.0 + 20.0 * triangle(t)); }, 6.0},
+    };
+    for (const auto& sweep : sweeps)
+    {
+        SCOPED_TRACE(sweep.name);
+        const double fine = sweptSidebandDb(sweep, 32);
+        for (const int blockSize : {512, 4096})
+        {
+            const double coarse = sweptSidebandDb(sweep, blockSize);
+            // Points 85 ms apart drawn as lines still bend at every point: at the filter's
+            // resonance that rings more than the finer line does.
+            EXPECT_LE(coarse, fine + (blockSize == 512 ? 6.0 : sweep.allowedAt4096))
+                << "a value every " << blockSize << " samples, against every 32: " << coarse << " dB against " << fine
+                << " dB";
+        }
+    }
+}
+} // namespace
