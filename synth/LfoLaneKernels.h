@@ -3,13 +3,9 @@
 // instruction set enabled for the whole file. Each lane does advanceBy's looping arithmetic in the
 // same order; contraction into fused multiply-adds is off, so every path gives the same bits.
 
-constexpr int W = VF_LANES;
-#if VF_LANES == 1
-using V = double;
-using Mask = bool;
-#else
-typedef double V __attribute__((vector_size(8 * VF_LANES)));
-typedef long long Mask __attribute__((vector_size(8 * VF_LANES)));
+#include "dsp/LaneVectors.h"
+
+#if VF_LANES != 1
 typedef int I __attribute__((vector_size(4 * VF_LANES)));
 #endif
 
@@ -20,22 +16,6 @@ constexpr bool exactFloor = true;
 #else
 constexpr bool exactFloor = false;
 #endif
-
-template <typename T> inline double get(const T& v, int lane) noexcept
-{
-    if constexpr (W == 1)
-        return v;
-    else
-        return v[lane];
-}
-
-template <typename T> inline void put(T& v, int lane, double x) noexcept
-{
-    if constexpr (W == 1)
-        v = x;
-    else
-        v[lane] = x;
-}
 
 inline V floorLanes(V x) noexcept
 {
