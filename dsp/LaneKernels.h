@@ -8,30 +8,7 @@
 // kernel takes U groups of W lanes (U = 1, 2 or 4) and runs the groups' chains side by side in
 // one loop, so that the processor overlaps them.
 
-constexpr int W = VF_LANES;
-#if VF_LANES == 1
-using V = double;
-using Mask = bool;
-#else
-typedef double V __attribute__((vector_size(8 * VF_LANES)));
-typedef long long Mask __attribute__((vector_size(8 * VF_LANES)));
-#endif
-
-template <typename T> inline double get(const T& v, int lane) noexcept
-{
-    if constexpr (W == 1)
-        return v;
-    else
-        return v[lane];
-}
-
-template <typename T> inline void put(T& v, int lane, double x) noexcept
-{
-    if constexpr (W == 1)
-        v = x;
-    else
-        v[lane] = x;
-}
+#include "dsp/LaneVectors.h"
 
 inline V all(double x) noexcept
 {

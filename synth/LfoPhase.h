@@ -48,16 +48,6 @@ struct LfoPhase
     bool restart = true;
 };
 
-/** Whether advanceLoopingLfos runs on this processor (it needs AVX2). */
-bool loopingLfosRunHere() noexcept;
-
-/** advanceBy for each LFO k of a voice's eight whose bit is set in lanes, side by side: each of
-    those must loop (no one-shot), run per voice, be past its first output (no restart) and move
-    by step[k] under settings[k], and s must be above 0. The outputs go to values[k]. The same
-    operations, lane by lane, as advanceBy; only where loopingLfosRunHere() is true. */
-void advanceLoopingLfos(LfoPhase* lfo, const LfoParams* settings, const double* step, const LfoTables& tables,
-                        double s, unsigned lanes, float* values) noexcept;
-
 float LfoPhase::advanceBy(const LfoParams& settings, double step, const LfoTable& table, double s, double q) noexcept
 {
 

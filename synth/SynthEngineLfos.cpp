@@ -1,24 +1,13 @@
 #include "synth/SynthEngine.h"
 
 #include "dsp/SimdPath.h"
-#include "synth/LfoLanesSse2.h"
+#include "synth/LfoLanes.h"
 
 #include <cstring>
 #include <limits>
 
 // The per-control-block step of the LFOs, random sources, modulation envelopes and glide, and
 // the modulation's part of a voice start.
-
-// The voices' LFO step is also built for AVX2 (GCC on x86-64), where its floors are single
-// instructions; chosen at run time by the SIMD path of the filter lanes. Both builds round every
-// operation alike (no fused multiply-adds), so they give the same bits.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-#define VF_LFO_AVX2 1
-#define VF_LFO_INLINE inline __attribute__((always_inline))
-#else
-#define VF_LFO_AVX2 0
-#define VF_LFO_INLINE inline
-#endif
 
 namespace vf::synth
 {
@@ -36,7 +25,7 @@ struct VoiceLfoBlock
 };
 
 /** The voice's LFOs, but for those whose bit is set in done. */
-VF_LFO_INLINE void advanceVoiceLfos(Voice& voice, const VoiceLfoBlock& block, unsigned done) noexcept
+inline void advanceVoiceLfos(Voice& voice, const VoiceLfoBlock& block, unsigned done) noexcept
 {
     for (int k = 0; k < Voice::numLfos; ++k)
     {
@@ -51,11 +40,6 @@ VF_LFO_INLINE void advanceVoiceLfos(Voice& voice, const VoiceLfoBlock& block, un
         else
             voice.lfoValue[k] = voice.lfo[k].advanceBy(plain, block.plainStep[k], table, block.s, block.q);
     }
-}
-
-void advanceVoiceLfosBaseline(Voice& voice, const VoiceLfoBlock& block) noexcept
-{
-    advanceVoiceLfos(voice, block, 0u);
 }
 
 /** The voice's LFOs that loop on the block's plain settings, past their first output. */
@@ -73,23 +57,13 @@ unsigned loopingLfos(const Voice& voice, const VoiceLfoBlock& block) noexcept
     return looping;
 }
 
-#if VF_LFO_AVX2
-__attribute__((target("avx2"))) void advanceVoiceLfosAvx2(Voice& voice, const VoiceLfoBlock& block) noexcept
-{
-    // The LFOs that loop on the block's plain settings, past their first output, go side by side.
-    const unsigned looping = loopingLfos(voice, block);
-    if (looping != 0)
-        advanceLoopingLfos(voice.lfo, block.plain.lfo, block.plainStep, block.tables, block.s, looping, voice.lfoValue);
-    advanceVoiceLfos(voice, block, looping);
-}
-#endif
-
-/** The SSE2 path: the looping LFOs two by two, unless a phase is out of their floors' range. */
-void advanceVoiceLfosSse2(Voice& voice, const VoiceLfoBlock& block) noexcept
+/** The voice's LFOs on path: those that loop on the block's plain settings, past their first
+    output, side by side, unless the path's kernel refuses their phases. */
+void advanceVoiceLfosOn(dsp::SimdPath path, Voice& voice, const VoiceLfoBlock& block) noexcept
 {
     const unsigned looping = loopingLfos(voice, block);
-    if (looping != 0 && advanceLoopingLfosSse2(voice.lfo, block.plain.lfo, block.plainStep, block.tables, block.s,
-                                               looping, voice.lfoValue))
+    if (looping != 0 && advanceLoopingLfos(path, voice.lfo, block.plain.lfo, block.plainStep, block.tables, block.s,
+                                           looping, voice.lfoValue))
         advanceVoiceLfos(voice, block, looping);
     else
         advanceVoiceLfos(voice, block, 0u);
@@ -121,10 +95,7 @@ void SynthEngine::updateLfos(EngineParams& p, double beatPos) noexcept
         rndRead[k] = fullModulationPath || sourceInUse[modSource::rnd1 + k];
     double newestRndStep[numRandomSources] = {};
 
-#if VF_LFO_AVX2
-    const bool lfoAvx2 = dsp::activeSimdPath() == dsp::SimdPath::avx2;
-#endif
-    const bool lfoSse2 = loopingLfosSse2Built() && dsp::activeSimdPath() == dsp::SimdPath::sse2;
+    const dsp::SimdPath lfoPath = dsp::activeSimdPath();
     // Every voice that runs an LFO on the block's plain settings moves it by the same step.
     double lfoStep[numLfos];
     for (int k = 0; k < numLfos; ++k)
@@ -164,15 +135,7 @@ void SynthEngine::updateLfos(EngineParams& p, double beatPos) noexcept
         }
 
         const VoiceLfoBlock block{p, own, lfoTables, lfoStep, globalLfoValue, s, b, beatPos};
-#if VF_LFO_AVX2
-        if (lfoAvx2)
-            advanceVoiceLfosAvx2(voice, block);
-        else
-#endif
-            if (lfoSse2)
-            advanceVoiceLfosSse2(voice, block);
-        else
-            advanceVoiceLfosBaseline(voice, block);
+        advanceVoiceLfosOn(lfoPath, voice, block);
         double rndStep[numRandomSources] = {};
         for (int k = 0; k < numRandomSources; ++k)
         {

@@ -1,5 +1,5 @@
 #include "dsp/Random48.h"
-#include "synth/LfoLanesSse2.h"
+#include "synth/LfoLanes.h"
 #include "synth/LfoPhase.h"
 #include "synth/RandomSource.h"
 
@@ -190,26 +190,17 @@ TEST(LfoTimingTest, RandomDrawsPerBlockAreBounded)
 
 TEST(LfoTimingTest, LoopingLfosSideBySideMatchOneByOne)
 {
-    // Each path's kernel: false when it refused the step (then nothing may have changed).
-    using Kernel =
-        bool (*)(LfoPhase*, const LfoParams*, const double*, const vf::synth::LfoTables&, double, unsigned, float*);
+    // Each path's kernel: false when it refused the step (then nothing may have changed). SSE2's
+    // floors truncate, and it refuses phases beyond their range.
     struct Path
     {
-        const char* name;
-        bool runsHere;
-        Kernel kernel;
+        vf::dsp::SimdPath path;
         bool refusesHugePhases;
     };
     const Path paths[] = {
-        {"AVX2", vf::synth::loopingLfosRunHere(),
-         [](LfoPhase* l, const LfoParams* p, const double* st, const vf::synth::LfoTables& t, double s, unsigned m,
-            float* v)
-         {
-             vf::synth::advanceLoopingLfos(l, p, st, t, s, m, v);
-             return true;
-         },
-         false},
-        {"SSE2", vf::synth::loopingLfosSse2Built(), vf::synth::advanceLoopingLfosSse2, true},
+        {vf::dsp::SimdPath::scalar, false},
+        {vf::dsp::SimdPath::sse2, true},
+        {vf::dsp::SimdPath::avx2, false},
     };
     const auto bitsOf = [](auto x)
     {
@@ -219,9 +210,9 @@ TEST(LfoTimingTest, LoopingLfosSideBySideMatchOneByOne)
     };
     for (const Path& path : paths)
     {
-        if (!path.runsHere)
+        if (vf::dsp::simdLanes(path.path) > vf::dsp::simdLanes(vf::dsp::bestSimdPath()))
             continue;
-        SCOPED_TRACE(path.name);
+        SCOPED_TRACE(vf::dsp::simdPathName(path.path));
         std::mt19937 rng(11);
         std::uniform_real_distribution<double> unit(0.0, 1.0);
 
@@ -264,7 +255,9 @@ TEST(LfoTimingTest, LoopingLfosSideBySideMatchOneByOne)
             const double s = round % 4 == 0 ? 1.0e-6 : blockSeconds * (1 + round % 3);
             const unsigned lanes = refused || round % 2 == 0 ? 0xffu : (unsigned) rng() & 0xffu;
             float values[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
-            ASSERT_EQ(path.kernel(sideBySide, settings, step, tables, s, lanes, values), !refused) << round;
+            ASSERT_EQ(vf::synth::advanceLoopingLfos(path.path, sideBySide, settings, step, tables, s, lanes, values),
+                      !refused)
+                << round;
             for (int k = 0; k < 8; ++k)
             {
                 if (refused || ((lanes >> k) & 1u) == 0)
