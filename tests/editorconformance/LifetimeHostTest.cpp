@@ -12,18 +12,18 @@ namespace vf::test
 namespace
 {
 using vf::harness::EditorWindow;
-using vf::harness::NoteSpec;
+using vf::harness::NotePlan;
 
 const juce::Point<float> nextChevron{1141.0f, 22.0f};
 
 /** Random notes over a second: pitches, starts, lengths and velocities from a fixed seed. */
-std::vector<NoteSpec> randomNotes(uint32_t seed, int count = 24)
+std::vector<NotePlan> randomNotes(uint32_t seed, int count = 24)
 {
     std::mt19937 random(seed);
-    std::vector<NoteSpec> notes;
+    std::vector<NotePlan> notes;
     for (int i = 0; i < count; ++i)
     {
-        NoteSpec n;
+        NotePlan n;
         n.note = 24 + (int) (random() % 84);
         n.start = (double) (random() % 900) / 1000.0;
         n.length = 0.02 + (double) (random() % 400) / 1000.0;

@@ -66,7 +66,7 @@ TEST(ClickTest, AStolenVoiceFadesOutInsteadOfRestartingAtFullLevel)
     juce::ScopedJuceInitialiser_GUI juceInit;
     // VOICES 4 with eight held notes: each of the last four steals the oldest held voice.
     HostedSound sound(with(sineVoice, {{"voices", 4}}));
-    std::vector<vf::harness::NoteSpec> notes;
+    std::vector<vf::harness::NotePlan> notes;
     const int pitches[] = {48, 52, 55, 59, 62, 65, 69, 72};
     for (int i = 0; i < 8; ++i)
         notes.push_back({pitches[i], 0.15 * i, 10.0, 100});

@@ -17,7 +17,7 @@
 
 namespace
 {
-using vf::harness::NoteSpec;
+using vf::harness::NotePlan;
 
 constexpr double sampleRate = 48000.0;
 constexpr double phraseSeconds = 2.5;
@@ -34,7 +34,7 @@ constexpr float unlimitedPeak = 0.999f;
 
 // A phrase that shows off a sound of the category: a bass line, a lead melody, a held chord, a
 // struck chord with a melody over it, a chord held for the arpeggiator, a held note and a low one.
-std::vector<NoteSpec> phraseFor(const juce::String& category)
+std::vector<NotePlan> phraseFor(const juce::String& category)
 {
     if (category == "BASS")
         return {{36, 0.0, 0.35, 110}, {36, 0.5, 0.2, 80}, {43, 0.75, 0.35, 100}, {41, 1.25, 0.6, 90}};
@@ -114,7 +114,7 @@ protected:
     vf::test::ScopedTemporaryHome home;
     juce::ScopedJuceInitialiser_GUI juceInit;
 
-    juce::AudioBuffer<float> play(int presetIndex, const std::vector<NoteSpec>& phrase)
+    juce::AudioBuffer<float> play(int presetIndex, const std::vector<NotePlan>& phrase)
     {
         juce::String error;
         auto host = vf::harness::HostedPlugin::load(vf::test::pluginBundle(), sampleRate, 512, error);
@@ -170,7 +170,7 @@ TEST_P(FactoryBankPlayTest, PlaysCleanlyLevelledAndUnlikeInit)
 // Every preset on the same dense phrase, whatever its category: a bass note under a triad, then a
 // three-note run over it, all at velocity 100. Stacked notes and a hard onset are where a sound
 // levelled on its own phrase can still reach the limiter or stand far out of the bank.
-const std::vector<NoteSpec> densePhrase{{48, 0.0, 1.2, 100}, {60, 0.0, 1.2, 100}, {64, 0.0, 1.2, 100},
+const std::vector<NotePlan> densePhrase{{48, 0.0, 1.2, 100}, {60, 0.0, 1.2, 100}, {64, 0.0, 1.2, 100},
                                         {67, 0.0, 1.2, 100}, {72, 1.2, 0.3, 100}, {74, 1.5, 0.3, 100},
                                         {76, 1.8, 0.5, 100}};
 

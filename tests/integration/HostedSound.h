@@ -72,7 +72,7 @@ public:
     }
 
     /** Renders the notes (times in seconds from the start of this segment) for this long. */
-    juce::AudioBuffer<float> render(const std::vector<vf::harness::NoteSpec>& notes, double seconds)
+    juce::AudioBuffer<float> render(const std::vector<vf::harness::NotePlan>& notes, double seconds)
     {
         return host->render(vf::harness::notesToSequence(notes), seconds);
     }

@@ -28,11 +28,11 @@ struct Case
     const char* what;
     std::vector<Setting> settings;
     std::vector<vf::test::ModRowSetting> rows;
-    std::vector<vf::harness::NoteSpec> notes;
+    std::vector<vf::harness::NotePlan> notes;
     uint64_t expected;
 };
 
-const std::vector<vf::harness::NoteSpec> chord = {{48, 0.0, 0.5, 100}, {55, 0.05, 0.45, 90}, {64, 0.1, 0.4, 80}};
+const std::vector<vf::harness::NotePlan> chord = {{48, 0.0, 0.5, 100}, {55, 0.05, 0.45, 90}, {64, 0.1, 0.4, 80}};
 
 std::vector<Case> cases()
 {

@@ -113,7 +113,7 @@ protected:
     }
 
     /** The left channel of a render of the notes. */
-    std::vector<float> render(const std::vector<vf::harness::NoteSpec>& notes, double seconds,
+    std::vector<float> render(const std::vector<vf::harness::NotePlan>& notes, double seconds,
                               const std::vector<std::pair<double, int>>& bends = {})
     {
         auto sequence = vf::harness::notesToSequence(notes);

@@ -118,7 +118,7 @@ void HostLog::clear()
 }
 
 //==============================================================================
-RenderLoop::RenderLoop(HostedPlugin& p, std::vector<NoteSpec> notes, double seconds) :
+RenderLoop::RenderLoop(HostedPlugin& p, std::vector<NotePlan> notes, double seconds) :
     juce::Thread("vf render loop"), plugin(p), sequence(notesToSequence(notes)), loopSeconds(seconds)
 {
     startThread();

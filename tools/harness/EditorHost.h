@@ -85,7 +85,7 @@ private:
 class RenderLoop : private juce::Thread
 {
 public:
-    RenderLoop(HostedPlugin& plugin, std::vector<NoteSpec> notes, double loopSeconds = 1.0);
+    RenderLoop(HostedPlugin& plugin, std::vector<NotePlan> notes, double loopSeconds = 1.0);
     ~RenderLoop() override;
 
     /** Blocks rendered so far (any thread). */

@@ -207,7 +207,7 @@ juce::AudioProcessorParameter* HostedPlugin::findParameter(const juce::String& n
     return nullptr;
 }
 
-juce::MidiMessageSequence notesToSequence(const std::vector<NoteSpec>& notes)
+juce::MidiMessageSequence notesToSequence(const std::vector<NotePlan>& notes)
 {
     juce::MidiMessageSequence sequence;
     for (const auto& n : notes)

@@ -10,7 +10,7 @@
 namespace vf::harness
 {
 /** A note given by start and length in seconds. */
-struct NoteSpec
+struct NotePlan
 {
     int note = 60;
     double start = 0.0;
@@ -81,7 +81,7 @@ private:
     (a juce::ScopedJuceInitialiser_GUI) for as long as it hosts plug-ins. */
 juce::AudioPluginFormatManager& formatManager();
 
-juce::MidiMessageSequence notesToSequence(const std::vector<NoteSpec>& notes);
+juce::MidiMessageSequence notesToSequence(const std::vector<NotePlan>& notes);
 /** A Standard MIDI File's tracks merged, with time stamps converted to seconds. */
 juce::MidiMessageSequence readMidiFile(const juce::File& file);
 bool writeWav(const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate);

@@ -47,7 +47,7 @@ struct Options
     juce::String command;
     juce::File bundle;
     juce::File out, midi, stateIn, stateOut, presetIn, presetOut;
-    std::vector<vf::harness::NoteSpec> notes;
+    std::vector<vf::harness::NotePlan> notes;
     juce::StringArray params;
     juce::String factoryPreset;
     std::vector<std::pair<juce::String, juce::String>> actions; // editor input, in order
@@ -120,7 +120,7 @@ bool parse(int argc, char** argv, Options& o, juce::String& error)
                 error = "a note is NOTE:START:LENGTH[:VELOCITY]";
                 return false;
             }
-            vf::harness::NoteSpec n;
+            vf::harness::NotePlan n;
             n.note = parts[0].getIntValue();
             n.start = parts[1].getDoubleValue();
             n.length = parts[2].getDoubleValue();
