@@ -5,7 +5,9 @@
 #include "presets/PresetPackData.h"
 
 #include <filesystem>
+#if !defined(_WIN32)
 #include <sys/stat.h>
+#endif
 
 namespace vf::test
 {
@@ -46,6 +48,11 @@ std::vector<Oddity> makeOddities(const juce::File& folder, const juce::File& els
     const auto linked = elsewhere.getChildFile("target.vflux");
     const auto linkedBytes = presetFileOfDocument("<VFPreset category=\"\" name=\"Linked\"/>");
     made = made && linked.replaceWithData(linkedBytes.data(), linkedBytes.size());
+#if defined(_WIN32)
+    // Windows has no FIFOs or device files, and its links need a privilege: there the preset named
+    // "Linked" is a plain copy.
+    made = made && linked.copyFileTo(folder.getChildFile("linked.vflux"));
+#else
     fs::create_symlink(linked.getFullPathName().toStdString(), at("linked.vflux"), error);
     made = made && !error;
 
@@ -56,6 +63,7 @@ std::vector<Oddity> makeOddities(const juce::File& folder, const juce::File& els
     made = made && !error;
     fs::create_symlink(at("missing"), at("dangling.vflux"), error);
     made = made && !error;
+#endif
 
     made = made && folder.getChildFile("sparse.vflux").create().wasOk();
     fs::resize_file(at("sparse.vflux"), 500u << 20, error);
@@ -66,8 +74,16 @@ std::vector<Oddity> makeOddities(const juce::File& folder, const juce::File& els
     made = made && folder.getChildFile("inflating.vflux").replaceWithData(inflating.data(), inflating.size()) &&
            folder.getChildFile("elements.vflux").replaceWithData(elements.data(), elements.size());
 
-    return {{"linked.vflux", true, true},     {"fifo.vflux", false, false},     {"zero.vflux", false, false},
-            {"folder.vflux", false, false},   {"dangling.vflux", false, false}, {"sparse.vflux", false, false},
-            {"inflating.vflux", true, false}, {"elements.vflux", true, false}};
+    std::vector<Oddity> oddities{{"linked.vflux", true, true},
+                                 {"sparse.vflux", false, false},
+                                 {"inflating.vflux", true, false},
+                                 {"elements.vflux", true, false}};
+#if !defined(_WIN32)
+    oddities.insert(oddities.end(), {{"fifo.vflux", false, false},
+                                     {"zero.vflux", false, false},
+                                     {"folder.vflux", false, false},
+                                     {"dangling.vflux", false, false}});
+#endif
+    return oddities;
 }
 } // namespace vf::test
