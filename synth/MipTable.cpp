@@ -8,11 +8,6 @@
 
 #include <atomic>
 #include <cmath>
-#include <exception>
-#include <functional>
-#include <mutex>
-#include <thread>
-#include <vector>
 
 namespace vf::synth
 {
@@ -26,47 +21,6 @@ int32_t levelSize(int32_t harmonics)
     if (64 * harmonics < 1)
         return 256;
     return juce::jlimit(256, 4096, dsp::powerOfTwoAtLeast(64 * harmonics, 2));
-}
-
-// Threads beside the caller's that build a table's levels. More were slower on a busy machine,
-// where the threads' first touches of their fresh memory contend.
-constexpr int buildHelperThreads = 3;
-
-/** Runs work on the calling thread and on up to `helpers` more, and returns when all are done; the
-    first exception any of them threw is rethrown here. */
-void runOnThreads(int helpers, const std::function<void()>& work)
-{
-    std::exception_ptr failure;
-    std::mutex failureMutex;
-    const auto guarded = [&]
-    {
-        try
-        {
-            work();
-        }
-        catch (...)
-        {
-            const std::lock_guard<std::mutex> lock(failureMutex);
-            if (failure == nullptr)
-                failure = std::current_exception();
-        }
-    };
-    std::vector<std::thread> threads;
-    try
-    {
-        threads.reserve((size_t) juce::jmax(0, helpers));
-        for (int t = 0; t < helpers; ++t)
-            threads.emplace_back(guarded);
-    }
-    catch (const std::exception&)
-    {
-        // A helper that cannot be started leaves its share to the others.
-    }
-    guarded();
-    for (auto& thread : threads)
-        thread.join();
-    if (failure != nullptr)
-        std::rethrow_exception(failure);
 }
 } // namespace
 
@@ -146,33 +100,17 @@ std::shared_ptr<const MipTable> MipTable::build(const WavetableData& source, dou
     // level's size; g keeps the amplitudes of the source. Both spectra are Hermitian, so one
     // complex inverse transform yields two frames at once: one in its real part, the next in its
     // imaginary part. That halves the build, which is almost all inverse transforms.
-    // The levels do not depend on one another: a few threads take them in turn, each level built
-    // by one thread alone, so it holds the samples a lone build gives it.
     using Complex = juce::dsp::Complex<float>;
-    const auto limits = harmonicLimits(frameSize, table->maxFreq);
-    table->levels.resize(limits.size());
-    const auto buildLevel = [&](size_t index)
+    for (const int32_t limit : harmonicLimits(frameSize, table->maxFreq))
     {
-        const int32_t limit = limits[index];
         Level level;
         level.harmonics = std::min(all, limit);
         level.size = levelSize(level.harmonics);
-        // Filled frame after frame, in order: reserved rather than zeroed first, which saves a
-        // pass over a table of tens of megabytes.
-        level.samples.reserve((size_t) table->frames * (size_t) (level.size + 1));
+        level.samples.resize((size_t) table->frames * (size_t) (level.size + 1));
 
         juce::dsp::FFT inverse(juce::roundToInt(std::log2((double) level.size)));
         const float g = (float) level.size / (float) frameSize;
         std::vector<Complex> in((size_t) level.size), out((size_t) level.size);
-        std::vector<float> frame((size_t) level.size + 1);
-        // Appends the transform's real or imaginary part as the next frame, closed by its first sample.
-        auto append = [&](bool imaginary)
-        {
-            for (int n = 0; n < level.size; ++n)
-                frame[(size_t) n] = imaginary ? out[(size_t) n].imag() : out[(size_t) n].real();
-            frame[(size_t) level.size] = frame[0];
-            level.samples.insert(level.samples.end(), frame.begin(), frame.end());
-        };
         auto bin = [&](int f, int k)
         {
             if (f >= table->frames)
@@ -193,24 +131,23 @@ std::shared_ptr<const MipTable> MipTable::build(const WavetableData& source, dou
             }
             inverse.perform(in.data(), out.data(), true);
 
-            append(false);
+            float* first = level.samples.data() + (size_t) f * (size_t) (level.size + 1);
+            for (int n = 0; n < level.size; ++n)
+                first[n] = out[(size_t) n].real();
+            first[level.size] = first[0];
             if (f + 1 < table->frames)
-                append(true);
+            {
+                float* second = first + level.size + 1;
+                for (int n = 0; n < level.size; ++n)
+                    second[n] = out[(size_t) n].imag();
+                second[level.size] = second[0];
+            }
         }
         level.halfMeans.reserve((size_t) table->frames);
         for (int f = 0; f < table->frames; ++f)
             level.halfMeans.push_back(firstHalfMean(level, f));
-        return level;
-    };
-    std::atomic<size_t> nextLevel{0};
-    const auto buildLevels = [&]
-    {
-        for (size_t index = nextLevel++; index < limits.size(); index = nextLevel++)
-            table->levels[index] = buildLevel(index);
-    };
-    const int helpers =
-        juce::jmin(buildHelperThreads, (int) std::thread::hardware_concurrency() - 1, (int) limits.size() - 1);
-    runOnThreads(helpers, buildLevels);
+        table->levels.push_back(std::move(level));
+    }
 
     table->serial = ++builtSoFar;
     return table;
