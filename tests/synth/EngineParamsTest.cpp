@@ -198,7 +198,7 @@ TEST(EngineParamsTest, TheReaderGivesTheFullConversionAfterEveryChangeAndWithout
         expectFullConversion(false, "changed back, and the motion");
         set(paramSlot::quality, 0.0f); // unbound: not read
         expectFullConversion(false, "an unbound value changed");
-        // Back to the first values for the next round.
+        // Back to the first values for the loop's next pass.
         for (int i = 0; i < paramSlot::count; ++i)
             values[i] = (float) (i % 7);
     }
