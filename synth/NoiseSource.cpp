@@ -1,6 +1,9 @@
 #include "synth/NoiseSource.h"
 
 #include "dsp/Random48.h"
+#include "synth/EngineParams.h"
+#include "synth/Voice.h"
+#include "synth/VoiceBus.h"
 
 namespace vf::synth
 {
@@ -38,5 +41,14 @@ void NoiseSource::render(uint64_t& generatorState, float* pinkState, float& colo
     pinkState[1] = b1;
     pinkState[2] = b2;
     coloredState = c;
+}
+void addNoiseToBuses(uint64_t& generatorState, Voice& voice, const EngineParams& p, VoiceBuses& buses,
+                     const SidePan& pan, int count) noexcept
+{
+    if (!p.noiseOn)
+        return;
+    NoiseSource::render(generatorState, voice.pinkState, voice.coloredState, p.noiseType, p.noiseTone, p.noiseLevel,
+                        buses.source, count);
+    buses.addCentred(p.noiseDest, pan, count);
 }
 } // namespace vf::synth

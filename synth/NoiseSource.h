@@ -4,6 +4,11 @@
 
 namespace vf::synth
 {
+struct EngineParams;
+struct SidePan;
+struct Voice;
+struct VoiceBuses;
+
 /** The noise colours, as the "noise_type" choices list them. */
 enum class NoiseType
 {
@@ -32,4 +37,8 @@ struct NoiseSource
     static void render(uint64_t& generatorState, float* pinkState, float& coloredState, NoiseType type, float tone,
                        float level, float* out, int count) noexcept;
 };
+/** The noise's stage of a voice chunk, when the noise is on: count samples at the base rate into
+    the middle of its bus, its white draws from the engine's generator state. */
+void addNoiseToBuses(uint64_t& generatorState, Voice& voice, const EngineParams& p, VoiceBuses& buses,
+                     const SidePan& pan, int count) noexcept;
 } // namespace vf::synth

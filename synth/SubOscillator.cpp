@@ -1,5 +1,9 @@
 #include "synth/SubOscillator.h"
 
+#include "synth/EngineParams.h"
+#include "synth/Voice.h"
+#include "synth/VoiceBus.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cmath>
@@ -31,5 +35,14 @@ void SubOscillator::render(float& phase, float inc, SubShape shape, float level,
             ph -= std::floor(ph);
     }
     phase = ph;
+}
+void addSubToBuses(Voice& voice, const EngineParams& p, VoiceBuses& buses, const SidePan& pan, double sampleRate,
+                   int count) noexcept
+{
+    if (!p.subOn)
+        return;
+    const float inc = SubOscillator::increment(voice.note, p.pitchOffset, sampleRate);
+    SubOscillator::render(voice.subPhase, inc, p.subShape, p.subLevel, buses.source, count);
+    buses.addCentred(p.subDest, pan, count);
 }
 } // namespace vf::synth

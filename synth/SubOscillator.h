@@ -2,6 +2,11 @@
 
 namespace vf::synth
 {
+struct EngineParams;
+struct SidePan;
+struct Voice;
+struct VoiceBuses;
+
 /** The sub oscillator's waves, as the "sub_shape" choices list them. */
 enum class SubShape
 {
@@ -33,4 +38,8 @@ struct SubOscillator
         past a whole cycle. */
     static void render(float& phase, float inc, SubShape shape, float level, float* out, int count) noexcept;
 };
+/** The sub's stage of a voice chunk, when the sub is on: count samples at the base rate into the
+    middle of its bus. */
+void addSubToBuses(Voice& voice, const EngineParams& p, VoiceBuses& buses, const SidePan& pan, double sampleRate,
+                   int count) noexcept;
 } // namespace vf::synth

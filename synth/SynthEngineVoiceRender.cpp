@@ -3,10 +3,10 @@
 #include "dsp/Lanes.h"
 
 #include "synth/NoiseSource.h"
-#include "synth/Oscillator.h"
+#include "synth/OscillatorBuses.h"
 #include "synth/SubOscillator.h"
 #include "synth/SynthEngine.h"
-#include "synth/Warp.h"
+#include "synth/VoiceFilter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,26 +17,7 @@ namespace vf::synth
 namespace
 {
 constexpr int chunk = SynthEngine::controlBlock;
-constexpr int maxFactor = 4;    // of the filter section
-constexpr int maxOscFactor = 8; // of the oscillators
-constexpr int allOscillators = 7;
-constexpr double sectionFadeSeconds = 0.005;
-
-constexpr bool isCrossWarp(int type) noexcept
-{
-    return type == warp::fm || type == warp::rm;
-}
-
-/** The working buffers of one voice chunk; they live on the render's stack. */
-struct VoiceScratch
-{
-    float base[numVoiceBuses][2][chunk];
-    float over[numVoiceBuses][2][chunk * maxOscFactor];
-    float placed[numVoiceBuses][2][chunk]; // the buses with the oscillators placed by their PAN
-    float placedOver[numVoiceBuses][2][chunk * maxOscFactor];
-    float source[chunk];
-};
-
+constexpr int maxFactor = 4; // of the filter section
 using Buses = float[numVoiceBuses][2][chunk];
 
 /** The states one run of the filter section works on: the voice's own, or the incoming set. */
@@ -61,48 +42,10 @@ SectionRefs incomingSection(Voice& v) noexcept
     return {in.up8, in.up5, in.filters, in.halfBand, in.decimator, &in.mono};
 }
 
-/** Clears n samples of both channels of every used bus. */
-template <int Size> void clearUsed(float (&buses)[numVoiceBuses][2][Size], const bool* used, int n) noexcept
-{
-    for (int b = 0; b < numVoiceBuses; ++b)
-        if (used[b])
-        {
-            std::fill_n(buses[b][0], n, 0.0f);
-            std::fill_n(buses[b][1], n, 0.0f);
-        }
-}
-
-/** Each oscillator's pair of buses, after its ROUTE. */
-template <int Size> struct OscillatorBuses
-{
-    OscillatorBuses(float (&buses)[numVoiceBuses][2][Size], const EngineParams& p) noexcept
-    {
-        for (int k = 0; k < EngineParams::numOscillators; ++k)
-        {
-            left[k] = buses[p.osc[k].dest][0];
-            right[k] = buses[p.osc[k].dest][1];
-        }
-    }
-
-    float* left[EngineParams::numOscillators];
-    float* right[EngineParams::numOscillators];
-};
-
 void addInto(float* dst, const float* src, int n) noexcept
 {
     for (int i = 0; i < n; ++i)
         dst[i] += src[i];
-}
-
-/** A mono source sits in the middle of its bus: half into each channel. */
-void addCentred(float (&bus)[2][chunk], const float* source, int n) noexcept
-{
-    for (int i = 0; i < n; ++i)
-    {
-        const float half = source[i] * 0.5f;
-        bus[0][i] += half;
-        bus[1][i] += half;
-    }
 }
 
 /** Gives every right-channel state of the filter section the value of its left twin. */
@@ -116,104 +59,6 @@ void matchRightFilterChannel(const SectionRefs& st) noexcept
     }
     st.halfBand[1] = st.halfBand[0];
     st.decimator[1] = st.decimator[0];
-}
-
-/** Begins the crossfade to a new configuration: the incoming states start from the running ones
-    where they carry on alike, and from silence where the new configuration differs. */
-void startSectionFade(Voice& voice, const SectionConfig& next, int length) noexcept
-{
-    const SectionConfig& now = voice.section;
-    SectionStates& in = voice.incoming;
-    const bool alike = next.placed == now.placed && now.filtering();
-    for (int i = 0; i < 2; ++i)
-        for (int c = 0; c < 2; ++c)
-        {
-            if (alike)
-            {
-                in.up8[i][c] = voice.filterUp8[i][c];
-                in.up5[i][c] = voice.filterUp5[i][c];
-            }
-            else
-            {
-                in.up8[i][c].reset();
-                in.up5[i][c].reset();
-            }
-            const bool sameModel = alike && now.on[i] && next.on[i] && now.type[i] == next.type[i];
-            if (sameModel)
-                in.filters[i][c].copyFrom(voice.filters[i][c]);
-            else
-                in.filters[i][c].model = dsp::FilterModel::None;
-        }
-    for (int c = 0; c < 2; ++c)
-    {
-        if (alike)
-        {
-            in.halfBand[c] = voice.filterHalfBand[c];
-            in.decimator[c] = voice.filterDecimator[c];
-        }
-        else
-        {
-            in.halfBand[c].reset();
-            in.decimator[c].reset();
-        }
-    }
-    in.mono = alike ? voice.filterMono : true;
-    voice.incomingSection = next;
-    voice.sectionFade = length;
-}
-
-/** The end of a crossfade: the incoming states become the voice's own. */
-void finishSectionFade(Voice& voice) noexcept
-{
-    SectionStates& in = voice.incoming;
-    for (int i = 0; i < 2; ++i)
-        for (int c = 0; c < 2; ++c)
-        {
-            std::swap(voice.filterUp8[i][c], in.up8[i][c]);
-            std::swap(voice.filterUp5[i][c], in.up5[i][c]);
-            std::swap(voice.filters[i][c], in.filters[i][c]);
-        }
-    for (int c = 0; c < 2; ++c)
-    {
-        std::swap(voice.filterHalfBand[c], in.halfBand[c]);
-        std::swap(voice.filterDecimator[c], in.decimator[c]);
-    }
-    std::swap(voice.filterMono, in.mono);
-    voice.section = voice.incomingSection;
-    voice.sectionFade = 0;
-}
-
-/** A mono source (sub, noise) on placed buses: where the side pan puts a source in the middle. */
-void addCentredPlaced(float (&bus)[2][chunk], const float* source, const SidePan& pan, int n) noexcept
-{
-    const float toLeft = 0.5f * (pan.leftOfA + pan.leftOfB);
-    const float toRight = 0.5f * (pan.rightOfA + pan.rightOfB);
-    for (int i = 0; i < n; ++i)
-    {
-        bus[0][i] += source[i] * toLeft;
-        bus[1][i] += source[i] * toRight;
-    }
-}
-
-/** Decimates the oversampled buses that the oversampled oscillators fed into the base buses. */
-void decimateOscillatorBuses(float (&over)[numVoiceBuses][2][chunk * maxOscFactor], Buses& base,
-                             dsp::HalfBandFilter<5> (&halfBandTop)[numVoiceBuses][2],
-                             dsp::HalfBandFilter<5> (&halfBand)[numVoiceBuses][2],
-                             dsp::Decimator2x (&decimator)[numVoiceBuses][2], const bool* used, const bool* fed,
-                             bool all, int factor, int count) noexcept
-{
-    for (int b = 0; b < numVoiceBuses; ++b)
-    {
-        if (!used[b] || !(fed[b] || all))
-            continue;
-        float* l = over[b][0];
-        float* r = over[b][1];
-        if (factor == 8)
-            dsp::halfBandDecimate(halfBandTop[b][0], halfBandTop[b][1], l, r, l, r, 4 * count);
-        if (factor >= 4)
-            dsp::halfBandDecimate(halfBand[b][0], halfBand[b][1], l, r, l, r, 2 * count);
-        dsp::Decimator2x::processBlock(decimator[b][0], decimator[b][1], l, r, base[b][0], base[b][1], count);
-    }
 }
 
 /** The filters of one filter stage of a chunk, over every section run: CLEAN and LADDER go side
@@ -479,7 +324,7 @@ struct VoiceRenderer
     static void render(SynthEngine& engine, int n, int count, bool blockStart) noexcept;
 
 private:
-    /** Step 0 to 4 of a voice: the section configuration, the sources, the section runs' inputs. */
+    /** The first stages of a voice: the section configuration, the sources, the section runs' inputs. */
     static void prepareVoice(SynthEngine& engine, VoiceItem& item, int count, bool blockStart) noexcept;
     /** The amplitude envelope, the pan of the two sides and the crossfade between sections. */
     static void finishVoice(const SynthEngine& engine, VoiceItem& item, int count) noexcept;
@@ -632,17 +477,6 @@ void finishSection(SectionRun& run) noexcept
 }
 } // namespace
 
-SidePan::SidePan(float spread) noexcept
-{
-    const double quarterPi = juce::MathConstants<double>::pi / 4.0;
-    const double a = ((double) juce::jlimit(-1.0f, 1.0f, -spread) + 1.0) * quarterPi;
-    const double b = ((double) juce::jlimit(-1.0f, 1.0f, spread) + 1.0) * quarterPi;
-    leftOfA = (float) std::cos(a);
-    rightOfA = (float) std::sin(a);
-    leftOfB = (float) std::cos(b);
-    rightOfB = (float) std::sin(b);
-}
-
 bool SynthEngine::oscillatorsPlaced(const Voice& voice, const EngineParams& p) const noexcept
 {
     // PAN places the oscillators only while VIREN is off; with VIREN on the sides go to its point.
@@ -660,180 +494,59 @@ bool SynthEngine::oscillatorsPlaced(const Voice& voice, const EngineParams& p) c
     return false;
 }
 
+namespace
+{
+/** Queues one run of a voice's filter section, up to its filters. */
+void addSectionRun(VoiceRenderScratch& scratch, VoiceItem& item, const VoiceBuses& buses, SectionRefs refs,
+                   const SectionConfig& config, float* outLeft, float* outRight, int count) noexcept
+{
+    const int r = scratch.runCount++;
+    scratch.refs[r] = refs;
+    SectionRun& run = scratch.runs[r];
+    run.voice = item.voice;
+    run.params = item.params;
+    run.refs = &scratch.refs[r];
+    run.config = config;
+    run.count = count;
+    run.outLeft = outLeft;
+    run.outRight = outRight;
+    const int before = scratch.upsampleCount;
+    prepareSection(run, config.placed ? buses.placed : buses.base, buses.used, scratch.upsample, scratch.upsampleCount);
+    for (int u = before; u < scratch.upsampleCount; ++u)
+        scratch.upsampleFactor[u] = run.factor;
+}
+
+/** The filter section's runs of a voice, up to its filters: its own configuration and, during a
+    crossfade, the incoming one beside it on its own states. */
+void addSectionRuns(VoiceRenderScratch& scratch, VoiceItem& item, const VoiceBuses& buses, int count) noexcept
+{
+    Voice& voice = *item.voice;
+    addSectionRun(scratch, item, buses, ownSection(voice), voice.section, item.left, item.right, count);
+    if (item.fading)
+        addSectionRun(scratch, item, buses, incomingSection(voice), voice.incomingSection, item.incomingLeft,
+                      item.incomingRight, count);
+}
+} // namespace
+
 void VoiceRenderer::prepareVoice(SynthEngine& engine, VoiceItem& item, int count, bool blockStart) noexcept
 {
-    VoiceRenderScratch& scratch = *engine.renderScratch;
-    SectionRun* const runs = scratch.runs;
-    int& runCount = scratch.runCount;
-    const double sampleRate = engine.sampleRate;
-    const auto& mipTables = engine.mipTables;
-    const int controlPos = engine.controlPos;
-    auto& noiseState = engine.noiseState;
     Voice& voice = *item.voice;
-    EngineParams& p = *item.params;
-    VoiceScratch s;
+    const EngineParams& p = *item.params;
+    const double sampleRate = engine.sampleRate;
 
-    // 0. The section configuration; a change under the sounding voice crossfades to it.
-    SectionConfig wanted;
-    for (int f = 0; f < 2; ++f)
-    {
-        wanted.on[f] = p.filter[f].on;
-        wanted.type[f] = p.filter[f].type;
-        wanted.mode[f] = p.filter[f].mode;
-        wanted.polarity[f] = p.filter[f].combPolarity;
-    }
-    wanted.placed = engine.oscillatorsPlaced(voice, p);
-    if (!voice.sectionTaken)
-    {
-        voice.section = wanted;
-        voice.sectionTaken = true;
-    }
-    else if (blockStart && voice.sectionFade == 0 && wanted != voice.section)
-    {
-        startSectionFade(voice, wanted, std::max(1, (int) std::lround(sectionFadeSeconds * sampleRate)));
-    }
-    const bool fading = voice.sectionFade > 0;
-    const bool needSides = !voice.section.placed || (fading && !voice.incomingSection.placed);
-    const bool needPlaced = voice.section.placed || (fading && voice.incomingSection.placed);
+    // The section configuration; a change under the sounding voice crossfades to it.
+    takeSection(voice, wantedSection(p, engine.oscillatorsPlaced(voice, p)), blockStart, sampleRate);
+    item.fading = voice.sectionFade > 0;
 
-    // 1. The buses that some source which is on routes to.
-    bool used[numVoiceBuses] = {};
-    for (const auto& osc : p.osc)
-        if (osc.on)
-            used[osc.dest] = true;
-    if (p.subOn)
-        used[p.subDest] = true;
-    if (p.noiseOn)
-        used[p.noiseDest] = true;
-    if (needSides)
-        clearUsed(s.base, used, count);
-    if (needPlaced)
-        clearUsed(s.placed, used, count);
+    // The sources, into the buses the sections read.
+    VoiceBuses buses;
+    buses.route(voice, p, count);
+    item.pan = engine.renderScratch->pan.of(p.unisonSpread);
+    renderOscillatorBuses({engine.mipTables, sampleRate, engine.controlPos}, voice, p, buses, count, blockStart);
+    addSubToBuses(voice, p, buses, item.pan, sampleRate, count);
+    addNoiseToBuses(engine.noiseState, voice, p, buses, item.pan, count);
 
-    // 2. Oscillators: the oversampled group first, decimated into the base buses, then the rest.
-    item.pan = scratch.pan.of(p.unisonSpread);
-    const SidePan& pan = item.pan;
-    PlacedOutput placedBase, placedOver;
-    float* placedLeft[EngineParams::numOscillators];
-    float* placedRight[EngineParams::numOscillators];
-    float* placedOverLeft[EngineParams::numOscillators];
-    float* placedOverRight[EngineParams::numOscillators];
-    if (needPlaced)
-    {
-        for (int k = 0; k < EngineParams::numOscillators; ++k)
-        {
-            placedBase.placement[k] = placeOscillator(p.osc[k].pan, p.unisonSpread);
-            placedOver.placement[k] = placedBase.placement[k];
-            placedLeft[k] = s.placed[p.osc[k].dest][0];
-            placedRight[k] = s.placed[p.osc[k].dest][1];
-            placedOverLeft[k] = s.placedOver[p.osc[k].dest][0];
-            placedOverRight[k] = s.placedOver[p.osc[k].dest][1];
-        }
-        placedBase.left = placedLeft;
-        placedBase.right = placedRight;
-        placedOver.left = placedOverLeft;
-        placedOver.right = placedOverRight;
-    }
-    const PlacedOutput* toPlacedBase = needPlaced ? &placedBase : nullptr;
-    const PlacedOutput* toPlacedOver = needPlaced ? &placedOver : nullptr;
-
-    const OscillatorBuses base(s.base, p);
-    float* const* baseLeft = needSides ? base.left : nullptr;
-    float* const* baseRight = needSides ? base.right : nullptr;
-    const OscillatorContext context{mipTables, sampleRate, controlPos};
-
-    const int factor = voice.oversampling == 8 ? 8 : voice.oversampling == 4 ? 4 : voice.oversampling == 2 ? 2 : 1;
-    if (factor <= 1)
-    {
-        vf::synth::renderOscillators(context, voice, p, baseLeft, baseRight, toPlacedBase, count, sampleRate,
-                                     blockStart, allOscillators);
-    }
-    else
-    {
-        if (blockStart && voice.oversampledOscs != allOscillators)
-        {
-            // FM and RM read the other oscillators sample by sample: once one is heard, all three
-            // run at the same rate for the rest of the note.
-            for (int k = 0; k < EngineParams::numOscillators; ++k)
-                for (int w = 0; w < 2; ++w)
-                    if (p.osc[k].on && isCrossWarp(p.osc[k].warpType[w]) &&
-                        (p.osc[k].warpAmount[w] > 0.0f || voice.osc[k].curWarpAmount[w] > 0.0f))
-                        voice.oversampledOscs = allOscillators;
-        }
-        const int mask = voice.oversampledOscs;
-
-        bool fed[numVoiceBuses] = {};
-        for (int k = 0; k < EngineParams::numOscillators; ++k)
-            if ((mask & (1 << k)) != 0)
-                fed[p.osc[k].dest] = true;
-
-        const int overCount = count * factor;
-        if (needSides)
-            clearUsed(s.over, used, overCount);
-        if (needPlaced)
-            clearUsed(s.placedOver, used, overCount);
-        const OscillatorBuses over(s.over, p);
-        vf::synth::renderOscillators(context, voice, p, needSides ? over.left : nullptr,
-                                     needSides ? over.right : nullptr, toPlacedOver, overCount, sampleRate * factor,
-                                     blockStart, mask);
-
-        const bool all = mask == allOscillators;
-        if (needSides)
-            decimateOscillatorBuses(s.over, s.base, voice.oscHalfBandTop, voice.oscHalfBand, voice.oscDecimator, used,
-                                    fed, all, factor, count);
-        if (needPlaced)
-            decimateOscillatorBuses(s.placedOver, s.placed, voice.oscHalfBandTopPlaced, voice.oscHalfBandPlaced,
-                                    voice.oscDecimatorPlaced, used, fed, all, factor, count);
-
-        if (!all)
-            vf::synth::renderOscillators(context, voice, p, baseLeft, baseRight, toPlacedBase, count, sampleRate,
-                                         blockStart, allOscillators & ~mask);
-    }
-
-    // 3. Sub and noise at the base rate, half to each channel of their bus.
-    if (p.subOn)
-    {
-        const float inc = SubOscillator::increment(voice.note, p.pitchOffset, sampleRate);
-        SubOscillator::render(voice.subPhase, inc, p.subShape, p.subLevel, s.source, count);
-        if (needSides)
-            addCentred(s.base[p.subDest], s.source, count);
-        if (needPlaced)
-            addCentredPlaced(s.placed[p.subDest], s.source, pan, count);
-    }
-    if (p.noiseOn)
-    {
-        NoiseSource::render(noiseState, voice.pinkState, voice.coloredState, p.noiseType, p.noiseTone, p.noiseLevel,
-                            s.source, count);
-        if (needSides)
-            addCentred(s.base[p.noiseDest], s.source, count);
-        if (needPlaced)
-            addCentredPlaced(s.placed[p.noiseDest], s.source, pan, count);
-    }
-
-    // 4. The filter section's runs, up to its filters: the voice's own configuration and, during
-    // a crossfade, the incoming one beside it on its own states.
-    item.fading = fading;
-    auto addRun = [&](SectionRefs refs, const SectionConfig& config, const Buses& base, float* outLeft, float* outRight)
-    {
-        SectionRun& run = runs[runCount];
-        scratch.refs[runCount] = refs;
-        ++runCount;
-        run.voice = &voice;
-        run.params = &p;
-        run.refs = &scratch.refs[runCount - 1];
-        run.config = config;
-        run.count = count;
-        run.outLeft = outLeft;
-        run.outRight = outRight;
-        const int before = scratch.upsampleCount;
-        prepareSection(run, base, used, scratch.upsample, scratch.upsampleCount);
-        for (int u = before; u < scratch.upsampleCount; ++u)
-            scratch.upsampleFactor[u] = run.factor;
-    };
-    addRun(ownSection(voice), voice.section, voice.section.placed ? s.placed : s.base, item.left, item.right);
-    if (fading)
-        addRun(incomingSection(voice), voice.incomingSection, voice.incomingSection.placed ? s.placed : s.base,
-               item.incomingLeft, item.incomingRight);
+    addSectionRuns(*engine.renderScratch, item, buses, count);
 }
 
 namespace
@@ -893,7 +606,7 @@ void VoiceRenderer::finishVoice(const SynthEngine& engine, VoiceItem& item, int 
             outRight = pan.rightOfA * l + pan.rightOfB * r;
         }
     };
-    const int length = std::max(1, (int) std::lround(sectionFadeSeconds * sampleRate));
+    const int length = sectionFadeLength(sampleRate);
     for (int n = 0; n < count; ++n)
     {
         const float e = envelope[n] * 0.5f;

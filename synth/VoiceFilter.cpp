@@ -7,6 +7,53 @@
 
 namespace vf::synth
 {
+namespace
+{
+/** Begins the crossfade to a new configuration: the incoming states start from the running ones
+    where they carry on alike, and from silence where the new configuration differs. */
+void startSectionFade(Voice& voice, const SectionConfig& next, int length) noexcept
+{
+    const SectionConfig& now = voice.section;
+    SectionStates& in = voice.incoming;
+    const bool alike = next.placed == now.placed && now.filtering();
+    for (int i = 0; i < 2; ++i)
+        for (int c = 0; c < 2; ++c)
+        {
+            if (alike)
+            {
+                in.up8[i][c] = voice.filterUp8[i][c];
+                in.up5[i][c] = voice.filterUp5[i][c];
+            }
+            else
+            {
+                in.up8[i][c].reset();
+                in.up5[i][c].reset();
+            }
+            const bool sameModel = alike && now.on[i] && next.on[i] && now.type[i] == next.type[i];
+            if (sameModel)
+                in.filters[i][c].copyFrom(voice.filters[i][c]);
+            else
+                in.filters[i][c].model = dsp::FilterModel::None;
+        }
+    for (int c = 0; c < 2; ++c)
+    {
+        if (alike)
+        {
+            in.halfBand[c] = voice.filterHalfBand[c];
+            in.decimator[c] = voice.filterDecimator[c];
+        }
+        else
+        {
+            in.halfBand[c].reset();
+            in.decimator[c].reset();
+        }
+    }
+    in.mono = alike ? voice.filterMono : true;
+    voice.incomingSection = next;
+    voice.sectionFade = length;
+}
+} // namespace
+
 dsp::FilterSettings voiceFilterSettings(const FilterParams& f, float keyOctaves) noexcept
 {
     dsp::FilterSettings s;
@@ -128,5 +175,52 @@ void decimateFromFilterRate(dsp::HalfBandFilter<5>& halfBand, dsp::Decimator2x& 
         decimator.processBlock(in, out, count);
     else
         std::copy_n(in, count, out);
+}
+
+SectionConfig wantedSection(const EngineParams& p, bool placed) noexcept
+{
+    SectionConfig wanted;
+    for (int f = 0; f < 2; ++f)
+    {
+        wanted.on[f] = p.filter[f].on;
+        wanted.type[f] = p.filter[f].type;
+        wanted.mode[f] = p.filter[f].mode;
+        wanted.polarity[f] = p.filter[f].combPolarity;
+    }
+    wanted.placed = placed;
+    return wanted;
+}
+
+void takeSection(Voice& voice, const SectionConfig& wanted, bool blockStart, double sampleRate) noexcept
+{
+    if (!voice.sectionTaken)
+    {
+        voice.section = wanted;
+        voice.sectionTaken = true;
+    }
+    else if (blockStart && voice.sectionFade == 0 && wanted != voice.section)
+    {
+        startSectionFade(voice, wanted, sectionFadeLength(sampleRate));
+    }
+}
+
+void finishSectionFade(Voice& voice) noexcept
+{
+    SectionStates& in = voice.incoming;
+    for (int i = 0; i < 2; ++i)
+        for (int c = 0; c < 2; ++c)
+        {
+            std::swap(voice.filterUp8[i][c], in.up8[i][c]);
+            std::swap(voice.filterUp5[i][c], in.up5[i][c]);
+            std::swap(voice.filters[i][c], in.filters[i][c]);
+        }
+    for (int c = 0; c < 2; ++c)
+    {
+        std::swap(voice.filterHalfBand[c], in.halfBand[c]);
+        std::swap(voice.filterDecimator[c], in.decimator[c]);
+    }
+    std::swap(voice.filterMono, in.mono);
+    voice.section = voice.incomingSection;
+    voice.sectionFade = 0;
 }
 } // namespace vf::synth

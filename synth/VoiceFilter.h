@@ -1,17 +1,21 @@
 #pragma once
 
 #include "dsp/Decimator2x.h"
+#include "dsp/FilterState.h"
 #include "dsp/HalfBandFilter.h"
 #include "synth/EngineParams.h"
-#include "dsp/FilterState.h"
+#include "synth/Voice.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace vf::synth
 {
 /** What one voice filter needs for one chunk at the filter rate. */
 struct VoiceFilterContext
 {
-    const EngineParams& params;          // the voice's modulated copy
-    float keyOctaves = 0.0f;             // octaves of the played pitch above middle C, glide and bend included
+    const EngineParams& params;               // the voice's modulated copy
+    float keyOctaves = 0.0f;                  // octaves of the played pitch above middle C, glide and bend included
     dsp::FilterState (*filters)[2] = nullptr; // the voice's filters: [filter][left, right]
     double filterRate = 48000.0;
     bool blockStart = false;
@@ -46,4 +50,23 @@ void decimateFromFilterRate(dsp::HalfBandFilter<5>& halfBandLeft, dsp::HalfBandF
 /** The same for one channel. */
 void decimateFromFilterRate(dsp::HalfBandFilter<5>& halfBand, dsp::Decimator2x& decimator, float* in, float* out,
                             int count, int factor) noexcept;
+/** The filter section's configuration the parameters ask for: each filter's switch, type, mode
+    and polarity, and whether the section reads the placed buses. */
+SectionConfig wantedSection(const EngineParams& p, bool placed) noexcept;
+
+/** The length of a crossfade between two configurations of the filter section. */
+inline constexpr double sectionFadeSeconds = 0.005;
+
+/** That length in base-rate samples, at least one. */
+inline int sectionFadeLength(double sampleRate) noexcept
+{
+    return std::max(1, (int) std::lround(sectionFadeSeconds * sampleRate));
+}
+
+/** Takes the wanted configuration for the voice's next chunk: at once on its first chunk; at the
+    start of a control block, while no crossfade runs, through a crossfade to it. */
+void takeSection(Voice& voice, const SectionConfig& wanted, bool blockStart, double sampleRate) noexcept;
+
+/** The end of a crossfade: the incoming states become the voice's own. */
+void finishSectionFade(Voice& voice) noexcept;
 } // namespace vf::synth
