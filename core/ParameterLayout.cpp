@@ -2,6 +2,7 @@
 
 #include "core/ExactFloatParameter.h"
 #include "core/ParameterText.h"
+#include "core/SteppedParameters.h"
 
 #include <cmath>
 
@@ -15,18 +16,6 @@ juce::ParameterID makeId(const juce::String& id)
 {
     return {id, versionHint};
 }
-
-/** The framework's whole-number parameter, telling the host that it is stepped. The framework's
-    own class counts its steps but calls itself continuous, and a VST3 host is told the step count
-    only of a parameter that says it is discrete: hosts would draw its automation as a ramp and
-    offer a smooth control for a number of voices. Values, texts and the saved state are the
-    framework's. */
-class SteppedIntParameter final : public juce::AudioParameterInt
-{
-public:
-    using juce::AudioParameterInt::AudioParameterInt;
-    bool isDiscrete() const override { return true; }
-};
 } // namespace
 
 const juce::StringArray routeChoices{"FILTER 1", "FILTER 2", "BOTH", "DIRECT"};
@@ -107,12 +96,12 @@ void addInvertedTimeParameter(ParameterLayout& layout, const juce::String& id, c
 void addIntParameter(ParameterLayout& layout, const juce::String& id, const juce::String& name, int minimum,
                      int maximum, int defaultValue)
 {
-    layout.add(std::make_unique<SteppedIntParameter>(makeId(id), name, minimum, maximum, defaultValue));
+    layout.add(std::make_unique<IntParameter>(makeId(id), name, minimum, maximum, defaultValue));
 }
 
 void addBoolParameter(ParameterLayout& layout, const juce::String& id, const juce::String& name, bool defaultValue)
 {
-    layout.add(std::make_unique<juce::AudioParameterBool>(makeId(id), name, defaultValue));
+    layout.add(std::make_unique<BoolParameter>(makeId(id), name, defaultValue));
 }
 
 void addChoiceParameter(ParameterLayout& layout, const juce::String& id, const juce::String& name,
@@ -121,7 +110,7 @@ void addChoiceParameter(ParameterLayout& layout, const juce::String& id, const j
     // Exact, case-sensitive match; every default the layout names is one of its choices.
     const int defaultIndex = choices.indexOf(defaultText, false);
     jassert(defaultIndex >= 0);
-    layout.add(std::make_unique<juce::AudioParameterChoice>(makeId(id), name, choices, juce::jmax(0, defaultIndex)));
+    layout.add(std::make_unique<ChoiceParameter>(makeId(id), name, choices, juce::jmax(0, defaultIndex)));
 }
 
 ParameterLayout createParameterLayout()

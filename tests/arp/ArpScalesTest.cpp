@@ -1,4 +1,5 @@
 #include "arp/ArpScales.h"
+#include "core/SteppedParameters.h"
 #include "support/ProcessorFixture.h"
 
 #include <gtest/gtest.h>
@@ -106,13 +107,13 @@ class ArpChoices : public vf::test::ProcessorFixture
 
 TEST_F(ArpChoices, ParameterChoicesIndexTheTables)
 {
-    auto* scale = dynamic_cast<juce::AudioParameterChoice*>(processor.parameters.getParameter("seq_scale"));
+    auto* scale = dynamic_cast<ChoiceParameter*>(processor.parameters.getParameter("seq_scale"));
     ASSERT_NE(scale, nullptr);
     ASSERT_EQ(scale->choices.size(), (int) arpScales.size());
     for (size_t i = 0; i < arpScales.size(); ++i)
         EXPECT_EQ(scale->choices[(int) i], arpScales[i].name);
 
-    auto* rate = dynamic_cast<juce::AudioParameterChoice*>(processor.parameters.getParameter("arp_rate"));
+    auto* rate = dynamic_cast<ChoiceParameter*>(processor.parameters.getParameter("arp_rate"));
     ASSERT_NE(rate, nullptr);
     EXPECT_EQ(rate->choices.size(), (int) arpRateSteps.size());
 }

@@ -1,5 +1,6 @@
 #include "core/ExactFloatParameter.h"
 #include "core/ParameterLayout.h"
+#include "core/SteppedParameters.h"
 #include "support/ParameterTable.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +82,7 @@ TEST_F(ParamLayoutTest, EveryParameterMatchesItsRowInHostOrder)
         }
         else if (row.kind == "int")
         {
-            auto* n = dynamic_cast<juce::AudioParameterInt*>(p);
+            auto* n = dynamic_cast<IntParameter*>(p);
             ASSERT_NE(n, nullptr) << where;
             EXPECT_EQ(n->getRange().getStart(), std::stoi(row.minimum)) << where;
             EXPECT_EQ(n->getRange().getEnd(), std::stoi(row.maximum)) << where;
@@ -91,7 +92,7 @@ TEST_F(ParamLayoutTest, EveryParameterMatchesItsRowInHostOrder)
         }
         else if (row.kind == "bool")
         {
-            auto* b = dynamic_cast<juce::AudioParameterBool*>(p);
+            auto* b = dynamic_cast<BoolParameter*>(p);
             ASSERT_NE(b, nullptr) << where;
             EXPECT_EQ(b->get(), row.defaultValue == "on") << where;
             EXPECT_EQ(p->getDefaultValue(), row.defaultValue == "on" ? 1.0f : 0.0f) << where;
@@ -99,7 +100,7 @@ TEST_F(ParamLayoutTest, EveryParameterMatchesItsRowInHostOrder)
         else
         {
             ASSERT_EQ(row.kind, "choice") << where;
-            auto* c = dynamic_cast<juce::AudioParameterChoice*>(p);
+            auto* c = dynamic_cast<ChoiceParameter*>(p);
             ASSERT_NE(c, nullptr) << where;
             const auto choices = juce::StringArray::fromTokens(juce::String(row.choices), "|", "");
             EXPECT_EQ(c->choices.joinIntoString("|").toStdString(), row.choices) << where;

@@ -5,6 +5,7 @@
 #include "PanelTestSupport.h"
 #include "core/ExtraStateXml.h"
 #include "core/StateBlob.h"
+#include "core/SteppedParameters.h"
 #include "ui/kit/UiScaleSettings.h"
 
 namespace vf::test
@@ -668,7 +669,7 @@ TEST_F(PanelPages, ChoiceBoxesListEveryChoiceInOrderWithTheirPrefixAndChoiceKnob
     {
         SCOPED_TRACE(c.box);
         auto* box = host.find<juce::ComboBox>(c.box);
-        auto* choice = dynamic_cast<juce::AudioParameterChoice*>(p.parameters.getParameter(c.param));
+        auto* choice = dynamic_cast<ChoiceParameter*>(p.parameters.getParameter(c.param));
         ASSERT_NE(choice, nullptr);
         EXPECT_EQ(boundId(c.box), c.param);
         ASSERT_EQ(box->getNumItems(), choice->choices.size());
@@ -686,7 +687,7 @@ TEST_F(PanelPages, ChoiceBoxesListEveryChoiceInOrderWithTheirPrefixAndChoiceKnob
     host.click("lfo-sel-1");
     auto* rate = host.find<OmbrivaleKnob>("lfo-rate");
     EXPECT_EQ(rate->getName(), "lfo1_note");
-    const auto& notes = dynamic_cast<juce::AudioParameterChoice*>(p.parameters.getParameter("lfo1_note"))->choices;
+    const auto& notes = dynamic_cast<ChoiceParameter*>(p.parameters.getParameter("lfo1_note"))->choices;
     EXPECT_EQ(rate->formatValue(2.5), notes[2]);
     EXPECT_EQ(rate->formatValue(3.5), notes[4]);
     EXPECT_EQ(rate->formatValue(2.4), notes[2]);

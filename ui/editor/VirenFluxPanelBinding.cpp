@@ -3,12 +3,13 @@
 #include "ui/editor/VirenFluxPanel.h"
 
 #include "core/ParameterText.h"
+#include "core/SteppedParameters.h"
 #include "core/VirenFluxProcessor.h"
 
 namespace
 {
 /** Shows a choice parameter's text at the index nearest the value (halves to even). */
-std::function<juce::String(double)> choiceFormatter(const juce::AudioParameterChoice& choice)
+std::function<juce::String(double)> choiceFormatter(const ChoiceParameter& choice)
 {
     return [texts = choice.choices](double value) {
         const int index = juce::jlimit(0, juce::jmax(0, texts.size() - 1), (int) std::nearbyint(value));
@@ -41,7 +42,7 @@ void VirenFluxPanel::attachKnob(OmbrivaleKnob& knob, const juce::String& paramId
     sliderAttachments.erase(&knob);
     knob.setName(paramId);
 
-    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*>(parameter(paramId)))
+    if (auto* choice = dynamic_cast<ChoiceParameter*>(parameter(paramId)))
         knob.setTextFormatter(choiceFormatter(*choice));
     else
         knob.setTextFormatter(valueFormatter(paramId));
@@ -63,7 +64,7 @@ void VirenFluxPanel::attachComboBox(juce::ComboBox& box, const juce::String& par
     comboAttachments.erase(&box);
     box.clear(juce::dontSendNotification);
 
-    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*>(parameter(paramId)))
+    if (auto* choice = dynamic_cast<ChoiceParameter*>(parameter(paramId)))
     {
         // JUCE 7's combo-box attachment maps a value to an item by its index, so every choice
         // gets an item, in order, even one with an empty text.
