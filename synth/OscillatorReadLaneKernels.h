@@ -213,38 +213,41 @@ CrossKernel crossKernel(int kind0, int kind1, bool, bool) noexcept
 
 #else
 
+// The kernels' steps are always inlined into them, so that their values stay in registers.
+#define VF_LANE_INLINE __attribute__((always_inline)) inline
+
 // The registers: N floats or 32-bit words; V (from LaneVectors.h) holds half as many doubles, so
 // each register of words turns into two of doubles.
 constexpr int N = 2 * VF_LANES;
 typedef float F __attribute__((vector_size(4 * N)));
+typedef float F4 __attribute__((vector_size(16)));
 typedef int32_t I __attribute__((vector_size(4 * N)));
 typedef uint32_t U __attribute__((vector_size(4 * N)));
 typedef uint64_t Wide __attribute__((vector_size(4 * N)));
 typedef int32_t HalfI __attribute__((vector_size(2 * N)));
 typedef uint32_t HalfU __attribute__((vector_size(2 * N)));
-typedef float F4 __attribute__((vector_size(16)));
 
 /** x in every lane: x - 0 is x itself for any x (and a negative zero stays one), so this is a
     broadcast alone. */
-template <typename T, typename S> inline T splat(S x) noexcept
+template <typename T, typename S> VF_LANE_INLINE T splat(S x) noexcept
 {
     return x - T{};
 }
 
-template <typename T, typename E> inline T load(const E* p) noexcept
+template <typename T, typename E> VF_LANE_INLINE T load(const E* p) noexcept
 {
     T v;
     __builtin_memcpy(&v, p, sizeof v);
     return v;
 }
 
-template <typename T, typename E> inline void store(E* p, const T& v) noexcept
+template <typename T, typename E> VF_LANE_INLINE void store(E* p, const T& v) noexcept
 {
     __builtin_memcpy(p, &v, sizeof v);
 }
 
 /** first, first + 1, ... first + N - 1. */
-inline I laneNumbers(int first) noexcept
+VF_LANE_INLINE I laneNumbers(int first) noexcept
 {
     I v;
     for (int lane = 0; lane < N; ++lane)
@@ -253,7 +256,7 @@ inline I laneNumbers(int first) noexcept
 }
 
 /** One bit per lane whose mask is set, lane k at bit k. */
-inline uint32_t bitsOf(I mask) noexcept
+VF_LANE_INLINE uint32_t bitsOf(I mask) noexcept
 {
 #if VF_LANES == 4 && defined(__AVX__)
     return (uint32_t) __builtin_ia32_movmskps256((F) mask);
@@ -269,7 +272,7 @@ inline uint32_t bitsOf(I mask) noexcept
 
 /** The lanes of v as integers, taken out of the register 64 bits at a time: a store read back
     lane by lane would put the memory's forwarding on the oscillators' chain. */
-inline void lanesOut(U v, uint32_t* out) noexcept
+VF_LANE_INLINE void lanesOut(U v, uint32_t* out) noexcept
 {
     const Wide w = (Wide) v;
     for (int k = 0; k < N / 2; ++k)
@@ -280,21 +283,38 @@ inline void lanesOut(U v, uint32_t* out) noexcept
     }
 }
 
+/** The two floats at p and the two at q in one register: one 64-bit load each, the second
+    straight into the register's upper half. */
+VF_LANE_INLINE F4 twoPairs(const float* p, const float* q) noexcept
+{
+#if defined(__SSE2__)
+    return (F4) _mm_loadh_pi(_mm_castpd_ps(_mm_load_sd((const double*) p)), (const __m64*) q);
+#else
+    return F4{p[0], p[1], q[0], q[1]};
+#endif
+}
+
 /** Lane k's samples at f(k) + j[k] and the one after, loaded as pairs: two neighbours are one
     64-bit load, and two shuffles part the pairs into the samples at j and those at j + 1 (faster
     than the gather instructions, which fetch one float per lane). */
-template <typename Frame> inline void pairsAt(Frame f, const uint32_t* j, F& at, F& next) noexcept
+template <typename Frame> VF_LANE_INLINE void pairsAt(Frame f, const uint32_t* j, F& at, F& next) noexcept
 {
-    double d[N];
-    for (int k = 0; k < N; ++k)
-        __builtin_memcpy(&d[k], f(k) + j[k], sizeof(double));
 #if VF_LANES == 2
-    const F lo = (F) V{d[0], d[1]}, hi = (F) V{d[2], d[3]};
+    const F lo = twoPairs(f(0) + j[0], f(1) + j[1]), hi = twoPairs(f(2) + j[2], f(3) + j[3]);
     at = __builtin_shufflevector(lo, hi, 0, 2, 4, 6);
     next = __builtin_shufflevector(lo, hi, 1, 3, 5, 7);
 #else
     // Within each half of the register, as the shuffle instruction takes them.
-    const F lo = (F) V{d[0], d[1], d[4], d[5]}, hi = (F) V{d[2], d[3], d[6], d[7]};
+    auto halves = [](F4 low, F4 high) noexcept
+    {
+#if defined(__AVX__)
+        return (F) _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
+#else
+        return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+#endif
+    };
+    const F lo = halves(twoPairs(f(0) + j[0], f(1) + j[1]), twoPairs(f(4) + j[4], f(5) + j[5]));
+    const F hi = halves(twoPairs(f(2) + j[2], f(3) + j[3]), twoPairs(f(6) + j[6], f(7) + j[7]));
     at = __builtin_shufflevector(lo, hi, 0, 2, 8, 10, 4, 6, 12, 14);
     next = __builtin_shufflevector(lo, hi, 1, 3, 9, 11, 5, 7, 13, 15);
 #endif
@@ -302,7 +322,7 @@ template <typename Frame> inline void pairsAt(Frame f, const uint32_t* j, F& at,
 
 /** The two-frame read's arithmetic on pairs a0, a1 (frame A at j, j + 1) and b0, b1, fraction r:
     a = A[j] + (A[j+1] - A[j]) r, then the morph a + (b - a) t (unless OneFrame). */
-template <bool OneFrame> inline F morph(F a0, F a1, F b0, F b1, F r, F t) noexcept
+template <bool OneFrame> VF_LANE_INLINE F morph(F a0, F a1, F b0, F b1, F r, F t) noexcept
 {
     const F x = a0 + (a1 - a0) * r;
     if constexpr (OneFrame)
@@ -330,7 +350,7 @@ struct RunReader
 
     /** The reads at N phases ph, whose table indices (phase >> shift) are j: cheaper from the
         scalar phases than out of the register. */
-    template <bool OneFrame> F read(U ph, const uint32_t* j, F t) const noexcept
+    template <bool OneFrame> VF_LANE_INLINE F read(U ph, const uint32_t* j, F t) const noexcept
     {
         const F r = __builtin_convertvector((I) (ph & mask), F) * scale;
         F a0, a1, b0{}, b1{};
@@ -346,7 +366,7 @@ struct RunReader
 };
 
 template <bool OneFrame>
-inline void addRun(const Frames& fr, const float* t, float tConst, uint32_t phase, uint32_t inc, float gain, int count,
+VF_LANE_INLINE void addRun(const Frames& fr, const float* t, float tConst, uint32_t phase, uint32_t inc, float gain, int count,
                    float* acc) noexcept
 {
     const RunReader reader(fr);
@@ -391,7 +411,7 @@ void addCopies(const CopyRun* runs, int copies, const float* t, float tConst, in
 }
 
 template <bool OneFrame>
-inline void readRun(const Frames& fr, const float* t, float tConst, const uint32_t* phases, int count,
+VF_LANE_INLINE void readRun(const Frames& fr, const float* t, float tConst, const uint32_t* phases, int count,
                     float* values) noexcept
 {
     const RunReader reader(fr);
@@ -422,7 +442,7 @@ void readAt(const Frames* frames, int copies, const float* t, float tConst, cons
 // The phases moved by the warps' steps, in double as the reference takes them.
 
 /** The lower (Part 0) or upper (Part 1) half of a register of words. */
-template <int Part> inline HalfU halfOf(U v) noexcept
+template <int Part> VF_LANE_INLINE HalfU halfOf(U v) noexcept
 {
 #if VF_LANES == 2
     return __builtin_shufflevector(v, v, 2 * Part, 2 * Part + 1);
@@ -431,7 +451,7 @@ template <int Part> inline HalfU halfOf(U v) noexcept
 #endif
 }
 
-inline U joined(HalfU lo, HalfU hi) noexcept
+VF_LANE_INLINE U joined(HalfU lo, HalfU hi) noexcept
 {
 #if VF_LANES == 2
     return __builtin_shufflevector(lo, hi, 0, 1, 2, 3);
@@ -441,13 +461,13 @@ inline U joined(HalfU lo, HalfU hi) noexcept
 }
 
 /** Phases as cycles: the unsigned phase through the signed conversion, exactly. */
-inline V cyclesOf(HalfU phase) noexcept
+VF_LANE_INLINE V cyclesOf(HalfU phase) noexcept
 {
     return (__builtin_convertvector((HalfI) (phase ^ 0x80000000u), V) + 2147483648.0) * (1.0 / 4294967296.0);
 }
 
 /** trunc(x) and floor(x), for |x| < 2^31 (AVX rounds in one instruction). */
-inline V truncated(V x) noexcept
+VF_LANE_INLINE V truncated(V x) noexcept
 {
 #if VF_LANES == 4 && defined(__AVX__)
     return __builtin_ia32_roundpd256(x, 0x0B); // toward zero, no precision exception
@@ -456,7 +476,7 @@ inline V truncated(V x) noexcept
 #endif
 }
 
-inline V floored(V x) noexcept
+VF_LANE_INLINE V floored(V x) noexcept
 {
 #if VF_LANES == 4 && defined(__AVX__)
     return __builtin_ia32_roundpd256(x, 0x09); // toward minus infinity, no precision exception
@@ -469,7 +489,7 @@ inline V floored(V x) noexcept
 /** Cycles in 0..1 (1 wraps to 0, as phaseFromCycles wraps it) as 32-bit phases. With AVX: the
     floor of the phase less 2^31, exact, converted and the top bit given back. Otherwise those
     from 2^31 up lose 2^31 first, which they hold exactly, and get it back as an integer. */
-inline HalfU phasesOf(V y) noexcept
+VF_LANE_INLINE HalfU phasesOf(V y) noexcept
 {
     const V v = y * 4294967296.0;
 #if VF_LANES == 4 && defined(__AVX__)
@@ -484,7 +504,7 @@ inline HalfU phasesOf(V y) noexcept
 /** The steps of kind K (1 SYNC, 2 FM shift, 0 none) on H registers of cycles, step by step across
     the registers: each chain is long and dependent, so the processor overlaps them only when their
     steps interleave. */
-template <int K, int H> inline void stepAll(V* y, double value) noexcept
+template <int K, int H> VF_LANE_INLINE void stepAll(V* y, double value) noexcept
 {
     if constexpr (K == 1)
     {
@@ -506,7 +526,7 @@ template <int K, int H> inline void stepAll(V* y, double value) noexcept
 
 /** SYNC at a whole speed (SyncShift) on the phases: each phase times the speed, 64 bits, shifted
     down by 29 bits, the low 32 kept. */
-inline U syncTimes(U phase, uint32_t speed) noexcept
+VF_LANE_INLINE U syncTimes(U phase, uint32_t speed) noexcept
 {
 #if VF_LANES == 4 && defined(__AVX2__)
     const Wide sp = (Wide) splat<U>(speed);
@@ -530,7 +550,7 @@ inline U syncTimes(U phase, uint32_t speed) noexcept
     phase where that holds (fmShiftSteps), SYNC then a whole shift in integers (SyncShift),
     otherwise the steps in double, two registers of doubles to one of phases, all side by side. */
 template <int K0, int K1, int G>
-inline void movePhases(const U* phase, U* moved, [[maybe_unused]] double v0, [[maybe_unused]] double v1) noexcept
+VF_LANE_INLINE void movePhases(const U* phase, U* moved, [[maybe_unused]] double v0, [[maybe_unused]] double v1) noexcept
 {
     if constexpr (K0 == 0)
     {
@@ -575,7 +595,7 @@ inline void movePhases(const U* phase, U* moved, [[maybe_unused]] double v0, [[m
 
 /** The reads of lanes c to c + N - 1 of l at phases ph, each lane on its own frames or (OneLevel)
     all on the first lane's; OneFrame: the first frame alone, what the morph gives at t = 0. */
-template <bool OneLevel, bool OneFrame> inline F readLanes(const CrossLanes& l, int c, U ph, F t) noexcept
+template <bool OneLevel, bool OneFrame> VF_LANE_INLINE F readLanes(const CrossLanes& l, int c, U ph, F t) noexcept
 {
     uint32_t j[N];
     F r;
@@ -608,7 +628,7 @@ template <bool OneLevel, bool OneFrame> inline F readLanes(const CrossLanes& l, 
 /** The tree of sumCross from the copies' outputs, N to a register (16 / N registers, those past
     the copies 0): b[k] = (x[k] + x[k + 8]) + (x[k + 4] + x[k + 12]), then the even copies' sum
     b[0] + b[2] and the odd ones' b[1] + b[3]. */
-inline void treeSums(const F* x, float* sums) noexcept
+VF_LANE_INLINE void treeSums(const F* x, float* sums) noexcept
 {
 #if VF_LANES == 2
     const F4 b = (x[0] + x[2]) + (x[1] + x[3]);
@@ -621,7 +641,7 @@ inline void treeSums(const F* x, float* sums) noexcept
 }
 
 /** N copies' outputs from copy first on, those from copy count up 0. */
-inline F crossOutputs(const float* values, const float* gains, F scale, F weight, int first, int copies) noexcept
+VF_LANE_INLINE F crossOutputs(const float* values, const float* gains, F scale, F weight, int first, int copies) noexcept
 {
     const F x = load<F>(values + first) * scale * load<F>(gains + first) * weight;
     return (F) ((I) x & (laneNumbers(first) < copies));
@@ -646,7 +666,7 @@ inline bool plainLanes(int copies, int lanes, float scale, float weight) noexcep
 /** The kernel over G registers of lanes (copies 0 to N G - 1), each step for all registers before
     the next, so that their dependent chains overlap. Plain as plainLanes. */
 template <int K0, int K1, bool OneLevel, bool OneFrame, int G, bool Plain>
-uint32_t crossGroups(const CrossCopies& cc, float t, double v0, double v1, float scale, float weight, float* values,
+VF_LANE_INLINE uint32_t crossGroups(const CrossCopies& cc, float t, double v0, double v1, float scale, float weight, float* values,
                      float* sums) noexcept
 {
     const CrossLanes& l = *cc.lanes;
@@ -697,24 +717,27 @@ uint32_t crossGroups(const CrossCopies& cc, float t, double v0, double v1, float
     return restarted;
 }
 
+/** crossGroups on G registers, plain where plainLanes holds. */
+template <int K0, int K1, bool OneLevel, bool OneFrame, int G>
+VF_LANE_INLINE uint32_t crossInGroups(const CrossCopies& cc, float t, double v0, double v1, float scale, float weight,
+                                      float* values, float* sums) noexcept
+{
+    return plainLanes(cc.lanes->copies, N * G, scale, weight)
+               ? crossGroups<K0, K1, OneLevel, OneFrame, G, true>(cc, t, v0, v1, scale, weight, values, sums)
+               : crossGroups<K0, K1, OneLevel, OneFrame, G, false>(cc, t, v0, v1, scale, weight, values, sums);
+}
+
 template <int K0, int K1, bool OneLevel, bool OneFrame>
 uint32_t crossKernelWith(const CrossCopies& cc, float t, double v0, double v1, float scale, float weight, float* values,
                          float* sums) noexcept
 {
     const int count = cc.lanes->copies;
-    auto groups = [&](auto g) noexcept
-    {
-        constexpr int G = decltype(g)::value;
-        return plainLanes(count, N * G, scale, weight)
-                   ? crossGroups<K0, K1, OneLevel, OneFrame, G, true>(cc, t, v0, v1, scale, weight, values, sums)
-                   : crossGroups<K0, K1, OneLevel, OneFrame, G, false>(cc, t, v0, v1, scale, weight, values, sums);
-    };
     if constexpr (N * 4 <= crossLanes)
         if (count > 2 * N)
-            return groups(std::integral_constant<int, 4>{});
+            return crossInGroups<K0, K1, OneLevel, OneFrame, 4>(cc, t, v0, v1, scale, weight, values, sums);
     if (count > N)
-        return groups(std::integral_constant<int, 2>{});
-    return groups(std::integral_constant<int, 1>{});
+        return crossInGroups<K0, K1, OneLevel, OneFrame, 2>(cc, t, v0, v1, scale, weight, values, sums);
+    return crossInGroups<K0, K1, OneLevel, OneFrame, 1>(cc, t, v0, v1, scale, weight, values, sums);
 }
 
 /** The kernel of kinds K0 and K1 on these lanes, reading one frame where oneFrame. */
@@ -788,5 +811,7 @@ void readShifted(const Frames* frames, int copies, float t, const uint32_t* phas
             values[c + k] = read[k];
     }
 }
+
+#undef VF_LANE_INLINE
 
 #endif

@@ -4,6 +4,10 @@
 
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 namespace vf::synth::readLanes4
 {
 #define VF_LANES 4

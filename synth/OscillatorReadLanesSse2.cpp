@@ -3,6 +3,10 @@
 
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 namespace vf::synth::readLanes2
 {
 #define VF_LANES 2
