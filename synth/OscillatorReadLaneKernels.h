@@ -366,8 +366,8 @@ struct RunReader
 };
 
 template <bool OneFrame>
-VF_LANE_INLINE void addRun(const Frames& fr, const float* t, float tConst, uint32_t phase, uint32_t inc, float gain, int count,
-                   float* acc) noexcept
+VF_LANE_INLINE void addRun(const Frames& fr, const float* t, float tConst, uint32_t phase, uint32_t inc, float gain,
+                           int count, float* acc) noexcept
 {
     const RunReader reader(fr);
     const F g = splat<F>(gain);
@@ -412,7 +412,7 @@ void addCopies(const CopyRun* runs, int copies, const float* t, float tConst, in
 
 template <bool OneFrame>
 VF_LANE_INLINE void readRun(const Frames& fr, const float* t, float tConst, const uint32_t* phases, int count,
-                    float* values) noexcept
+                            float* values) noexcept
 {
     const RunReader reader(fr);
     const F tc = splat<F>(tConst);
@@ -550,7 +550,8 @@ VF_LANE_INLINE U syncTimes(U phase, uint32_t speed) noexcept
     phase where that holds (fmShiftSteps), SYNC then a whole shift in integers (SyncShift),
     otherwise the steps in double, two registers of doubles to one of phases, all side by side. */
 template <int K0, int K1, int G>
-VF_LANE_INLINE void movePhases(const U* phase, U* moved, [[maybe_unused]] double v0, [[maybe_unused]] double v1) noexcept
+VF_LANE_INLINE void movePhases(const U* phase, U* moved, [[maybe_unused]] double v0,
+                               [[maybe_unused]] double v1) noexcept
 {
     if constexpr (K0 == 0)
     {
@@ -617,7 +618,8 @@ template <bool OneLevel, bool OneFrame> VF_LANE_INLINE F readLanes(const CrossLa
         }
         r = __builtin_convertvector((I) (ph & load<U>(l.mask + c)), F) * load<F>(l.scale + c);
     }
-    auto frames = [c](const float* const* f) noexcept { return [f, c](int k) noexcept { return OneLevel ? f[0] : f[c + k]; }; };
+    auto frames = [c](const float* const* f) noexcept
+    { return [f, c](int k) noexcept { return OneLevel ? f[0] : f[c + k]; }; };
     F a0, a1, b0{}, b1{};
     pairsAt(frames(l.a), j, a0, a1);
     if constexpr (!OneFrame)
@@ -641,7 +643,8 @@ VF_LANE_INLINE void treeSums(const F* x, float* sums) noexcept
 }
 
 /** N copies' outputs from copy first on, those from copy count up 0. */
-VF_LANE_INLINE F crossOutputs(const float* values, const float* gains, F scale, F weight, int first, int copies) noexcept
+VF_LANE_INLINE F crossOutputs(const float* values, const float* gains, F scale, F weight, int first,
+                              int copies) noexcept
 {
     const F x = load<F>(values + first) * scale * load<F>(gains + first) * weight;
     return (F) ((I) x & (laneNumbers(first) < copies));
@@ -666,8 +669,8 @@ inline bool plainLanes(int copies, int lanes, float scale, float weight) noexcep
 /** The kernel over G registers of lanes (copies 0 to N G - 1), each step for all registers before
     the next, so that their dependent chains overlap. Plain as plainLanes. */
 template <int K0, int K1, bool OneLevel, bool OneFrame, int G, bool Plain>
-VF_LANE_INLINE uint32_t crossGroups(const CrossCopies& cc, float t, double v0, double v1, float scale, float weight, float* values,
-                     float* sums) noexcept
+VF_LANE_INLINE uint32_t crossGroups(const CrossCopies& cc, float t, double v0, double v1, float scale, float weight,
+                                    float* values, float* sums) noexcept
 {
     const CrossLanes& l = *cc.lanes;
     const F tv = splat<F>(t), s = splat<F>(scale), w = splat<F>(weight);
@@ -764,9 +767,10 @@ uint32_t crossSample(const CrossCopies& cc, float t, const PhaseStep* steps, int
         return readLanes1::crossSample(cc, t, steps, stepCount, restarts, scale, weight, values, sums);
     const double v0 = stepCount > 0 ? steps[0].value : 0.0;
     const double v1 = stepCount > 1 ? steps[1].value : 0.0;
-    const CrossKernel kernel = withStepKinds(steps, stepCount, [&](auto k0, auto k1) {
-        return kernelFor<decltype(k0)::value, decltype(k1)::value>(cc.lanes->oneLevel, t == 0.0f);
-    });
+    const CrossKernel kernel =
+        withStepKinds(steps, stepCount,
+                      [&](auto k0, auto k1)
+                      { return kernelFor<decltype(k0)::value, decltype(k1)::value>(cc.lanes->oneLevel, t == 0.0f); });
     uint32_t restarted = kernel(cc, t, v0, v1, scale, weight, values, sums);
     if (restarted != 0 && !restarts)
     {
@@ -801,10 +805,12 @@ void readShifted(const Frames* frames, int copies, float t, const uint32_t* phas
     {
         const U phase = load<U>(padded + c);
         U moved;
-        withStepKinds(steps, stepCount, [&](auto k0, auto k1) {
-            movePhases<decltype(k0)::value, decltype(k1)::value, 1>(&phase, &moved, v0, v1);
-            return 0;
-        });
+        withStepKinds(steps, stepCount,
+                      [&](auto k0, auto k1)
+                      {
+                          movePhases<decltype(k0)::value, decltype(k1)::value, 1>(&phase, &moved, v0, v1);
+                          return 0;
+                      });
         float read[N];
         store(read, readLanes<false, false>(l, c, moved, splat<F>(t)));
         for (int k = 0; k < N && c + k < copies; ++k)

@@ -4,12 +4,12 @@ namespace vf::synth
 {
 namespace
 {
-#define VF_READ_LANES_TABLE(ns)                                                                                        \
-    CopyReads{&ns::addCopies, &ns::readAt, &ns::readShifted, &ns::crossSample, &ns::sumCross, &ns::crossKernel}
-constexpr CopyReads scalarReads = VF_READ_LANES_TABLE(readLanes1);
-constexpr CopyReads sse2Reads = VF_READ_LANES_TABLE(readLanes2);
-constexpr CopyReads avx2Reads = VF_READ_LANES_TABLE(readLanes4);
-#undef VF_READ_LANES_TABLE
+constexpr CopyReads scalarReads{&readLanes1::addCopies,   &readLanes1::readAt,   &readLanes1::readShifted,
+                                &readLanes1::crossSample, &readLanes1::sumCross, &readLanes1::crossKernel};
+constexpr CopyReads sse2Reads{&readLanes2::addCopies,   &readLanes2::readAt,   &readLanes2::readShifted,
+                              &readLanes2::crossSample, &readLanes2::sumCross, &readLanes2::crossKernel};
+constexpr CopyReads avx2Reads{&readLanes4::addCopies,   &readLanes4::readAt,   &readLanes4::readShifted,
+                              &readLanes4::crossSample, &readLanes4::sumCross, &readLanes4::crossKernel};
 } // namespace
 
 const CopyReads& copyReads(dsp::SimdPath path) noexcept

@@ -204,7 +204,7 @@ const CopyReads& copyReads(dsp::SimdPath path) noexcept;
                 int stride, int count, float* values) noexcept;                                                        \
     void readShifted(const TableReader::Frames* frames, int copies, float t, const uint32_t* phases,                   \
                      const PhaseStep* steps, int stepCount, float* values) noexcept;                                   \
-    uint32_t crossSample(const CrossCopies& copies, float t, const PhaseStep* steps, int stepCount, bool restarts,      \
+    uint32_t crossSample(const CrossCopies& copies, float t, const PhaseStep* steps, int stepCount, bool restarts,     \
                          float scale, float weight, float* values, float* sums) noexcept;                              \
     void sumCross(const float* values, const float* gains, float scale, float weight, int copies,                      \
                   float* sums) noexcept;                                                                               \

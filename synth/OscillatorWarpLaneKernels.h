@@ -112,7 +112,7 @@ template <int N> struct Group
 };
 
 #define VF_GROUP_OPERATOR(op)                                                                                          \
-    template <int N> inline Group<N> operator op(const Group<N>& a, const Group<N>& b) noexcept                       \
+    template <int N> inline Group<N> operator op(const Group<N>& a, const Group<N>& b) noexcept                        \
     {                                                                                                                  \
         Group<N> r;                                                                                                    \
         for (int i = 0; i < N; ++i)                                                                                    \
@@ -164,8 +164,9 @@ template <int N> inline void bendLanes(const Words* ph, const F* p, Words* bent)
     bendsteps::exp2Fraction(fraction, 2147483648.0f, r);
     for (int i = 0; i < N; ++i)
     {
-        const F power = pick<false>((F) ((I) r.v[i] + (k[i] << 23)), splat<F>(0.99999994f * 2147483648.0f));
-        bent[i] = (Words) (__builtin_convertvector(power, I) << 1);
+        // In unsigned words: the same bits, with no shift into or of a sign.
+        const F power = pick<false>((F) ((Words) r.v[i] + ((Words) k[i] << 23)), splat<F>(0.99999994f * 2147483648.0f));
+        bent[i] = (Words) __builtin_convertvector(power, I) << 1;
     }
 }
 
@@ -481,12 +482,10 @@ void shapePhases(int type1, int type2, const uint32_t* phases, const uint32_t* i
     auto index = [](int type) { return type == sync ? 1 : type == pwm ? 2 : type == mirror ? 3 : 0; };
     constexpr void (*shapes[16])(const uint32_t*, const uint32_t*, int, const float*, const float*, int, uint32_t*,
                                  int) noexcept = {
-        &shapeCopies<off, off>,       &shapeCopies<off, sync>,       &shapeCopies<off, pwm>,
-        &shapeCopies<off, mirror>,    &shapeCopies<sync, off>,       &shapeCopies<sync, sync>,
-        &shapeCopies<sync, pwm>,      &shapeCopies<sync, mirror>,    &shapeCopies<pwm, off>,
-        &shapeCopies<pwm, sync>,      &shapeCopies<pwm, pwm>,        &shapeCopies<pwm, mirror>,
-        &shapeCopies<mirror, off>,    &shapeCopies<mirror, sync>,    &shapeCopies<mirror, pwm>,
-        &shapeCopies<mirror, mirror>,
+        &shapeCopies<off, off>,    &shapeCopies<off, sync>,    &shapeCopies<off, pwm>,    &shapeCopies<off, mirror>,
+        &shapeCopies<sync, off>,   &shapeCopies<sync, sync>,   &shapeCopies<sync, pwm>,   &shapeCopies<sync, mirror>,
+        &shapeCopies<pwm, off>,    &shapeCopies<pwm, sync>,    &shapeCopies<pwm, pwm>,    &shapeCopies<pwm, mirror>,
+        &shapeCopies<mirror, off>, &shapeCopies<mirror, sync>, &shapeCopies<mirror, pwm>, &shapeCopies<mirror, mirror>,
     };
     shapes[index(type1) * 4 + index(type2)](phases, incs, copies, amount1, amount2, count, warped, stride);
 }
