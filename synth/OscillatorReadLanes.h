@@ -33,9 +33,12 @@ struct PhaseStep
     double value;
 };
 
+// The step helpers below have internal linkage: each instruction set's kernels inline their own
+// copies, and no copy built for a wider set can stand in for the others.
+
 /** The lanes take floors and truncations through 32-bit integers: steps this small keep every y
     inside their range (a step that is not, or not a number, takes the scalar steps). */
-inline bool stepsFitLanes(const PhaseStep* steps, int stepCount) noexcept
+static inline bool stepsFitLanes(const PhaseStep* steps, int stepCount) noexcept
 {
     for (int k = 0; k < stepCount; ++k)
         if (!(std::abs(steps[k].value) < 1073741824.0))
@@ -52,7 +55,7 @@ inline bool stepsFitLanes(const PhaseStep* steps, int stepCount) noexcept
     then the phase plus floor(V), the same for every phase. Returns false (the lanes take the
     steps in double) where that does not hold: a shift too large, within 2^-12 of a whole step,
     or not a number. */
-inline bool fmShiftSteps(double v, uint32_t& steps) noexcept
+static inline bool fmShiftSteps(double v, uint32_t& steps) noexcept
 {
     if (!(std::abs(v) < 256.0))
         return false;
@@ -78,7 +81,7 @@ struct SyncShift
 };
 
 /** SYNC at speed p then an FM shift v: whether they move the phase in integers, and how. */
-inline bool syncShiftWhole(double p, double v, SyncShift& ss) noexcept
+static inline bool syncShiftWhole(double p, double v, SyncShift& ss) noexcept
 {
     if (!(p >= 1.0 && p < 7.99999999) || !fmShiftSteps(v, ss.steps))
         return false;
@@ -88,7 +91,7 @@ inline bool syncShiftWhole(double p, double v, SyncShift& ss) noexcept
 }
 
 /** The same for a sample's steps: only SYNC then an FM shift. */
-inline bool syncShiftWhole(const PhaseStep* steps, int stepCount, SyncShift& ss) noexcept
+static inline bool syncShiftWhole(const PhaseStep* steps, int stepCount, SyncShift& ss) noexcept
 {
     return stepCount == 2 && steps[0].sync && !steps[1].sync && syncShiftWhole(steps[0].value, steps[1].value, ss);
 }
@@ -190,4 +193,36 @@ struct CopyReads
 /** The reads of path (the scalar reference, SSE2 or AVX2; a path the processor cannot run gives the
     scalar reads). */
 const CopyReads& copyReads(dsp::SimdPath path) noexcept;
+
+// The reads of each path, one body built per instruction set (OscillatorReadLaneKernels.h): one,
+// four or eight floats to a register.
+#define VF_READ_LANES_DECLARE(ns)                                                                                      \
+    namespace ns                                                                                                       \
+    {                                                                                                                  \
+    void addCopies(const CopyRun* runs, int copies, const float* t, float tConst, int count) noexcept;                 \
+    void readAt(const TableReader::Frames* frames, int copies, const float* t, float tConst, const uint32_t* phases,   \
+                int stride, int count, float* values) noexcept;                                                        \
+    void readShifted(const TableReader::Frames* frames, int copies, float t, const uint32_t* phases,                   \
+                     const PhaseStep* steps, int stepCount, float* values) noexcept;                                   \
+    uint32_t crossSample(const CrossCopies& copies, float t, const PhaseStep* steps, int stepCount, bool restarts,     \
+                         float scale, float weight, float* values, float* sums) noexcept;                              \
+    void sumCross(const float* values, const float* gains, float scale, float weight, int copies,                      \
+                  float* sums) noexcept;                                                                               \
+    CrossKernel crossKernel(int kind0, int kind1, bool oneLevel, bool oneFrame) noexcept;                              \
+    }
+VF_READ_LANES_DECLARE(readLanes1)
+VF_READ_LANES_DECLARE(readLanes2)
+VF_READ_LANES_DECLARE(readLanes4)
+#undef VF_READ_LANES_DECLARE
+
+namespace readLanes1
+{
+/** One copy's reads over count samples at phase, phase + inc, ... added times gain into acc, and
+    the reads at the given phases into values, morphing by t (or tConst at every sample; with t
+    null and tConst 0, the first frame alone): the single samples the wider paths leave. */
+void addRun(const TableReader::Frames& fr, const float* t, float tConst, uint32_t phase, uint32_t inc, float gain,
+            int count, float* acc) noexcept;
+void readRun(const TableReader::Frames& fr, const float* t, float tConst, const uint32_t* phases, int count,
+             float* values) noexcept;
+} // namespace readLanes1
 } // namespace vf::synth
