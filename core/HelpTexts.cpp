@@ -1,6 +1,7 @@
 #include "core/HelpTexts.h"
 
 #include "core/InterfaceLanguage.h"
+#include "fx/FxUnits.h"
 
 namespace
 {
@@ -13,7 +14,7 @@ enum Group
     flt,
     env,
     lfoRnd,
-    fx
+    fxUnits // the effect units' texts (their descriptors), tried at this place
 };
 
 struct Match
@@ -78,7 +79,7 @@ bool inGroup(Group group, const juce::String& id)
         return id.startsWith("env");
     case lfoRnd:
         return id.startsWith("lfo") || id.startsWith("rnd");
-    case fx:
+    case fxUnits:
         return id.startsWith("fx_");
     case anyId:
         break;
@@ -187,40 +188,7 @@ const HelpRow helpRows[] = {
                                                        u8"FADE IN: 効き始めるまでの時間"},
     {lfoRnd, ends("_phase"),            always,          "PHASE: where in the shape it starts",
                                                        u8"PHASE: 波形のどこから始めるか"},
-    {fx,     is("fx_delay_mix"),        always,          "MIX: the echoes' level; 100 is as loud as the sound",
-                                                       u8"MIX: エコーの音量。100 で元の音と同じ大きさ"},
-    {fx,     is("fx_delay_move"),       always,          "MOVE: moves the sound's place, with DELAY OFF too (ON, it swings the echoes as well). DRIFT and below start again with each chord played",
-                                                       u8"MOVE: 音の位置を動かす。DELAY がオフでも働く（オンならエコーも揺らす）。DRIFT 以降はコードを弾くたびに最初から"},
-    {fx,     is("fx_delay_move_speed"), always,          "M.SPEED: how fast MOVE goes (follows the tempo)",
-                                                       u8"M.SPEED: MOVE の速さ（テンポに合わせる）"},
-    {fx,     is("fx_delay_move_sync"),  always,          "M.SYNC: locks MOVE to the bar. ON, M.SPEED sets one cycle (8 bars to half a bar)",
-                                                       u8"M.SYNC: MOVE を小節に合わせる。オンでは M.SPEED が 1 周期の長さ（8 小節〜半小節）になる"},
-    {fx,     is("fx_delay_move_note"),  always,          "M.SPEED: how long one MOVE cycle takes (it starts on the bar)",
-                                                       u8"M.SPEED: MOVE 1 周期の長さ（小節の頭から始まる）"},
-    {fx,     is("fx_delay_move_radius"), always,          "M.RADIUS: how far MOVE goes",
-                                                       u8"M.RADIUS: MOVE で動く範囲"},
-    {fx,     is("fx_delay_fb"),         always,          "FEEDBACK: how long the echoes go on; higher repeats longer",
-                                                       u8"FEEDBACK: エコーが続く長さ。上げるほど長くくり返す"},
-    {fx,     ends("_mix"),              always,          "MIX: how much of the effect",
-                                                       u8"MIX: エフェクトのかかり具合"},
-    {fx,     starts("fx_drive"),        always,          "DRIVE: distortion. TYPE sets its kind, TONE its brightness",
-                                                       u8"DRIVE: 歪み。TYPE で種類、TONE で明るさを決める"},
-    {fx,     starts("fx_chorus"),       always,          "CHORUS: stacks and wobbles the sound to thicken it",
-                                                       u8"CHORUS: 音を重ねて揺らし、厚みを出す"},
-    {fx,     starts("fx_flanger"),      always,          "FLANGER: a sweeping metallic swirl; FEEDBACK makes it stronger",
-                                                       u8"FLANGER: うねる金属的な響き。FEEDBACK で強くなる"},
-    {fx,     starts("fx_phaser"),       always,          "PHASER: a smooth turning sweep",
-                                                       u8"PHASER: なめらかに回るようなうねり"},
-    {fx,     starts("fx_eq"),           always,          "EQ: low / mid / high levels and the low / high cuts",
-                                                       u8"EQ: 低域・中域・高域の音量と、低域・高域のカット"},
-    {fx,     starts("fx_comp"),         always,          "COMP: turns loud parts down (DOWN) and quiet parts up (UP)",
-                                                       u8"COMP: 大きい部分を下げ（DOWN）、小さい部分を上げる（UP）"},
-    {fx,     starts("fx_filter"),       always,          "FILTER: a filter on the whole sound",
-                                                       u8"FILTER: 音全体にかけるフィルター"},
-    {fx,     starts("fx_delay"),        always,          "VIREN DELAY: echoes from the sound's place. MIX sets their level, FEEDBACK how long, MOVE moves them",
-                                                       u8"VIREN DELAY: 音の位置から返ってくるエコー。MIX で音量、FEEDBACK で長さ、MOVE で動きを決める"},
-    {fx,     starts("fx_reverb"),       always,          "REVERB: the room. The farther a sound sits, the more of it",
-                                                       u8"REVERB: 部屋の響き。音が遠いほど多くかかる"},
+    {fxUnits, always,                   always,          nullptr, nullptr}, // each effect unit's own texts
     {anyId,  is("voices"),              always,          "VOICES: how many notes can sound at once",
                                                        u8"VOICES: 同時に鳴らせる音の数"},
     {anyId,  is("play_mode"),           always,          "MODE: POLY plays chords, MONO one note, LEGATO glides between joined notes",
@@ -267,11 +235,38 @@ const HelpRow helpRows[] = {
 // clang-format on
 } // namespace
 
+namespace
+{
+/** An effect parameter's text: its own, else the one of every slot's mix, else its unit's. */
+HelpTextPair effectHelpText(const juce::String& id)
+{
+    const auto key = id.toStdString();
+    for (const auto* unit : vf::synth::fxUnits)
+        for (const auto& help : unit->ownHelp)
+            if (key == help.id)
+                return {help.english, help.japanese};
+    if (id.endsWith("_mix"))
+        return {"MIX: how much of the effect", u8"MIX: エフェクトのかかり具合"};
+    if (const auto* unit = vf::synth::fxUnitOfId(key))
+        return {unit->helpEnglish, unit->helpJapanese};
+    return {};
+}
+} // namespace
+
 HelpTextPair findHelpText(const juce::String& id)
 {
     for (const auto& row : helpRows)
-        if (inGroup(row.group, id) && row.first.matches(id) && row.second.matches(id))
+    {
+        if (!inGroup(row.group, id))
+            continue;
+        if (row.group == fxUnits)
+        {
+            if (const auto pair = effectHelpText(id); pair.english != nullptr)
+                return pair;
+        }
+        else if (row.first.matches(id) && row.second.matches(id))
             return {row.english, row.japanese};
+    }
     return {};
 }
 

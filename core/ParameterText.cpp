@@ -1,5 +1,7 @@
 #include "core/ParameterText.h"
 
+#include "fx/FxUnits.h"
+
 #include <cmath>
 #include <string>
 
@@ -24,12 +26,21 @@ juce::String tenthsText(juce::int64 tenths)
     return juce::String(tenths < 0 ? "-" : "") + juce::String(magnitude / 10) + "." + juce::String(magnitude % 10);
 }
 
+using EffectText = vf::synth::FxParameterRow::Text;
+
+/** How an effect row reads where its id's ending does not say. */
+EffectText effectText(const juce::String& id)
+{
+    if (!id.startsWith("fx_"))
+        return EffectText::byId;
+    const auto* row = vf::synth::fxRowOfId(id.toStdString());
+    return row != nullptr ? row->text : EffectText::byId;
+}
+
 bool isTimeId(const juce::String& id)
 {
-    static const juce::StringArray effectTimes{"fx_reverb_decay", "fx_reverb_predelay", "fx_comp_attack",
-                                               "fx_comp_release", "fx_delay_time",      "fx_delay_time_r"};
     return id == "glide" || id.startsWith("env") || id.endsWith("_period") || id.endsWith("_fade") ||
-           effectTimes.contains(id);
+           effectText(id) == EffectText::seconds;
 }
 
 juce::String timeText(const juce::String& id, double v)
@@ -52,9 +63,14 @@ juce::String timeText(const juce::String& id, double v)
     return tenthsText(roundedInteger(v * 10.0)) + "s";
 }
 
+bool isCut(EffectText text)
+{
+    return text == EffectText::hertzOffAtMinimum || text == EffectText::hertzOffAtMaximum;
+}
+
 bool isFrequencyId(const juce::String& id)
 {
-    return id.endsWith("_cutoff") || id.endsWith("_freq") || id == "fx_eq_lowcut" || id == "fx_eq_highcut";
+    return id.endsWith("_cutoff") || id.endsWith("_freq") || isCut(effectText(id));
 }
 
 juce::String frequencyText(double v)
@@ -86,7 +102,7 @@ juce::String panText(double v)
 bool isSignedId(const juce::String& id)
 {
     return id.endsWith("_oct") || id.endsWith("_semi") || id.endsWith("_env_amt") ||
-           (id.startsWith("mod") && id.endsWith("_amt")) || id == "fx_flanger_fb" || id == "fx_phaser_fb";
+           (id.startsWith("mod") && id.endsWith("_amt")) || effectText(id) == EffectText::signedNumber;
 }
 
 bool isDigit(char c)
@@ -150,7 +166,8 @@ juce::String valueToText(const juce::String& id, double value)
 
     if (isTimeId(id))
         return timeText(id, v);
-    if ((id == "fx_eq_lowcut" && v <= 20.5) || (id == "fx_eq_highcut" && v >= 19900.0))
+    const auto text = effectText(id);
+    if ((text == EffectText::hertzOffAtMinimum && v <= 20.5) || (text == EffectText::hertzOffAtMaximum && v >= 19900.0))
         return "OFF";
     if (isFrequencyId(id))
         return frequencyText(v);
@@ -172,7 +189,7 @@ double textToValue(const juce::String& id, const juce::String& text, double mini
     const auto s = text.trim().toLowerCase();
 
     if (s == "off")
-        return id == "fx_eq_highcut" ? maximum : minimum;
+        return effectText(id) == EffectText::hertzOffAtMaximum ? maximum : minimum;
 
     if (isPanId(id) && s.isNotEmpty())
     {

@@ -1,5 +1,8 @@
 #include "fx/FxChorusState.h"
 
+#include "dsp/Truncation.h"
+#include "fx/FxChorusUnit.h"
+
 #include "dsp/EngineSizes.h"
 #include "fx/ModulationLfo.h"
 
@@ -86,5 +89,20 @@ void FxChorusState::process(float* left, float* right, int n) noexcept
         line.advance();
         advanceLfo(phase, phaseInc);
     }
+}
+
+void FxChorusState::set(const float* rowValues) noexcept
+{
+    setParameters(dsp::truncateToInt(rowValues[0]), rowValues[1], rowValues[2] / 100.0f, rowValues[3] / 100.0f);
+}
+
+bool FxChorusState::settled() const noexcept
+{
+    return !depth.isGliding() && !width.isGliding();
+}
+
+std::unique_ptr<FxUnit> createFxChorusState()
+{
+    return std::make_unique<FxChorusState>();
 }
 } // namespace vf::synth

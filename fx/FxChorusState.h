@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fx/FxUnit.h"
+
 #include "dsp/LinearRamp.h"
 #include "dsp/RingBuffer.h"
 
@@ -9,7 +11,7 @@ namespace vf::synth
 {
 /** The chorus: two to eight voices reading one mono line about 12 ms back, swung by one sine LFO
     at evenly spread phases and panned across the width. Returns the wet signal only. */
-struct FxChorusState
+struct FxChorusState final : FxUnit
 {
     double sampleRate = 44100.0;
     int32_t voices = 4;
@@ -20,9 +22,12 @@ struct FxChorusState
     dsp::RingBuffer<float> line;
 
     FxChorusState() noexcept;
-    void prepare(double rate);
-    void reset() noexcept;
+    void prepare(double rate) override;
+    void reset() noexcept override;
     void setParameters(int32_t newVoices, float newPeriod, float newDepth, float newWidth) noexcept;
-    void process(float* left, float* right, int n) noexcept;
+    void process(float* left, float* right, int n) noexcept override;
+    /** Its settings from the plain values of its parameter rows, in row order. */
+    void set(const float* rowValues) noexcept override;
+    bool settled() const noexcept override;
 };
 } // namespace vf::synth

@@ -1,5 +1,7 @@
 #include "fx/FxCompState.h"
 
+#include "fx/FxCompUnit.h"
+
 #include "fx/Biquad.h"
 
 #include <juce_core/juce_core.h>
@@ -114,5 +116,26 @@ void FxCompState::process(float* left, float* right, int n) noexcept
         left[i] = static_cast<float>(sumL);
         right[i] = static_cast<float>(sumR);
     }
+}
+
+void FxCompState::set(const float* rowValues) noexcept
+{
+    CompSettings c;
+    c.multiBand = rowValues[0] >= 0.5f;
+    c.down = rowValues[1] / 100.0f;
+    c.up = rowValues[2] / 100.0f;
+    c.attackMs = rowValues[3] * 1000.0f;
+    c.releaseMs = rowValues[4] * 1000.0f;
+    setParameters(c);
+}
+
+bool FxCompState::settled() const noexcept
+{
+    return true; // its coefficients follow from the settings alone
+}
+
+std::unique_ptr<FxUnit> createFxCompState()
+{
+    return std::make_unique<FxCompState>();
 }
 } // namespace vf::synth

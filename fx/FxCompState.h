@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fx/FxUnit.h"
+
 namespace vf::synth
 {
 /** What the rack hands the compressor every control block. */
@@ -26,7 +28,7 @@ struct CrossoverSection
 
 /** The stereo-linked compressor: downward above -20 dB, upward between -80 and -40 dB, on the
     whole signal or on three bands split at 200 Hz and 2.5 kHz. No look-ahead, no make-up. */
-struct FxCompState
+struct FxCompState final : FxUnit
 {
     enum SectionIndex
     {
@@ -48,10 +50,13 @@ struct FxCompState
     double releaseCoef = 0.0;
     bool primeLevels = true;
 
-    void prepare(double rate) noexcept;
-    void reset() noexcept;
+    void prepare(double rate) noexcept override;
+    void reset() noexcept override;
     void setParameters(const CompSettings& newSettings) noexcept;
-    void process(float* left, float* right, int n) noexcept;
+    void process(float* left, float* right, int n) noexcept override;
+    /** Its settings from the plain values of its parameter rows, in row order. */
+    void set(const float* rowValues) noexcept override;
+    bool settled() const noexcept override;
 };
 
 /** The static curve: the gain in dB for a smoothed level in dB. */

@@ -1,5 +1,8 @@
 #include "fx/FxDriveState.h"
 
+#include "dsp/Truncation.h"
+#include "fx/FxDriveUnit.h"
+
 #include "dsp/EngineSizes.h"
 #include "dsp/Saturator.h"
 
@@ -137,5 +140,20 @@ void FxDriveState::process(float* left, float* right, int n) noexcept
         amount.advance();
         tone.advance();
     }
+}
+
+void FxDriveState::set(const float* rowValues) noexcept
+{
+    setParameters(dsp::truncateToInt(rowValues[0]), rowValues[1] / 100.0f, rowValues[2] / 100.0f);
+}
+
+bool FxDriveState::settled() const noexcept
+{
+    return settingsApplied && !amount.isGliding() && !tone.isGliding();
+}
+
+std::unique_ptr<FxUnit> createFxDriveState()
+{
+    return std::make_unique<FxDriveState>();
 }
 } // namespace vf::synth

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fx/FxUnit.h"
+
 #include "dsp/Decimator2x.h"
 #include "dsp/HalfBandFilter.h"
 
@@ -27,7 +29,7 @@ struct DriveChannel
 /** The drive: SOFT, HARD, FUZZ or RECTIFY with up to 36 dB into the curve and the matching
     make-up, shaped at four times the rate, then DC-blocked and tilted around 1 kHz. Until it
     first runs with an amount above 0 it leaves the signal untouched. */
-struct FxDriveState
+struct FxDriveState final : FxUnit
 {
     enum Type
     {
@@ -45,10 +47,13 @@ struct FxDriveState
     DriveChannel channel[2];
     float toneCoef = 0.12f;
 
-    void prepare(double rate) noexcept;
-    void reset() noexcept;
+    void prepare(double rate) noexcept override;
+    void reset() noexcept override;
     void setParameters(int32_t newType, float newAmount, float newTone) noexcept;
-    void process(float* left, float* right, int n) noexcept;
+    void process(float* left, float* right, int n) noexcept override;
+    /** Its settings from the plain values of its parameter rows, in row order. */
+    void set(const float* rowValues) noexcept override;
+    bool settled() const noexcept override;
 
 private:
     float processSample(DriveChannel& c, float x, float gain, float makeUp) const noexcept;

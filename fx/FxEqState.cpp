@@ -1,5 +1,7 @@
 #include "fx/FxEqState.h"
 
+#include "fx/FxEqUnit.h"
+
 #include "dsp/EngineSizes.h"
 #include "fx/Biquad.h"
 
@@ -165,5 +167,30 @@ void FxEqState::process(float* left, float* right, int n) noexcept
             }
         }
     }
+}
+
+void FxEqState::set(const float* rowValues) noexcept
+{
+    EqSettings e;
+    e.lowGain = rowValues[0];
+    e.midGain = rowValues[1];
+    e.highGain = rowValues[2];
+    e.lowFreq = rowValues[3];
+    e.midFreq = rowValues[4];
+    e.highFreq = rowValues[5];
+    e.midWidth = rowValues[6] / 100.0f;
+    e.lowCut = rowValues[7];
+    e.highCut = rowValues[8];
+    setBands(e);
+}
+
+bool FxEqState::settled() const noexcept
+{
+    return settingsApplied; // the same design again leaves every band's glide running on
+}
+
+std::unique_ptr<FxUnit> createFxEqState()
+{
+    return std::make_unique<FxEqState>();
 }
 } // namespace vf::synth

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fx/FxUnit.h"
+
 #include "dsp/LinearRamp.h"
 
 #include <cstdint>
@@ -34,7 +36,7 @@ struct EqBand
 
 /** Five bands in series: low shelf, mid peak, high shelf, low cut, high cut. A band at 0 dB or a
     cut at the end of its range is off and costs nothing. */
-struct FxEqState
+struct FxEqState final : FxUnit
 {
     static constexpr int numBands = 5;
     enum BandIndex
@@ -50,11 +52,14 @@ struct FxEqState
     EqBand band[numBands];
     bool settingsApplied = false;
 
-    void prepare(double rate) noexcept;
-    void reset() noexcept;
+    void prepare(double rate) noexcept override;
+    void reset() noexcept override;
     /** Once per control block: designs every band; changed coefficients glide over 32 samples. */
     void setBands(const EqSettings& settings) noexcept;
-    void process(float* left, float* right, int n) noexcept;
+    void process(float* left, float* right, int n) noexcept override;
+    /** Its settings from the plain values of its parameter rows, in row order. */
+    void set(const float* rowValues) noexcept override;
+    bool settled() const noexcept override;
 };
 
 /** The band's on flag and, when on, its coefficients b0, b1, b2, a1, a2 normalised by a0. */

@@ -1,5 +1,7 @@
 #include "fx/FxFlangerState.h"
 
+#include "fx/FxFlangerUnit.h"
+
 #include "dsp/EngineSizes.h"
 #include "fx/ModulationLfo.h"
 
@@ -62,5 +64,20 @@ void FxFlangerState::process(float* left, float* right, int n) noexcept
         lineR.advance();
         advanceLfo(phase, phaseInc);
     }
+}
+
+void FxFlangerState::set(const float* rowValues) noexcept
+{
+    setParameters(rowValues[0], rowValues[1] / 100.0f, rowValues[2] / 100.0f);
+}
+
+bool FxFlangerState::settled() const noexcept
+{
+    return !depth.isGliding() && !feedback.isGliding();
+}
+
+std::unique_ptr<FxUnit> createFxFlangerState()
+{
+    return std::make_unique<FxFlangerState>();
 }
 } // namespace vf::synth

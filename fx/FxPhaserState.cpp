@@ -1,5 +1,8 @@
 #include "fx/FxPhaserState.h"
 
+#include "dsp/Truncation.h"
+#include "fx/FxPhaserUnit.h"
+
 #include "dsp/EngineSizes.h"
 #include "fx/ModulationLfo.h"
 
@@ -71,5 +74,22 @@ void FxPhaserState::process(float* left, float* right, int n) noexcept
         runChannel(stateR, lastR, right, i, std::sin(2.0 * pi * (phase + 0.25)), depthNow, feedbackNow);
         advanceLfo(phase, phaseInc);
     }
+}
+
+void FxPhaserState::set(const float* rowValues) noexcept
+{
+    constexpr int32_t stageCounts[5] = {2, 4, 6, 8, 12};
+    setParameters(stageCounts[dsp::truncateToInt(rowValues[0], 0, 4)], rowValues[1], rowValues[2] / 100.0f,
+                  rowValues[3] / 100.0f);
+}
+
+bool FxPhaserState::settled() const noexcept
+{
+    return !depth.isGliding() && !feedback.isGliding();
+}
+
+std::unique_ptr<FxUnit> createFxPhaserState()
+{
+    return std::make_unique<FxPhaserState>();
 }
 } // namespace vf::synth

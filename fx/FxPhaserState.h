@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fx/FxUnit.h"
+
 #include "dsp/LinearRamp.h"
 
 #include <cstdint>
@@ -9,7 +11,7 @@ namespace vf::synth
 /** The phaser: a chain of 2 to 12 first-order allpasses per channel whose corner sweeps from
     200 Hz to 6 kHz on a log scale, with feedback around the chain. Returns the average of dry
     and wet; the right channel's sweep runs a quarter cycle ahead. */
-struct FxPhaserState
+struct FxPhaserState final : FxUnit
 {
     static constexpr int maxStages = 12;
 
@@ -21,9 +23,12 @@ struct FxPhaserState
     double stateL[maxStages] = {}, stateR[maxStages] = {};
     double lastL = 0.0, lastR = 0.0;
 
-    void prepare(double rate) noexcept;
-    void reset() noexcept;
+    void prepare(double rate) noexcept override;
+    void reset() noexcept override;
     void setParameters(int32_t newStages, float newPeriod, float newDepth, float newFeedback) noexcept;
-    void process(float* left, float* right, int n) noexcept;
+    void process(float* left, float* right, int n) noexcept override;
+    /** Its settings from the plain values of its parameter rows, in row order. */
+    void set(const float* rowValues) noexcept override;
+    bool settled() const noexcept override;
 };
 } // namespace vf::synth

@@ -4,7 +4,9 @@
 #include "synth/GlidingParameter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <string>
 
 namespace vf::synth
 {
@@ -20,12 +22,29 @@ float lookupModulatedValue(const dsp::ModulatedValue* list, int count, const std
 
 const char* FxRack::parameterId(int index) noexcept
 {
-    // The table's literals end in a NUL, so their data reads as a C string.
-    return index >= 0 && index < numParameters ? fxRackParameterIds[index].data() : "";
+    // Composed once, on first use (the runtime guards the initialisation), and kept.
+    static const auto ids = []
+    {
+        std::array<std::string, numParameters> table;
+        int i = 0;
+        for (const char* suffix : {"_on", "_mix"})
+            for (const auto* unit : fxUnits)
+                table[(size_t) i++] = std::string("fx_") + unit->key + suffix;
+        for (const auto* unit : fxUnits)
+            for (const auto& row : unit->rows)
+                table[(size_t) i++] = row.id;
+        return table;
+    }();
+    return index >= 0 && index < numParameters ? ids[(size_t) index].c_str() : "";
 }
 
 FxRack::FxRack(juce::AudioProcessorValueTreeState& parameters) : tree(parameters)
 {
+    for (int slot = 0; slot < numSlots; ++slot)
+        if (fxUnits[slot]->create != nullptr)
+            for (auto& row : units)
+                row[slot] = fxUnits[slot]->create();
+
     bool glides[numParameters] = {};
     for (int i = 0; i < numParameters; ++i)
         if ((params[i] = parameters.getRawParameterValue(parameterId(i))) != nullptr)
@@ -69,18 +88,12 @@ void FxRack::prepare(double rate)
 {
     sampleRate = rate > 0.0 ? rate : 48000.0;
 
-    for (int slot = 0; slot < numUnitSlots; ++slot)
+    for (int slot = 0; slot < numSlots; ++slot)
         settleBeforeReset(slot);
-    for (int row = 0; row < 2; ++row)
-    {
-        drive[row].prepare(sampleRate);
-        chorus[row].prepare(sampleRate);
-        flanger[row].prepare(sampleRate);
-        phaser[row].prepare(sampleRate);
-        eq[row].prepare(sampleRate);
-        comp[row].prepare(sampleRate);
-        filter[row].prepare(sampleRate);
-    }
+    for (auto& row : units)
+        for (auto& unit : row)
+            if (unit != nullptr)
+                unit->prepare(sampleRate);
 
     delay.prepare(sampleRate);
     reverb.prepare(sampleRate);
@@ -101,18 +114,12 @@ void FxRack::prepare(double rate)
 
 void FxRack::reset() noexcept
 {
-    for (int slot = 0; slot < numUnitSlots; ++slot)
+    for (int slot = 0; slot < numSlots; ++slot)
         settleBeforeReset(slot);
-    for (int row = 0; row < 2; ++row)
-    {
-        drive[row].reset();
-        chorus[row].reset();
-        flanger[row].reset();
-        phaser[row].reset();
-        eq[row].reset();
-        comp[row].reset();
-        filter[row].reset();
-    }
+    for (auto& row : units)
+        for (auto& unit : row)
+            if (unit != nullptr)
+                unit->reset();
     delay.reset();
     reverb.reset();
     firstUpdate = true;
@@ -193,9 +200,7 @@ void FxRack::updateMixes(const dsp::ModulatedValue* modulated, int count) noexce
 
         if (mix[s] <= 0.0f && mixTarget[s] > 0.0f)
         {
-            const bool fadesIn =
-                s == slotChorus || s == slotFlanger || s == slotPhaser || s == slotDelay || s == slotReverb;
-            fade[s] = fadesIn ? 0 : -1;
+            fade[s] = fxUnits[s]->fadesIn ? 0 : -1;
             resetUnit(s);
         }
     }
@@ -203,38 +208,11 @@ void FxRack::updateMixes(const dsp::ModulatedValue* modulated, int count) noexce
 
 void FxRack::resetUnit(int slot) noexcept
 {
-    if (slot < numUnitSlots)
-        settleBeforeReset(slot);
-    for (int row = 0; row < 2; ++row)
-    {
-        switch (slot)
-        {
-        case slotDrive:
-            drive[row].reset();
-            break;
-        case slotChorus:
-            chorus[row].reset();
-            break;
-        case slotFlanger:
-            flanger[row].reset();
-            break;
-        case slotPhaser:
-            phaser[row].reset();
-            break;
-        case slotEq:
-            eq[row].reset();
-            break;
-        case slotComp:
-            comp[row].reset();
-            break;
-        case slotFilter:
-            filter[row].reset();
-            break;
-        default:
-            break;
-        }
-    }
-    if (slot == slotDelay)
+    settleBeforeReset(slot);
+    if (hasUnits(slot))
+        for (auto& row : units)
+            row[slot]->reset();
+    else if (slot == slotDelay)
         delay.reset();
     else if (slot == slotReverb)
         reverb.reset();

@@ -4,13 +4,8 @@
 #include "dsp/ModulatedValue.h"
 #include "dsp/ParameterGlide.h"
 #include "fx/FdnReverb.h"
-#include "fx/FxChorusState.h"
-#include "fx/FxCompState.h"
-#include "fx/FxDriveState.h"
-#include "fx/FxEqState.h"
-#include "fx/FxFilterState.h"
-#include "fx/FxFlangerState.h"
-#include "fx/FxPhaserState.h"
+#include "fx/FxUnit.h"
+#include "fx/FxUnits.h"
 #include "fx/VirenDelay.h"
 #include "synth/ParameterChangeCount.h"
 
@@ -19,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <string_view>
 
 namespace vf::synth
@@ -31,93 +27,63 @@ float lookupModulatedValue(const dsp::ModulatedValue* list, int count, const std
     Returns the pre-delayed sample that feeds the network. */
 float pushReverbInput(FdnReverb& reverb, float left, float right) noexcept;
 
-/** The effects rack's parameter table, the only list of it: the nine on switches and the nine
-    mixes in slot order, then the unit parameters. Every index of FxRack derives from it. */
-inline constexpr std::string_view fxRackParameterIds[] = {
-    "fx_drive_on",         "fx_chorus_on",         "fx_flanger_on",    "fx_phaser_on",       "fx_eq_on",
-    "fx_comp_on",          "fx_filter_on",         "fx_delay_on",      "fx_reverb_on",       "fx_drive_mix",
-    "fx_chorus_mix",       "fx_flanger_mix",       "fx_phaser_mix",    "fx_eq_mix",          "fx_comp_mix",
-    "fx_filter_mix",       "fx_delay_mix",         "fx_reverb_mix",    "fx_drive_type",      "fx_drive_amt",
-    "fx_drive_tone",       "fx_chorus_voices",     "fx_chorus_period", "fx_chorus_depth",    "fx_chorus_width",
-    "fx_flanger_period",   "fx_flanger_depth",     "fx_flanger_fb",    "fx_phaser_stages",   "fx_phaser_period",
-    "fx_phaser_depth",     "fx_phaser_fb",         "fx_eq_low_gain",   "fx_eq_mid_gain",     "fx_eq_high_gain",
-    "fx_eq_low_freq",      "fx_eq_mid_freq",       "fx_eq_high_freq",  "fx_eq_mid_width",    "fx_eq_lowcut",
-    "fx_eq_highcut",       "fx_comp_mode",         "fx_comp_down",     "fx_comp_up",         "fx_comp_attack",
-    "fx_comp_release",     "fx_filter_type",       "fx_filter_mode",   "fx_filter_comb_pol", "fx_filter_cutoff",
-    "fx_filter_reso",      "fx_filter_drive",      "fx_delay_type",    "fx_delay_sync",      "fx_delay_note",
-    "fx_delay_time",       "fx_delay_link",        "fx_delay_note_r",  "fx_delay_time_r",    "fx_delay_move",
-    "fx_delay_move_speed", "fx_delay_move_radius", "fx_delay_fb",      "fx_delay_move_sync", "fx_delay_move_note",
-    "fx_reverb_size",      "fx_reverb_decay",      "fx_reverb_damp",   "fx_reverb_predelay"};
-static_assert(std::size(fxRackParameterIds) == 69, "69 rack parameters");
-
-/** The table index of an id; an id the table lacks does not compile where a constant is needed. */
+/** The table index of a unit row's id: after the slots' on switches and mixes, the units'
+    rows in slot order. An id that no unit has does not compile where a constant is needed. */
 constexpr int fxRackParameterIndex(std::string_view id)
 {
-    for (int i = 0; i < (int) std::size(fxRackParameterIds); ++i)
-        if (fxRackParameterIds[i] == id)
-            return i;
+    int index = 2 * numFxUnits;
+    for (const auto* unit : fxUnits)
+        for (const auto& row : unit->rows)
+        {
+            if (std::string_view(row.id) == id)
+                return index;
+            ++index;
+        }
     throw "no such rack parameter";
 }
 
-/** The nine effect slots after the voices, in the user's order. Seven units run twice: row 0 on
-    the main pair, row 1 on the VIREN send pair while the reverb or the delay will use it. The
+/** Where each unit's rows stand in the rack's table. */
+struct FxRackUnitRows
+{
+    int first[numFxUnits] = {}; // the table index of each unit's first row
+    int width[numFxUnits] = {}; // its number of rows
+    int widest = 1;             // the most rows of an in-line unit
+};
+
+constexpr FxRackUnitRows fxRackUnitRows()
+{
+    FxRackUnitRows r;
+    int index = 2 * numFxUnits;
+    for (int slot = 0; slot < numFxUnits; ++slot)
+    {
+        r.first[slot] = index;
+        r.width[slot] = fxUnits[slot]->rows.count;
+        index += r.width[slot];
+        if (fxUnits[slot]->create != nullptr && r.width[slot] > r.widest)
+            r.widest = r.width[slot];
+    }
+    return r;
+}
+
+/** The effect slots after the voices, in the user's order. The in-line units run twice: row 0
+    on the main pair, row 1 on the VIREN send pair while the reverb or the delay will use it. The
     VIREN delay always runs last; the reverb and the delay return into the main pair. */
 class FxRack
 {
 public:
-    static constexpr int numSlots = 9;
-    static constexpr int numParameters = (int) std::size(fxRackParameterIds);
+    static constexpr int numSlots = numFxUnits;
+    static constexpr int numParameters = 2 * numSlots + fxUnitRowCount();
     static constexpr int blockSize = dsp::sizes::controlBlock;
 
-    enum Slot
-    {
-        slotDrive,
-        slotChorus,
-        slotFlanger,
-        slotPhaser,
-        slotEq,
-        slotComp,
-        slotFilter,
-        slotDelay,
-        slotReverb
-    };
+    static constexpr int slotDelay = fxDelaySlot;
+    static constexpr int slotReverb = fxReverbSlot;
 
-    static constexpr int firstOn = fxRackParameterIndex("fx_drive_on");
-    static constexpr int firstMix = fxRackParameterIndex("fx_drive_mix");
-    static constexpr int driveType = fxRackParameterIndex("fx_drive_type");
-    static constexpr int driveAmount = fxRackParameterIndex("fx_drive_amt");
-    static constexpr int driveTone = fxRackParameterIndex("fx_drive_tone");
-    static constexpr int chorusVoices = fxRackParameterIndex("fx_chorus_voices");
-    static constexpr int chorusPeriod = fxRackParameterIndex("fx_chorus_period");
+    // The table: the on switches in slot order, the mixes, then the units' rows.
+    static constexpr int firstOn = 0;
+    static constexpr int firstMix = numSlots;
     static constexpr int chorusDepth = fxRackParameterIndex("fx_chorus_depth");
-    static constexpr int chorusWidth = fxRackParameterIndex("fx_chorus_width");
-    static constexpr int flangerPeriod = fxRackParameterIndex("fx_flanger_period");
-    static constexpr int flangerDepth = fxRackParameterIndex("fx_flanger_depth");
-    static constexpr int flangerFeedback = fxRackParameterIndex("fx_flanger_fb");
-    static constexpr int phaserStages = fxRackParameterIndex("fx_phaser_stages");
-    static constexpr int phaserPeriod = fxRackParameterIndex("fx_phaser_period");
-    static constexpr int phaserDepth = fxRackParameterIndex("fx_phaser_depth");
-    static constexpr int phaserFeedback = fxRackParameterIndex("fx_phaser_fb");
     static constexpr int eqLowGain = fxRackParameterIndex("fx_eq_low_gain");
     static constexpr int eqMidGain = fxRackParameterIndex("fx_eq_mid_gain");
-    static constexpr int eqHighGain = fxRackParameterIndex("fx_eq_high_gain");
-    static constexpr int eqLowFreq = fxRackParameterIndex("fx_eq_low_freq");
-    static constexpr int eqMidFreq = fxRackParameterIndex("fx_eq_mid_freq");
-    static constexpr int eqHighFreq = fxRackParameterIndex("fx_eq_high_freq");
-    static constexpr int eqMidWidth = fxRackParameterIndex("fx_eq_mid_width");
-    static constexpr int eqLowCut = fxRackParameterIndex("fx_eq_lowcut");
-    static constexpr int eqHighCut = fxRackParameterIndex("fx_eq_highcut");
-    static constexpr int compMode = fxRackParameterIndex("fx_comp_mode");
-    static constexpr int compDown = fxRackParameterIndex("fx_comp_down");
-    static constexpr int compUp = fxRackParameterIndex("fx_comp_up");
-    static constexpr int compAttack = fxRackParameterIndex("fx_comp_attack");
-    static constexpr int compRelease = fxRackParameterIndex("fx_comp_release");
-    static constexpr int filterTypeParam = fxRackParameterIndex("fx_filter_type");
-    static constexpr int filterMode = fxRackParameterIndex("fx_filter_mode");
-    static constexpr int filterPolarity = fxRackParameterIndex("fx_filter_comb_pol");
-    static constexpr int filterCutoff = fxRackParameterIndex("fx_filter_cutoff");
-    static constexpr int filterReso = fxRackParameterIndex("fx_filter_reso");
-    static constexpr int filterDrive = fxRackParameterIndex("fx_filter_drive");
     static constexpr int delayType = fxRackParameterIndex("fx_delay_type");
     static constexpr int delaySync = fxRackParameterIndex("fx_delay_sync");
     static constexpr int delayNote = fxRackParameterIndex("fx_delay_note");
@@ -135,11 +101,6 @@ public:
     static constexpr int reverbDecay = fxRackParameterIndex("fx_reverb_decay");
     static constexpr int reverbDamp = fxRackParameterIndex("fx_reverb_damp");
     static constexpr int reverbPredelay = fxRackParameterIndex("fx_reverb_predelay");
-    // The on switches and mixes follow the slot order, and the unit parameters follow the mixes.
-    static_assert(firstOn == 0 && firstMix == numSlots && driveType == 2 * numSlots);
-    static_assert(fxRackParameterIds[firstOn + slotReverb] == "fx_reverb_on" &&
-                  fxRackParameterIds[firstMix + slotReverb] == "fx_reverb_mix");
-    static_assert(reverbPredelay == numParameters - 1, "the table ends with the reverb pre-delay");
 
     /** The parameter id of each table entry. */
     static const char* parameterId(int index) noexcept;
@@ -163,7 +124,8 @@ public:
         runs, on the send pair. */
     void process(float* mainL, float* mainR, float* sendL, float* sendR, int n, int offset) noexcept;
 
-    /** Runs one unit of one row in place; the delay and the reverb are not run here. */
+    /** Runs one in-line unit of one row in place; the send units (the delay and the reverb) are
+        not run here. */
     void processUnit(int slot, int row, float* left, float* right, int n) noexcept;
 
     /** Tests: every unit set at every control update, the plain way that the rack's skipping of
@@ -201,15 +163,9 @@ private:
     int32_t fadeLength = 480;
     double sampleRate = 48000.0;
 
-    FxDriveState drive[2];
-    FxChorusState chorus[2];
-    FxFlangerState flanger[2];
-    FxPhaserState phaser[2];
-    FxEqState eq[2];
-    FxCompState comp[2];
-    FxFilterState filter[2];
-    int32_t filterType = 0;
-    dsp::FilterSettings filterSettings{dsp::FilterMode::Lp24, false, 8000.0f, 0.0f, 0.0f, true};
+    // The in-line units, one per row for each slot that has one (null for the send units); made
+    // at construction, so nothing on the audio thread allocates them.
+    std::unique_ptr<FxUnit> units[2][numSlots];
     VirenDelay delay;
     FdnReverb reverb;
 
@@ -224,23 +180,20 @@ private:
         numAreas
     };
 
-    // The units of slots 0..6 are set only when that changes them: a unit of a sounding slot is
-    // set when its inputs (its table values) differ from those it was last set from, or while its
+    // The in-line units are set only when that changes them: a unit of a sounding slot is set
+    // when its inputs (its table values) differ from those it was last set from, or while its
     // settings still glide; a unit of a silent slot is not set at all, and the setting it is owed
     // is paid before its next reset (all that a silent unit's settings can still change), so
     // every unit holds what setting it every block would give it. Audio thread only.
-    static constexpr int numUnitSlots = slotDelay;
-    static constexpr int unitFirst[numUnitSlots + 1] = {driveType,   chorusVoices, flangerPeriod,   phaserStages,
-                                                        eqLowGain,   compMode,     filterTypeParam, delayType};
-    static constexpr int maxUnitInputs = 9;
-    static constexpr int unitWidth(int slot) { return unitFirst[slot + 1] - unitFirst[slot]; }
-    float unitInputs[numUnitSlots][maxUnitInputs] = {};         // as the last update read them
-    float appliedInputs[2][numUnitSlots][maxUnitInputs] = {};   // what each row's unit was last set from
-    bool unitApplied[2][numUnitSlots] = {};                     // set from those since its last reset
-    bool unitOwed[2][numUnitSlots] = {};                        // a skipped setting may change it
+    static constexpr FxRackUnitRows unitRows = fxRackUnitRows();
+    static constexpr int maxUnitInputs = unitRows.widest;
+    bool hasUnits(int slot) const noexcept { return units[0][slot] != nullptr; }
+    float unitInputs[numSlots][maxUnitInputs] = {};       // as the last update read them
+    float appliedInputs[2][numSlots][maxUnitInputs] = {}; // what each row's unit was last set from
+    bool unitApplied[2][numSlots] = {};                   // set from those since its last reset
+    bool unitOwed[2][numSlots] = {};                      // a skipped setting may change it
     bool unitInputsRead = false;
     void applyUnit(int slot, int row) noexcept;
-    bool unitSettled(int slot, int row) const noexcept;
     bool sameAsApplied(int slot, int row) const noexcept;
     /** Pays the settings owed to the slot's units (before a reset) and marks them unset. */
     void settleBeforeReset(int slot) noexcept;

@@ -203,33 +203,8 @@ void FxRack::processDelay(float* mainL, float* mainR, const float* sendL, const 
 
 void FxRack::processUnit(int slot, int row, float* left, float* right, int n) noexcept
 {
-    if (row < 0 || row > 1)
+    if (row < 0 || row > 1 || slot < 0 || slot >= numSlots || !hasUnits(slot))
         return;
-    switch (slot)
-    {
-    case slotDrive:
-        drive[row].process(left, right, n);
-        break;
-    case slotChorus:
-        chorus[row].process(left, right, n);
-        break;
-    case slotFlanger:
-        flanger[row].process(left, right, n);
-        break;
-    case slotPhaser:
-        phaser[row].process(left, right, n);
-        break;
-    case slotEq:
-        eq[row].process(left, right, n);
-        break;
-    case slotComp:
-        comp[row].process(left, right, n);
-        break;
-    case slotFilter:
-        filter[row].process(left, right, n);
-        break;
-    default:
-        break;
-    }
+    units[row][slot]->process(left, right, n);
 }
 } // namespace vf::synth

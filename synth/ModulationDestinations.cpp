@@ -1,19 +1,27 @@
 #include "synth/ModulationDestinations.h"
 
+#include "fx/FxUnits.h"
+
 namespace vf::synth
 {
 namespace
 {
-const char* const effectIds[] = {
-    "fx_drive_amt",         "fx_drive_tone",    "fx_chorus_period", "fx_chorus_depth",  "fx_chorus_width",
-    "fx_flanger_period",    "fx_flanger_depth", "fx_flanger_fb",    "fx_phaser_period", "fx_phaser_depth",
-    "fx_phaser_fb",         "fx_eq_low_gain",   "fx_eq_mid_gain",   "fx_eq_high_gain",  "fx_eq_low_freq",
-    "fx_eq_mid_freq",       "fx_eq_high_freq",  "fx_eq_mid_width",  "fx_eq_lowcut",     "fx_eq_highcut",
-    "fx_comp_down",         "fx_comp_up",       "fx_comp_attack",   "fx_comp_release",  "fx_filter_cutoff",
-    "fx_filter_reso",       "fx_filter_drive",  "fx_delay_time",    "fx_delay_time_r",  "fx_delay_move_speed",
-    "fx_delay_move_radius", "fx_reverb_size",   "fx_reverb_decay",  "fx_reverb_damp",   "fx_reverb_predelay",
-    "fx_drive_mix",         "fx_chorus_mix",    "fx_flanger_mix",   "fx_phaser_mix",    "fx_eq_mix",
-    "fx_comp_mix",          "fx_filter_mix",    "fx_delay_mix",     "fx_reverb_mix",    "fx_delay_fb"};
+/** The effect rows the modulation reaches: each unit's own rows, then every slot's mix, then the
+    rows listed after the mixes. */
+void forEachEffectDestination(const std::function<void(const juce::String&)>& add)
+{
+    using Reach = FxParameterRow::Reach;
+    for (const auto* unit : fxUnits)
+        for (const auto& row : unit->rows)
+            if (row.reach == Reach::unitRow)
+                add(row.id);
+    for (const auto* unit : fxUnits)
+        add(juce::String("fx_") + unit->key + "_mix");
+    for (const auto* unit : fxUnits)
+        for (const auto& row : unit->rows)
+            if (row.reach == Reach::afterMixes)
+                add(row.id);
+}
 } // namespace
 
 void forEachModDestination(const AddModDestination& add)
@@ -63,8 +71,7 @@ void forEachModDestination(const AddModDestination& add)
     add("viren_y", K::VirenY, 0, 0);
     add("space", K::Space, 0, 0);
     add("unison_spread", K::UnisonSpread, 0, 0);
-    for (const char* id : effectIds)
-        add(id, K::Effect, 0, 0);
+    forEachEffectDestination([&add](const juce::String& id) { add(id, K::Effect, 0, 0); });
     add("out", K::OutputGain, 0, 0);
 }
 } // namespace vf::synth

@@ -155,6 +155,8 @@ void SynthEngine::loadModel(const ExtraState& extra, const LfoTables* precompute
     else
         computeLfoTables(extra, lfoTables);
 
+    // A saved order names every effect unit's slot once: a new unit grows the saved order too.
+    static_assert(std::tuple_size<decltype(extra.fxOrder)>::value == FxRack::numSlots);
     for (int i = 0; i < FxRack::numSlots; ++i)
         fxOrder[i] = juce::jlimit(0, FxRack::numSlots - 1, extra.fxOrder[(size_t) i]);
     filterLevelFlag = !extra.legacyFilterLevel;

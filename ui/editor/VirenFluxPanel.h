@@ -23,6 +23,7 @@
 #include "ui/kit/OmbrivaleSelectButton.h"
 #include "ui/kit/OscWaveView.h"
 #include "ui/kit/XyPadView.h"
+#include "fx/FxUnits.h"
 #include "synth/EngineUiSnapshot.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -151,8 +152,10 @@ public:
         juce::String suffix;
         juce::String caption;
     };
-    /** The controls an effect unit shows, in column order; the unit is clamped to 0..8. */
+    /** The controls an effect unit shows, in column order; the unit is clamped into range. */
     static const std::vector<FxControl>& fxUnitControls(int unit);
+    /** An effect unit index (or effect order entry) clamped to the units there are. */
+    static int clampFxUnit(int unit) { return juce::jlimit(0, vf::synth::numFxUnits - 1, unit); }
 
     //==============================================================================
     // Modulation drag-and-drop, modulation rings and hover help.
@@ -268,7 +271,7 @@ private:
     int filterUnit = 0; // filter 1 or 2
     int envUnit = 1;    // 0 AMP, 1..5 ENV 2..6
     int lfoUnit = 0;    // 0..7 LFO 1..8, 8 and 9 RND 1 and 2
-    int fxUnit = 8;     // effect unit; 8 REVERB
+    int fxUnit = vf::synth::fxReverbSlot; // effect unit; the reverb
     int arpLane = 0;    // 0 NOTE, 1 VEL, 2 X, 3 Y
     int currentTab = 0;
     bool lfoRateIsNote = false;
@@ -280,7 +283,7 @@ private:
     std::vector<std::unique_ptr<OmbrivaleSelectButton>> filterRouteButtons, playModeButtons, arpModeButtons;
     std::vector<std::unique_ptr<LaneButton>> laneButtons;
     std::vector<std::unique_ptr<juce::ComboBox>> fxChoiceBoxes;
-    std::array<std::unique_ptr<vf::ui::FxSlotBox>, 9> fxSlotBoxes;
+    std::array<std::unique_ptr<vf::ui::FxSlotBox>, vf::synth::numFxUnits> fxSlotBoxes;
     std::unique_ptr<OmbrivaleLedButton> oscPhaseLamp, filterOnLamp, fxSyncLamp, playMpeLamp, arpHoldLamp, arpLockLamp;
     std::unique_ptr<juce::ComboBox> oscRouteBox, oscStackBox, warp1TypeBox, warp1SrcBox, warp2TypeBox, warp2SrcBox;
     std::unique_ptr<juce::ComboBox> filterTypeBox, filterModeBox, filterPolBox, lfoModeBox, lfoTriggerBox, playQualityBox;

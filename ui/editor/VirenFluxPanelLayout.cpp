@@ -218,7 +218,7 @@ void VirenFluxPanel::paintPageCaptions(juce::Graphics& g)
     {
         g.setFont(OmbrivaleTheme::monoBold(12.0f));
         g.setColour(juce::Colour(0xffacb4bf));
-        g.drawText(fxUnitCaptions()[juce::jlimit(0, 8, getFxUnit())], juce::Rectangle<int>(28, 694, 200, 14),
+        g.drawText(fxUnitCaptions()[clampFxUnit(getFxUnit())], juce::Rectangle<int>(28, 694, 200, 14),
                    juce::Justification::centredLeft, false);
     }
 }

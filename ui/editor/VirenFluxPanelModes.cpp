@@ -10,7 +10,6 @@
 
 namespace
 {
-constexpr int delayUnit = 7;
 constexpr float slotSpacing = 94.0f;
 
 /** Writes a parameter's plain value, snapped to its range, as the host's automation. */
@@ -29,7 +28,7 @@ void VirenFluxPanel::setChoiceParameter(const juce::String& paramId, int index)
 
 bool VirenFluxPanel::isSelectedFxUnitOn() const
 {
-    const auto* value = processor.parameters.getRawParameterValue("fx_" + fxUnitKeys()[juce::jlimit(0, 8, fxUnit)] + "_on");
+    const auto* value = processor.parameters.getRawParameterValue("fx_" + fxUnitKeys()[clampFxUnit(fxUnit)] + "_on");
     return value != nullptr && value->load() >= 0.5f;
 }
 
@@ -57,13 +56,14 @@ void VirenFluxPanel::selectFxUnit(int unit)
 
 void VirenFluxPanel::toggleFxUnit(int unit)
 {
-    if (auto* param = parameter("fx_" + fxUnitKeys()[juce::jlimit(0, 8, unit)] + "_on"))
+    if (auto* param = parameter("fx_" + fxUnitKeys()[clampFxUnit(unit)] + "_on"))
         param->setValueNotifyingHost(param->getValue() >= 0.5f ? 0.0f : 1.0f);
     refreshEffectEnableStates();
 }
 
 void VirenFluxPanel::moveFxSlot(int unit, int distance)
 {
+    constexpr int delayUnit = vf::synth::fxDelaySlot;
     auto& order = processor.extraState.fxOrder;
     std::vector<int> list;
     for (int entry : order)

@@ -230,14 +230,14 @@ void VirenFluxPanel::buildPanelPages()
 
     // 7. FX: the delay's box is built but never shown (the header has the delay's section).
     {
-        for (int unit = 0; unit < 9; ++unit)
+        for (int unit = 0; unit < vf::synth::numFxUnits; ++unit)
         {
             auto& box = fxSlotBoxes[(size_t) unit];
             box = std::make_unique<vf::ui::FxSlotBox>(unit, fxUnitKeys()[unit], fxUnitCaptions()[unit]);
             box->onSelect = [this](int u) { selectFxUnit(u); };
             box->onToggle = [this](int u) { toggleFxUnit(u); };
             box->onMove = [this](int u, int distance) { moveFxSlot(u, distance); };
-            if (unit != 7)
+            if (!vf::synth::fxUnits[unit]->headerSection)
                 addPageControl(fxPage, box);
         }
         for (int i = 1; i <= 10; ++i)
@@ -491,8 +491,8 @@ void VirenFluxPanel::layoutPages()
     int place = 0;
     for (int entry : processor.extraState.fxOrder)
     {
-        const int unit = juce::jlimit(0, 8, entry);
-        if (unit == 7)
+        const int unit = clampFxUnit(entry);
+        if (vf::synth::fxUnits[unit]->headerSection)
             continue;
         fxSlotBoxes[(size_t) unit]->setBounds(28 + 94 * place, 596, 88, 84);
         ++place;

@@ -3,6 +3,7 @@
 #include "ui/editor/VirenFluxPanel.h"
 
 #include "core/VirenFluxProcessor.h"
+#include "fx/FxUnits.h"
 
 namespace
 {
@@ -11,35 +12,40 @@ const char* const oscParamPrefixes[] = {"osca_", "oscb_", "oscc_"};
 
 const juce::StringArray& VirenFluxPanel::fxUnitKeys()
 {
-    static const juce::StringArray keys{"drive", "chorus", "flanger", "phaser", "eq", "comp", "filter", "delay", "reverb"};
+    static const juce::StringArray keys = []
+    {
+        juce::StringArray k;
+        for (const auto* unit : vf::synth::fxUnits)
+            k.add(unit->key);
+        return k;
+    }();
     return keys;
 }
 
 const juce::StringArray& VirenFluxPanel::fxUnitCaptions()
 {
-    static const juce::StringArray captions{"DRIVE", "CHORUS", "FLANGER", "PHASER", "EQ", "COMP", "FILTER", "VIREN DLY", "REVERB"};
+    static const juce::StringArray captions = []
+    {
+        juce::StringArray c;
+        for (const auto* unit : vf::synth::fxUnits)
+            c.add(unit->caption);
+        return c;
+    }();
     return captions;
 }
 
 const std::vector<VirenFluxPanel::FxControl>& VirenFluxPanel::fxUnitControls(int unit)
 {
     using Row = std::vector<FxControl>;
-    static const std::array<Row, 9> table{{
-        {{"#type", "TYPE"}, {"amt", "AMOUNT"}, {"tone", "TONE"}, {"mix", "MIX"}},
-        {{"voices", "VOICES"}, {"period", "RATE"}, {"depth", "DEPTH"}, {"width", "WIDTH"}, {"mix", "MIX"}},
-        {{"period", "RATE"}, {"depth", "DEPTH"}, {"fb", "FEEDBACK"}, {"mix", "MIX"}},
-        {{"#stages", "STAGES"}, {"period", "RATE"}, {"depth", "DEPTH"}, {"fb", "FEEDBACK"}, {"mix", "MIX"}},
-        {{"low_gain", "LOW"}, {"mid_gain", "MID"}, {"high_gain", "HIGH"}, {"low_freq", "LOW FREQ"},
-         {"mid_freq", "MID FREQ"}, {"high_freq", "HIGH FREQ"}, {"mid_width", "WIDTH"}, {"lowcut", "LOW CUT"},
-         {"highcut", "HIGH CUT"}, {"mix", "MIX"}},
-        {{"#mode", "MODE"}, {"down", "DOWN"}, {"up", "UP"}, {"attack", "ATTACK"}, {"release", "RELEASE"}, {"mix", "MIX"}},
-        {{"#type", "TYPE"}, {"#mode", "MODE"}, {"#comb_pol", "POLARITY"}, {"cutoff", "CUTOFF"}, {"reso", "RESO"},
-         {"drive", "DRIVE"}, {"mix", "MIX"}},
-        {{"#type", "TYPE"}, {"!sync", "SYNC"}, {"#note", "TIME"}, {"time", "TIME"}, {"#move", "MOVE"},
-         {"move_speed", "SPEED"}, {"move_radius", "RADIUS"}, {"mix", "MIX"}},
-        {{"size", "SIZE"}, {"decay", "DECAY"}, {"damp", "DAMP"}, {"predelay", "PRE-DLY"}, {"mix", "MIX"}},
-    }};
-    return table[(size_t) juce::jlimit(0, 8, unit)];
+    static const auto table = []
+    {
+        std::array<Row, vf::synth::numFxUnits> rows;
+        for (size_t u = 0; u < rows.size(); ++u)
+            for (const auto& control : vf::synth::fxUnits[u]->controls)
+                rows[u].push_back({control.suffix, control.caption});
+        return rows;
+    }();
+    return table[(size_t) clampFxUnit(unit)];
 }
 
 void VirenFluxPanel::bindSectionControls()
@@ -179,7 +185,7 @@ void VirenFluxPanel::bindOscControls()
 
 void VirenFluxPanel::bindFxControls()
 {
-    const int unit = juce::jlimit(0, 8, fxUnit);
+    const int unit = clampFxUnit(fxUnit);
     const juce::String prefix = "fx_" + fxUnitKeys()[unit] + "_";
     size_t knobsUsed = 0, boxesUsed = 0;
     bool switchUsed = false;

@@ -64,13 +64,13 @@ void VirenFluxPanel::timerCallback()
     refreshModeControls();
 
     // A restored state or a loaded preset may bring another effect order: the slot row follows it
-    // (the delay, unit 7, has no slot box).
+    // (a unit with a section in the header, the delay, has no slot box there).
     int lastX = -1;
     bool rowInOrder = true;
     for (int entry : processor.extraState.fxOrder)
     {
-        const int unit = juce::jlimit(0, 8, entry);
-        if (unit == 7 || fxSlotBoxes[(size_t) unit] == nullptr)
+        const int unit = clampFxUnit(entry);
+        if (vf::synth::fxUnits[unit]->headerSection || fxSlotBoxes[(size_t) unit] == nullptr)
             continue;
         rowInOrder = rowInOrder && fxSlotBoxes[(size_t) unit]->getX() > lastX;
         lastX = fxSlotBoxes[(size_t) unit]->getX();

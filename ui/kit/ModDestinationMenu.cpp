@@ -1,5 +1,7 @@
 #include "ui/kit/ModDestinationMenu.h"
 
+#include "fx/FxUnits.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -20,19 +22,32 @@ struct ModDestinationSection
     std::vector<ModDestinationGroup> groups;
 };
 
-const char* const sectionOrder[] = {"OSC A",  "OSC B", "OSC C",       "SUB / NOISE", "FILTER", "ENV",    "LFO",
-                                    "RANDOM", "VIREN", "VIREN DELAY", "FX",          "PLAY",   "OUTPUT", "OTHER"};
-
-juce::String effectGroup(const juce::String& id)
+/** The menu's sections in order; each unit with a section of its own in the header has one here
+    too, after VIREN. */
+const juce::StringArray& sectionOrder()
 {
-    static const std::pair<const char*, const char*> effects[] = {
-        {"drive", "DRIVE"}, {"chorus", "CHORUS"}, {"flanger", "FLANGER"}, {"phaser", "PHASER"},
-        {"eq", "EQ"},       {"comp", "COMP"},     {"filter", "FILTER"},   {"reverb", "REVERB"},
-    };
-    for (const auto& [key, title] : effects)
-        if (id.startsWith("fx_" + juce::String(key) + "_"))
-            return title;
-    return "FX";
+    static const juce::StringArray order = []
+    {
+        juce::StringArray titles{"OSC A", "OSC B", "OSC C", "SUB / NOISE", "FILTER", "ENV", "LFO", "RANDOM", "VIREN"};
+        for (const auto* unit : vf::synth::fxUnits)
+            if (unit->headerSection)
+                titles.add(unit->name);
+        titles.addArray(juce::StringArray{"FX", "PLAY", "OUTPUT", "OTHER"});
+        return titles;
+    }();
+    return order;
+}
+
+/** An effect destination's section and sub-menu: its unit's own section when it has one in the
+    header, else the unit's group of the FX section. */
+std::pair<juce::String, juce::String> effectPlace(const juce::String& id)
+{
+    const auto* unit = vf::synth::fxUnitOfId(id.toStdString());
+    if (unit == nullptr)
+        return {"FX", "FX"};
+    if (unit->headerSection)
+        return {unit->name, {}};
+    return {"FX", unit->name};
 }
 
 juce::String envelopeGroup(const juce::String& id)
@@ -45,7 +60,7 @@ juce::String envelopeGroup(const juce::String& id)
 /** The section title and sub-menu title (empty for none) under which a destination id is listed. */
 std::pair<juce::String, juce::String> modDestinationPlace(const juce::String& id)
 {
-    // The first rule that applies wins, so "fx_delay_" is tested before "fx_".
+    // The first rule that applies wins.
     if (id.startsWith("osca_"))
         return {"OSC A", {}};
     if (id.startsWith("oscb_"))
@@ -64,10 +79,8 @@ std::pair<juce::String, juce::String> modDestinationPlace(const juce::String& id
         return {"RANDOM", {}};
     if (id.startsWith("viren_") || id == "space" || id == "unison_spread")
         return {"VIREN", {}};
-    if (id.startsWith("fx_delay_"))
-        return {"VIREN DELAY", {}};
     if (id.startsWith("fx_"))
-        return {"FX", effectGroup(id)};
+        return effectPlace(id);
     if (id == "glide")
         return {"PLAY", {}};
     if (id == "out")
@@ -116,7 +129,7 @@ void buildModDestinationMenu(juce::ComboBox& box, const juce::StringArray& desti
     }
 
     auto* root = box.getRootMenu();
-    for (const char* title : sectionOrder)
+    for (const auto& title : sectionOrder())
     {
         for (auto& section : sections)
         {
