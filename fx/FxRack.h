@@ -12,7 +12,7 @@
 #include "fx/FxFlangerState.h"
 #include "fx/FxPhaserState.h"
 #include "fx/VirenDelay.h"
-#include "synth/ParameterChangeCount.h"
+#include "records/ParameterChangeCount.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
