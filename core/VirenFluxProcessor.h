@@ -42,6 +42,7 @@ public:
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
+    /** Defined beside the editor (ui/editor/VirenFluxEditor.cpp): the processor's layer never includes it. */
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
     int getNumPrograms() override;
