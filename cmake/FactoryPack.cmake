@@ -71,7 +71,7 @@ target_include_directories(VirenFlux PRIVATE "${VF_GENERATED_DIR}")
 juce_add_console_app(vf_packseal PRODUCT_NAME "vf_packseal")
 target_sources(vf_packseal PRIVATE
     "${CMAKE_SOURCE_DIR}/tools/packseal/main.cpp"
-    "${CMAKE_SOURCE_DIR}/core/StateBlob.cpp"
+    "${CMAKE_SOURCE_DIR}/records/StateBlob.cpp"
     "${CMAKE_SOURCE_DIR}/presets/PackContainer.cpp"
     "${CMAKE_SOURCE_DIR}/presets/PackKey.cpp"
     "${CMAKE_SOURCE_DIR}/presets/PresetDocument.cpp"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/NoteRecords.h"
+#include "records/NoteRecords.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -4,7 +4,6 @@
 #include "core/ParameterLayout.h"
 #include "dsp/Truncation.h"
 #include "synth/MipTableSelection.h"
-#include "ui/editor/VirenFluxEditor.h"
 
 #include <cmath>
 #include <memory>
@@ -106,11 +105,6 @@ bool VirenFluxProcessor::acceptsMidi() const
 bool VirenFluxProcessor::producesMidi() const
 {
     return false;
-}
-
-juce::AudioProcessorEditor* VirenFluxProcessor::createEditor()
-{
-    return new VirenFluxEditor(*this);
 }
 
 bool VirenFluxProcessor::hasEditor() const

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "arp/ArpEngine.h"
-#include "core/ExtraState.h"
 #include "core/MessageThreadHold.h"
-#include "core/NoteRecords.h"
-#include "core/ParamValueMap.h"
 #include "presets/VfPresets.h"
+#include "records/ExtraState.h"
+#include "records/NoteRecords.h"
+#include "records/ParamValueMap.h"
 #include "synth/SynthEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -42,6 +42,7 @@ public:
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
+    /** Defined beside the editor (ui/editor/VirenFluxEditor.cpp): the processor's layer never includes it. */
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
     int getNumPrograms() override;

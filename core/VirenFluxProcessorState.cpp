@@ -1,6 +1,6 @@
-#include "core/ExtraStateXml.h"
-#include "core/StateBlob.h"
 #include "core/VirenFluxProcessor.h"
+#include "records/ExtraStateXml.h"
+#include "records/StateBlob.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "fx/FxRack.h"
 
 #include "dsp/PowerOfTwo.h"
-#include "synth/GlidingParameter.h"
+#include "records/GlidingParameter.h"
 
 #include <algorithm>
 #include <array>

@@ -7,7 +7,7 @@
 #include "fx/FxUnit.h"
 #include "fx/FxUnits.h"
 #include "fx/VirenDelay.h"
-#include "synth/ParameterChangeCount.h"
+#include "records/ParameterChangeCount.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,6 +1,6 @@
 #include "presets/PresetDocument.h"
 
-#include "core/StateBlob.h"
+#include "records/StateBlob.h"
 
 #include <cmath>
 #include <limits>

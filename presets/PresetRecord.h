@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ParamValueMap.h"
+#include "records/ParamValueMap.h"
 
 #include <juce_core/juce_core.h>
 

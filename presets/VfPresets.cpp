@@ -1,10 +1,10 @@
 #include "presets/VfPresets.h"
 
 #include "FactoryPackData.h"
-#include "core/ExtraStateXml.h"
-#include "core/StateBlob.h"
 #include "platform/SpecialFolders.h"
 #include "presets/PresetPackData.h"
+#include "records/ExtraStateXml.h"
+#include "records/StateBlob.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/ExtraState.h"
-#include "core/ParamValueMap.h"
 #include "platform/SystemRandom.h"
 #include "presets/PresetRecord.h"
 #include "presets/PresetSource.h"
+#include "records/ExtraState.h"
+#include "records/ParamValueMap.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

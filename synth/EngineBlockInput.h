@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/NoteRecords.h"
+#include "records/NoteRecords.h"
 
 namespace vf::synth
 {

@@ -7,7 +7,7 @@
 #include "synth/EnvelopeGenerator.h"
 #include "synth/NoiseSource.h"
 #include "synth/NoteMotion.h"
-#include "synth/ParameterChangeCount.h"
+#include "records/ParameterChangeCount.h"
 #include "synth/SubOscillator.h"
 
 #include <juce_core/juce_core.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/EngineSizes.h"
-#include "synth/LfoPoint.h"
+#include "records/LfoPoint.h"
 
 #include <array>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "synth/SynthEngine.h"
 
-#include "synth/GlidingParameter.h"
+#include "records/GlidingParameter.h"
 
 #include <algorithm>
 #include <cmath>

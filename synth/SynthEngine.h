@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ExtraState.h"
-#include "core/NoteRecords.h"
+#include "records/ExtraState.h"
+#include "records/NoteRecords.h"
 #include "fx/FxRack.h"
 #include "synth/EngineBlockInput.h"
 #include "synth/EngineOutputStage.h"

@@ -1,5 +1,5 @@
-#include "core/ExtraStateXml.h"
 #include "core/StateTestSupport.h"
+#include "records/ExtraStateXml.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "core/ExtraStateXml.h"
 #include "core/StateTestSupport.h"
 #include "core/VirenFluxProcessor.h"
+#include "records/ExtraStateXml.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "core/ExtraStateXml.h"
-#include "core/StateBlob.h"
 #include "core/StateTestSupport.h"
 #include "core/VirenFluxProcessor.h"
+#include "records/ExtraStateXml.h"
+#include "records/StateBlob.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 // lanes and dice, and effect slots dragged for real, in a real window on the real processor.
 
 #include "PanelTestSupport.h"
-#include "core/ExtraStateXml.h"
 #include "core/InterfaceLanguage.h"
-#include "core/StateBlob.h"
+#include "records/ExtraStateXml.h"
+#include "records/StateBlob.h"
 #include "ui/kit/OmbrivaleTheme.h"
 #include "ui/kit/UiScaleSettings.h"
 

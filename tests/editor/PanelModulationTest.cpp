@@ -3,8 +3,8 @@
 // remove the connections, and the host sees what it should (values, gestures, the saved state).
 
 #include "PanelTestSupport.h"
-#include "core/ExtraStateXml.h"
-#include "core/StateBlob.h"
+#include "records/ExtraStateXml.h"
+#include "records/StateBlob.h"
 #include "ui/kit/OmbrivaleTheme.h"
 #include "ui/kit/UiScaleSettings.h"
 

@@ -3,9 +3,9 @@
 // input on the real processor.
 
 #include "PanelTestSupport.h"
-#include "core/ExtraStateXml.h"
-#include "core/StateBlob.h"
 #include "core/SteppedParameters.h"
+#include "records/ExtraStateXml.h"
+#include "records/StateBlob.h"
 #include "ui/kit/UiScaleSettings.h"
 
 namespace vf::test

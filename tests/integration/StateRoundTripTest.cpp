@@ -1,7 +1,7 @@
-#include "core/ExtraStateXml.h"
 #include "core/StateTestSupport.h"
 #include "harness/FactoryPresets.h"
 #include "harness/PluginHarness.h"
+#include "records/ExtraStateXml.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

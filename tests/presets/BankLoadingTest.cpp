@@ -1,5 +1,5 @@
-#include "core/ExtraStateXml.h"
 #include "presets/BankTestFixture.h"
+#include "records/ExtraStateXml.h"
 
 #include <functional>
 

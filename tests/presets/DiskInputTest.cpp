@@ -1,8 +1,8 @@
 // What the bank meets on disk besides its own files: special files and links in the user folder,
 // files and payloads that unpack far beyond any preset, and names longer than a file name may be.
 
-#include "core/StateBlob.h"
 #include "presets/BankTestFixture.h"
+#include "records/StateBlob.h"
 #include "support/UserFolderOddities.h"
 
 #include <filesystem>

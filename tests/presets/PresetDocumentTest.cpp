@@ -1,5 +1,5 @@
 #include "presets/PresetDocument.h"
-#include "core/StateBlob.h"
+#include "records/StateBlob.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "KitViewHost.h"
 
-#include "core/ExtraStateXml.h"
-#include "core/StateBlob.h"
+#include "records/ExtraStateXml.h"
+#include "records/StateBlob.h"
 #include "ui/kit/LfoEditorView.h"
 
 #include <functional>

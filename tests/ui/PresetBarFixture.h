@@ -1,11 +1,11 @@
 #pragma once
 
 #include "PresetBarFakeSource.h"
-#include "presets/PresetBar.h"
-#include "presets/PresetBrowser.h"
 #include "support/UiTestHost.h"
 #include "ui/kit/OmbrivaleLookAndFeel.h"
 #include "ui/kit/OmbrivaleTheme.h"
+#include "ui/presets/PresetBar.h"
+#include "ui/presets/PresetBrowser.h"
 
 #include <gtest/gtest.h>
 

@@ -64,3 +64,10 @@ void VirenFluxEditor::applyAndSaveScale(float newScale)
     applyScale(newScale);
     UiScaleSettings::instance().saveScale(chosenScale);
 }
+
+// The processor's editor is made here, beside the editor, so that no file of the processor's
+// layer includes the editor's.
+juce::AudioProcessorEditor* VirenFluxProcessor::createEditor()
+{
+    return new VirenFluxEditor(*this);
+}

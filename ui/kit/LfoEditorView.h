@@ -1,6 +1,6 @@
 #pragma once
 
-#include "synth/LfoPoint.h"
+#include "records/LfoPoint.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ExtraState.h"
+#include "records/ExtraState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

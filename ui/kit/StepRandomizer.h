@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ExtraState.h"
+#include "records/ExtraState.h"
 
 #include <array>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // record that does not survive its own writer unchanged.
 #include "FuzzSupport.h"
 
-#include "core/ExtraStateXml.h"
-#include "core/StateBlob.h"
+#include "records/ExtraStateXml.h"
+#include "records/StateBlob.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/NoteRecords.h"
 #include "dsp/EngineSizes.h"
-#include "synth/LfoPoint.h"
+#include "records/LfoPoint.h"
+#include "records/NoteRecords.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,4 +1,4 @@
-#include "presets/PresetBar.h"
+#include "ui/presets/PresetBar.h"
 
 #include "ui/kit/DrawableText.h"
 

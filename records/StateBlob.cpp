@@ -1,4 +1,4 @@
-#include "core/StateBlob.h"
+#include "records/StateBlob.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ExtraState.h"
+#include "records/ExtraState.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

@@ -1,4 +1,4 @@
-#include "core/ExtraStateXml.h"
+#include "records/ExtraStateXml.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "presets/PresetBrowser.h"
+#include "ui/presets/PresetBrowser.h"
 
 #include "core/InterfaceLanguage.h"
 #include "presets/PresetFileChooser.h"

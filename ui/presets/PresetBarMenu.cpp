@@ -1,4 +1,4 @@
-#include "presets/PresetBar.h"
+#include "ui/presets/PresetBar.h"
 
 #include "presets/PresetFileChooser.h"
 #include "ui/kit/DrawableText.h"

@@ -1,4 +1,4 @@
-#include "core/ExtraState.h"
+#include "records/ExtraState.h"
 
 #include <algorithm>
 
