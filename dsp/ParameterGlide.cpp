@@ -21,7 +21,8 @@ uint32_t bitsOf(float v) noexcept
 constexpr int64_t neverChanged = std::numeric_limits<int64_t>::min() / 2;
 } // namespace
 
-void ParameterGlide::bind(const std::atomic<float>* const* sources, const bool* glides, int size)
+void ParameterGlide::bind(const std::atomic<float>* const* sources, const bool* glides, int size,
+                          const GlideScale* scales)
 {
     count = std::max(0, size);
     entries = std::make_unique<Entry[]>((size_t) count);
@@ -31,6 +32,8 @@ void ParameterGlide::bind(const std::atomic<float>* const* sources, const bool* 
     {
         entries[i].source = sources[i];
         entries[i].glides = glides[i];
+        if (scales != nullptr)
+            entries[i].scale = scales[i];
         entries[i].lastChange = neverChanged;
         current[i].store(0.0f, std::memory_order_relaxed);
     }
@@ -97,10 +100,18 @@ bool ParameterGlide::load() noexcept
         const int32_t length =
             since <= glideLengths.longestSpacing ? (int32_t) std::max<int64_t>(since, 1) : glideLengths.lone;
         e.lastChange = blocks;
+        // From where the value is, on the scale: mid-glide that is where the glide has come to.
+        float from;
         if (e.remaining == 0)
+        {
             active[activeCount++] = i;
+            from = e.scale.positionOf(current[i].load(std::memory_order_relaxed));
+        }
+        else
+            from = e.targetPosition - e.step * (float) e.remaining;
+        e.targetPosition = e.scale.positionOf(v);
         e.remaining = length;
-        e.step = (v - current[i].load(std::memory_order_relaxed)) / (float) length;
+        e.step = (e.targetPosition - from) / (float) length;
     }
     return changed;
 }
@@ -115,7 +126,9 @@ bool ParameterGlide::advance() noexcept
         Entry& e = entries[i];
         if (--e.remaining > 0)
         {
-            current[i].store(current[i].load(std::memory_order_relaxed) + e.step, std::memory_order_relaxed);
+            // Counted back from the target, so no rounding piles up over a long glide.
+            current[i].store(e.scale.valueAt(e.targetPosition - e.step * (float) e.remaining),
+                             std::memory_order_relaxed);
             ++k;
             continue;
         }

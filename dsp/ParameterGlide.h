@@ -31,19 +31,37 @@ struct GlideLengths
     }
 };
 
+/** The scale a value glides on: a host draws its automation as straight lines on a parameter's
+    own scale (the normalised 0..1 of its range), not on the plain value, so a glide steps there
+    and takes the plain value back at every control block. Without functions the scale is the
+    plain value itself. Both functions run on the audio thread: no allocation, no lock. */
+struct GlideScale
+{
+    const void* context = nullptr;
+    float (*toScale)(const void* context, float value) noexcept = nullptr;
+    float (*fromScale)(const void* context, float position) noexcept = nullptr;
+
+    bool isPlain() const noexcept { return toScale == nullptr || fromScale == nullptr; }
+    float positionOf(float value) const noexcept { return isPlain() ? value : toScale(context, value); }
+    float valueAt(float position) const noexcept { return isPlain() ? position : fromScale(context, position); }
+};
+
 /** The values of a table of bound parameters as the sound takes them, loaded once per control
     block. A value that is not finite is never taken: the last good one holds. A change of a
-    continuous value glides, in equal steps per control block, over the time since that value's
-    previous change (at least one block), so automation sent once per host block is drawn as lines
-    between its points rather than as steps; a change that comes after a longer pause than such
-    points ever have glides over one host block. A switch, a choice or a whole number jumps.
+    continuous value glides, in equal steps per control block on its scale, over the time since
+    that value's previous change (at least one block), so automation sent once per host block is
+    drawn as the host's lines between its points rather than as steps; a change that comes after a
+    longer pause than such points ever have glides over one host block. A switch, a choice or a
+    whole number jumps.
     Bound on the message thread; used on the audio thread, where nothing allocates. */
 class ParameterGlide
 {
 public:
-    /** The table: `count` sources (a null source is never read and reads as 0) and which of them
-        glide. Allocates; not on the audio thread. */
-    void bind(const std::atomic<float>* const* sources, const bool* glides, int count);
+    /** The table: `count` sources (a null source is never read and reads as 0), which of them
+        glide and, when `scales` is given, the scale each glides on (else the plain value).
+        Allocates; not on the audio thread. */
+    void bind(const std::atomic<float>* const* sources, const bool* glides, int count,
+              const GlideScale* scales = nullptr);
 
     /** The glide lengths, in control blocks. */
     void setGlideLengths(GlideLengths lengths) noexcept;
@@ -74,9 +92,11 @@ private:
     struct Entry
     {
         const std::atomic<float>* source = nullptr;
-        float target = 0.0f; // the last good value loaded
-        float step = 0.0f;
-        int32_t remaining = 0; // blocks left in the glide
+        GlideScale scale;
+        float target = 0.0f;         // the last good value loaded
+        float targetPosition = 0.0f; // the target on the scale, while gliding
+        float step = 0.0f;           // on the scale, per control block
+        int32_t remaining = 0;       // blocks left in the glide
         int64_t lastChange = 0;
         bool glides = false;
     };

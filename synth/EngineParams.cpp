@@ -297,18 +297,21 @@ void readEngineParams(const std::atomic<float>* const* slots, bool filterLevelFl
 }
 
 void EngineParamsReader::bind(const std::atomic<float>* const* boundSlots, const std::atomic<uint32_t>* changeCount,
-                              const bool* glides)
+                              const bool* glides, const dsp::GlideScale* scales)
 {
     slots = boundSlots;
     changes = changeCount;
     std::array<const std::atomic<float>*, paramSlot::count> sources{};
     std::array<bool, paramSlot::count> gliding{};
+    std::array<dsp::GlideScale, paramSlot::count> glideScales{};
     for (int i = 0; i < paramSlot::count; ++i)
     {
         sources[(size_t) i] = slots != nullptr ? slots[i] : nullptr;
         gliding[(size_t) i] = glides != nullptr && glides[i];
+        if (scales != nullptr)
+            glideScales[(size_t) i] = scales[i];
     }
-    glide.bind(sources.data(), gliding.data(), paramSlot::count);
+    glide.bind(sources.data(), gliding.data(), paramSlot::count, glideScales.data());
     for (int i = 0; i < paramSlot::count; ++i)
         valueSlots[(size_t) i] = sources[(size_t) i] != nullptr ? &glide.value(i) : nullptr;
     valid = false;

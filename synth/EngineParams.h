@@ -180,9 +180,10 @@ public:
     /** The slots to read (null entries stay unbound); the array must outlive the reader. A
         change count, when given, must count every change of every bound slot. `glides`, when
         given, says per slot whether its changes glide; without it every change is in force at
-        once. Allocates: not on the audio thread. */
+        once; `scales`, when given, the scale each glides on (else the plain value). Allocates: not
+        on the audio thread. */
     void bind(const std::atomic<float>* const* boundSlots, const std::atomic<uint32_t>* changeCount = nullptr,
-              const bool* glides = nullptr);
+              const bool* glides = nullptr, const dsp::GlideScale* scales = nullptr);
     /** The glide lengths, in control blocks. */
     void setGlideLengths(dsp::GlideLengths lengths) noexcept { glide.setGlideLengths(lengths); }
     /** The host's block length in control blocks (dsp::ParameterGlide::setLoneGlide). */

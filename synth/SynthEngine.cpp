@@ -42,13 +42,16 @@ SynthEngine::SynthEngine(juce::AudioProcessorValueTreeState& parameters) :
 {
     const auto& ids = engineParameterIds();
     std::array<bool, paramSlot::count> glides{};
+    std::array<dsp::GlideScale, paramSlot::count> scales{};
     for (int i = 0; i < paramSlot::count; ++i)
         if ((binding->slots[(size_t) i] = parameterValue(ids[i])) != nullptr)
         {
             params->addParameterListener(ids[i], &binding->changes);
-            glides[(size_t) i] = glidesOnChange(params->getParameter(ids[i]));
+            const auto* parameter = params->getParameter(ids[i]);
+            glides[(size_t) i] = glidesOnChange(parameter);
+            scales[(size_t) i] = glideScaleOf(parameter);
         }
-    binding->reader.bind(binding->slots.data(), &binding->changes.count, glides.data());
+    binding->reader.bind(binding->slots.data(), &binding->changes.count, glides.data(), scales.data());
 
     binding->destinations.reserve(maxModDestinations);
     forEachModDestination([this](const juce::String& id, ModDestinationKind kind, int unit, int sub)

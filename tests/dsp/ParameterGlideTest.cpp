@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -163,6 +164,53 @@ TEST(ParameterGlideTest, ALoneChangeGlidesOverOneHostBlock)
         EXPECT_FLOAT_EQ(rig.value(0), 1.0f + 2.0f / c.glideBlocks);
         rig.run(c.glideBlocks - 1);
         EXPECT_EQ(rig.value(0), 3.0f);
+    }
+}
+
+TEST(ParameterGlideTest, AGlideRunsOnItsScaleAndLandsOnThePlainValue)
+{
+    // A scale in octaves, as a host's line on a skewed range is a curve in the plain value.
+    vf::dsp::GlideScale octaves;
+    octaves.toScale = [](const void*, float v) noexcept { return std::log2(v); };
+    octaves.fromScale = [](const void*, float p) noexcept { return std::exp2(p); };
+    struct Case
+    {
+        const char* name;
+        bool onScale;
+        float upHalfWay, downHalfWay; // half way from 2 to 16 and from 16 to 1
+    };
+    const Case cases[] = {{"plain", false, 9.0f, 8.5f}, {"octaves", true, 5.656854f, 4.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::atomic<float> source{1.0f};
+        const std::atomic<float>* sources[] = {&source};
+        const bool glides[] = {true};
+        const vf::dsp::GlideScale scales[] = {c.onScale ? octaves : vf::dsp::GlideScale{}};
+        ParameterGlide glide;
+        glide.bind(sources, glides, 1, scales);
+        glide.setGlideLengths({8, 1});
+        glide.jumpToSources();
+        source = 2.0f; // a lone change of one block: lands at the next advance
+        glide.load();
+        glide.advance();
+        ASSERT_EQ(glide.value(0).load(), 2.0f);
+        glide.advance();
+
+        source = 16.0f; // two blocks after the previous change: a line's point, 2 blocks
+        glide.load();
+        glide.advance();
+        EXPECT_NEAR(glide.value(0).load(), c.upHalfWay, 1.0e-5f);
+        glide.advance();
+        EXPECT_EQ(glide.value(0).load(), 16.0f) << "lands on the value exactly";
+
+        // And back, two blocks later: half way on the scale is a quarter of 16 in octaves.
+        source = 1.0f;
+        glide.load();
+        glide.advance();
+        EXPECT_NEAR(glide.value(0).load(), c.downHalfWay, 1.0e-5f);
+        glide.advance();
+        EXPECT_EQ(glide.value(0).load(), 1.0f);
     }
 }
 } // namespace
