@@ -68,3 +68,11 @@ vf_add_layer(core core LINKS dsp records synth arp presets platform)
 vf_add_layer(ui_kit ui/kit LINKS records synth arp core platform)
 vf_add_layer(ui_presets ui/presets LINKS core presets ui_kit)
 vf_add_layer(ui_editor ui/editor LINKS core synth ui_kit ui_presets)
+
+# The resources' headers are generated while building: every layer waits for them (a fresh tree
+# would otherwise compile a reader of the bank before its header exists).
+function(vf_layers_wait_for)
+    foreach(layer dsp platform records fx synth arp presets core ui_kit ui_presets ui_editor)
+        add_dependencies(vf_layer_${layer} ${ARGN})
+    endforeach()
+endfunction()
