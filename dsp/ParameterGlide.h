@@ -19,7 +19,8 @@ inline int controlBlocksOf(double seconds, double sampleRate) noexcept
 /** The glide lengths of a host's changes at a sample rate: changes up to 100 ms apart (the points
     of a host's automation, one per block of up to 4096 samples at 44.1 kHz) glide from one to the
     next; a change after a longer pause, or the first, is taken as the first point of such a line
-    and glides over one host block, at most 20 ms (`lone`, set by the engine at every render). */
+    and glides over one host block, at most as long as the longest spacing (`lone`, set by the
+    engine at every render). */
 struct GlideLengths
 {
     int longestSpacing = 1; // control blocks
@@ -65,8 +66,8 @@ public:
 
     /** The glide lengths, in control blocks. */
     void setGlideLengths(GlideLengths lengths) noexcept;
-    /** The glide of a lone change in control blocks: the host's block length, which the engine
-        limits to 20 ms (here at most the longest spacing). */
+    /** The glide of a lone change in control blocks: the host's block length (at most the
+        longest spacing). */
     void setLoneGlide(int blocks) noexcept { glideLengths.lone = std::clamp(blocks, 1, glideLengths.longestSpacing); }
 
     /** Takes every source's value at once, with no glide (the first load). */

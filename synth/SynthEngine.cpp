@@ -207,10 +207,11 @@ void SynthEngine::render(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
     float* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer(1) : nullptr;
 
     // A lone change of a value glides over one host block, as the points of an automation line
-    // do, but for at most 20 ms.
+    // do (at most as long as the longest spacing of such points, 100 ms): it may be the first point
+    // of a line, which would otherwise bend there.
     if (n > 0)
     {
-        const int hostBlocks = std::min((n + controlBlock - 1) / controlBlock, dsp::controlBlocksOf(0.02, sampleRate));
+        const int hostBlocks = (n + controlBlock - 1) / controlBlock;
         binding->reader.setLoneGlide(hostBlocks);
         fx.setLoneGlide(hostBlocks);
     }

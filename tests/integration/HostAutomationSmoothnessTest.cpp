@@ -43,7 +43,6 @@ struct Sweep
     std::vector<vf::test::Setting> sound;
     const char* id;
     std::function<float(double)> value; // plain value at t seconds into the 1 s sweep
-    double allowedAt4096;               // dB above the 32-sample case
 };
 
 /** A held note, then the sweep sent as a host does: one value at the start of every block. */
@@ -53,13 +52,16 @@ double sweptSidebandDb(const Sweep& sweep, int blockSize)
     sound.set(sweep.id, sweep.value(0.0));
     const double settle = 0.25;
     std::vector<juce::AudioBuffer<float>> parts{sound.render({{81, 0.0, 10.0}}, settle)};
-    const int blocks = ((int) rate + blockSize - 1) / blockSize;
+    // The second of the sweep and one block more, in which the sound reaches its last point.
+    const int blocks = ((int) rate + blockSize - 1) / blockSize + 1;
     for (int b = 0; b < blocks; ++b)
     {
         sound.set(sweep.id, sweep.value(std::min(1.0, b * blockSize / rate)));
         parts.push_back(sound.hold(blockSize / rate));
     }
-    return sidebandDb(vf::test::joined(parts), (int) std::llround(settle * rate));
+    // The sound draws the host's line one host block late (a glide reaches each point as the next
+    // one comes): the second heard is the one that starts a block after the sweep.
+    return sidebandDb(vf::test::joined(parts), (int) std::llround(settle * rate) + blockSize);
 }
 
 /** Up and back down over the second: 0 at both ends, 1 in the middle. */
@@ -81,9 +83,9 @@ TEST(HostAutomationSmoothnessTest, SweepsSoundAlikeAtEveryHostBlockSize)
     const Sweep sweeps[] = {
         // LP24 at RESO 50, 300 Hz to 3 kHz and back, even in octaves.
         {"cutoff", with({{"flt1_reso", 50.0f}}), "flt1_cutoff",
-         [](double t) { return (float) (300.0 * std::pow(10.0, triangle(t))); }, 22.0},
+         [](double t) { return (float) (300.0 * std::pow(10.0, triangle(t))); }},
         // The output level, -20 dB to 0 dB and back, past the filter.
-        {"out", with({{"sub_dest", 3.0f}}), "out", [](double t) { return (float) (-20.0 + 20.0 * triangle(t)); }, 6.0},
+        {"out", with({{"sub_dest", 3.0f}}), "out", [](double t) { return (float) (-20.0 + 20.0 * triangle(t)); }},
     };
     for (const auto& sweep : sweeps)
     {
@@ -92,9 +94,7 @@ TEST(HostAutomationSmoothnessTest, SweepsSoundAlikeAtEveryHostBlockSize)
         for (const int blockSize : {512, 4096})
         {
             const double coarse = sweptSidebandDb(sweep, blockSize);
-            // Points 85 ms apart drawn as lines still bend at every point: at the filter's
-            // resonance that rings more than the finer line does.
-            EXPECT_LE(coarse, fine + (blockSize == 512 ? 6.0 : sweep.allowedAt4096))
+            EXPECT_LE(coarse, fine + 6.0)
                 << "a value every " << blockSize << " samples, against every 32: " << coarse << " dB against " << fine
                 << " dB";
         }

@@ -401,8 +401,10 @@ TEST(EngineFrameTest, WhileTheDelaySoundsThePointFollowsItsMoveFigure)
         ASSERT_NEAR(s.sideY[0], y, 1e-5) << block;
     }
 
-    // A silent delay leaves the point where the knobs put it.
+    // A silent delay leaves the point where the knobs put it (the mix glides to 0 over one host
+    // block, the first of these).
     rig.set("fx_delay_mix", 0.0f);
+    rig.render(32 * 64);
     rig.render(32 * 64);
     EXPECT_NEAR(rig.engine->latestUiSnapshot().sideX[0], 0.0f, 1e-5f);
 }

@@ -36,6 +36,7 @@ TEST(SpatialEngine, SidesFollowTheKnobsTheUnisonSpreadAndTheModulation)
     // A unison oscillator parts the sides by 0.4 each way at full spread (side A held at the edge).
     rig.set("osca_unison", 2.0f);
     rig.set("unison_spread", 100.0f);
+    renderAndLook(rig, 32 * 100); // the knob glides over this host block
     s = renderAndLook(rig, 32 * 100);
     EXPECT_NEAR(s.x[0], -1.0f, 1e-5f);
     EXPECT_NEAR(s.x[1], -0.2f, 1e-5f);
@@ -46,7 +47,8 @@ TEST(SpatialEngine, SidesFollowTheKnobsTheUnisonSpreadAndTheModulation)
     rig.set("macro1", 100.0f);
     rig.set("mod01_amt", 40.0f);
     rig.compile();
-    // Long enough for the knobs' 20 ms glides and the placement's settling after them.
+    // The knobs glide over one host block (the first of these), then the placement settles.
+    renderAndLook(rig, 32 * 130);
     s = renderAndLook(rig, 32 * 130);
     const int viren = rig.engine->modDestinationIds().indexOf("viren_x");
     const float modulated = rig.engine->latestUiSnapshot().destValue[viren] * 2.0f - 1.0f;
