@@ -9,9 +9,6 @@ using namespace vf::test;
 
 namespace
 {
-// At 120 beats per minute and 48000 Hz a 1/16 step lasts 6000 samples.
-constexpr int step16 = 6000;
-
 TEST(ArpClock, FirstStepOffsets)
 {
     struct Case

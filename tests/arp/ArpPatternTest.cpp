@@ -9,8 +9,6 @@ using namespace vf::synth;
 
 namespace
 {
-constexpr int step16 = 6000;
-
 std::vector<NoteEvent> pressed(std::initializer_list<int> notes)
 {
     std::vector<NoteEvent> keys;

@@ -7,6 +7,9 @@
 
 namespace vf::test
 {
+// At 120 beats per minute and 48000 Hz a 1/16 step lasts 6000 samples.
+inline constexpr int step16 = 6000;
+
 /** An event of the engine's output on the absolute sample clock of a run. */
 struct TimedNote
 {

@@ -2,6 +2,7 @@
 // every visible control with an id lies inside the panel, and at its centre the component on top
 // is the control itself (or a part of it), so nothing hides or swallows another's clicks.
 
+#include "support/PresetBarPoints.h"
 #include "support/UiTestHost.h"
 #include "ui/editor/VirenFluxEditor.h"
 #include "ui/editor/VirenFluxPanel.h"
@@ -14,7 +15,6 @@ namespace
 {
 const float scales[] = {0.6f, 0.7f, 0.8f, 0.9f, 1.0f, 1.25f, 1.5f};
 const char* const tabs[] = {"tab-osc", "tab-filter", "tab-env", "tab-lfo", "tab-mod", "tab-fx", "tab-play", "tab-arp"};
-const juce::Point<float> lcd{950.0f, 22.0f};
 constexpr int headerHeight = 80;
 
 void collectControls(juce::Component& c, std::vector<juce::Component*>& out)

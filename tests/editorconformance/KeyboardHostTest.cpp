@@ -2,6 +2,7 @@
 // the browser's search and Save-to boxes, Return and Escape, all through the X server.
 
 #include "HostedEditorFixture.h"
+#include "support/PresetBarPoints.h"
 
 #include "core/VirenFluxProcessor.h"
 
@@ -9,11 +10,6 @@ namespace vf::test
 {
 namespace
 {
-// Panel coordinates: the bar's LCD, SAVE (YES while a delete is asked), DEL; the browser's
-// search box, Save-to box and first preset cell.
-const juce::Point<float> lcd{950.0f, 22.0f}, saveStamp{1183.0f, 22.0f}, deleteStamp{1239.0f, 22.0f};
-const juce::Point<float> searchBox{160.0f, 104.0f}, saveToBox{880.0f, 103.0f}, firstCell{400.0f, 146.0f};
-
 class KeyboardHostTest : public HostedEditorFixture
 {
 protected:

@@ -4,6 +4,7 @@
 // right after its editor closed. Each case runs under the test's time bound: a hang fails it.
 
 #include "HostedEditorFixture.h"
+#include "support/PresetBarPoints.h"
 
 #include <random>
 
@@ -13,8 +14,6 @@ namespace
 {
 using vf::harness::EditorWindow;
 using vf::harness::NotePlan;
-
-const juce::Point<float> nextChevron{1141.0f, 22.0f};
 
 /** Random notes over a second: pitches, starts, lengths and velocities from a fixed seed. */
 std::vector<NotePlan> randomNotes(uint32_t seed, int count = 24)

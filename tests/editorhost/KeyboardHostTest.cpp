@@ -4,6 +4,7 @@
 #include "HostedPluginTest.h"
 #include "harness/EditorHost.h"
 #include "harness/FactoryPresets.h"
+#include "support/PresetBarPoints.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,7 @@ namespace
 using vf::harness::EditorWindow;
 using vf::harness::HostLogEntry;
 
-// Panel coordinates.
-const juce::Point<float> prevChevron{759.0f, 22.0f}, lcd{950.0f, 22.0f}, nextChevron{1141.0f, 22.0f};
-const juce::Point<float> saveStamp{1183.0f, 22.0f}, searchBox{160.0f, 104.0f};
+// Panel coordinates (the preset bar's in support/PresetBarPoints.h).
 const juce::Point<float> spaceKnob{956.0f, 632.0f}, firstTab{78.0f, 570.0f};
 
 class KeyboardHostTest : public HostedPluginTest

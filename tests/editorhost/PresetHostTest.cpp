@@ -5,6 +5,7 @@
 #include "core/VirenFluxProcessor.h"
 #include "harness/EditorHost.h"
 #include "harness/FactoryPresets.h"
+#include "support/PresetBarPoints.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestHost.h"
 
@@ -16,11 +17,6 @@ namespace
 {
 using vf::harness::EditorWindow;
 
-// Panel coordinates of the bar (400, 6, 864, 32) and of the browser (below the header).
-const juce::Point<float> prevChevron{759.0f, 22.0f}, lcd{950.0f, 22.0f}, nextChevron{1141.0f, 22.0f};
-const juce::Point<float> saveStamp{1183.0f, 22.0f}, deleteStamp{1239.0f, 22.0f};
-const juce::Point<float> searchBox{160.0f, 104.0f}, saveToBox{880.0f, 103.0f}, closeButton{1225.0f, 103.0f};
-const juce::Point<float> firstCell{400.0f, 146.0f};
 // A point that shows the pages' plate when the browser is hidden and the browser's grid when shown.
 const juce::Point<float> probe{600.0f, 700.0f};
 

@@ -2,6 +2,7 @@
 
 #include "harness/EditorHost.h"
 #include "harness/FactoryPresets.h"
+#include "support/PresetBarPoints.h"
 #include "support/TestEnvironment.h"
 #include "support/UserFolderOddities.h"
 
@@ -11,9 +12,6 @@ namespace vf::test
 {
 namespace
 {
-// Panel coordinates of the bar's "<" chevron.
-const juce::Point<float> prevChevron{759.0f, 22.0f};
-
 class UserFolderEditorTest : public ::testing::Test
 {
 protected:

@@ -14,7 +14,7 @@ using vf::synth::VirenDelaySettings;
 
 namespace
 {
-constexpr double rate = 48000.0;
+using vf::test::rate;
 
 size_t msToSamples(double ms)
 {

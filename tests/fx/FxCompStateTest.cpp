@@ -11,7 +11,7 @@ using vf::synth::FxCompState;
 
 namespace
 {
-constexpr double rate = 48000.0;
+using vf::test::rate;
 
 float fromDb(double db)
 {

@@ -12,7 +12,7 @@ using vf::synth::FxDriveState;
 
 namespace
 {
-constexpr double rate = 48000.0;
+using vf::test::rate;
 
 std::vector<float> drive(int type, float amount, float tone, const std::vector<float>& input)
 {

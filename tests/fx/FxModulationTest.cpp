@@ -14,7 +14,7 @@ using vf::synth::FxPhaserState;
 
 namespace
 {
-constexpr double rate = 48000.0;
+using vf::test::rate;
 constexpr double twoPi = juce::MathConstants<double>::twoPi;
 
 template <typename Unit> void runUnit(Unit& unit, std::vector<float>& left, std::vector<float>& right)

@@ -9,6 +9,9 @@
 
 namespace vf::test
 {
+/** The sample rate the effects' cases run at. */
+inline constexpr double rate = 48000.0;
+
 /** The effects parameters on a processor of their own, so the rack can bind them by id. */
 class FxParameterHost
 {

@@ -15,7 +15,7 @@ using vf::synth::ReverbSettings;
 
 namespace
 {
-constexpr double rate = 48000.0;
+using vf::test::rate;
 
 /** A reverb prepared as the rack prepares it. */
 struct ReverbRig

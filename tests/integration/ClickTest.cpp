@@ -1,4 +1,5 @@
 #include "HostedSound.h"
+#include "support/TestConstants.h"
 
 #include <cstdio>
 
@@ -10,8 +11,9 @@ namespace
 {
 using vf::test::HostedSound;
 using vf::test::Setting;
+using vf::test::with;
 
-constexpr double fs = HostedSound::rate;
+using vf::test::fs;
 
 /** The largest step around a change at sample `at` over the steady signal's largest step. */
 double stepRatio(const juce::AudioBuffer<float>& audio, int at)
@@ -49,12 +51,6 @@ std::vector<double> ratiosOfChanges(const std::vector<Setting>& settings, const 
 // stands at its peak too, where a gain step is largest.
 const std::vector<Setting> sineVoice = {{"fx_delay_on", 0}, {"fx_reverb_on", 0},    {"flt1_on", 0},
                                         {"osca_pos", 0},    {"osca_phase_rand", 0}, {"osca_phase", 25}};
-
-std::vector<Setting> with(std::vector<Setting> base, const std::vector<Setting>& more)
-{
-    base.insert(base.end(), more.begin(), more.end());
-    return base;
-}
 
 // Far below a click (a restart at full level, a filter from silence, a gain step: 3x to 30x),
 // above what a smooth change adds to the steady signal's own steps.

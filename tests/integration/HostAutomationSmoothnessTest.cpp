@@ -1,4 +1,5 @@
 #include "HostedSound.h"
+#include "support/TestConstants.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -11,14 +12,14 @@ namespace
 {
 using vf::test::HostedSound;
 
-constexpr double rate = HostedSound::rate;
+using vf::test::fs;
 constexpr double tone = 440.0; // the sub's sine an octave below A5
 
 /** Energy more than 80 Hz away from the tone, against all of it, in dB, over one second of the
     left channel from `start` (Hann window). */
 double sidebandDb(const juce::AudioBuffer<float>& audio, int start)
 {
-    constexpr int order = 16, size = 1 << order, length = (int) rate;
+    constexpr int order = 16, size = 1 << order, length = (int) fs;
     std::vector<float> data(2 * size, 0.0f);
     for (int n = 0; n < length; ++n)
     {
@@ -31,7 +32,7 @@ double sidebandDb(const juce::AudioBuffer<float>& audio, int start)
     {
         const double e = (double) data[(size_t) b] * data[(size_t) b];
         all += e;
-        if (std::abs(b * rate / size - tone) > 80.0)
+        if (std::abs(b * fs / size - tone) > 80.0)
             side += e;
     }
     return 10.0 * std::log10(side / all);
@@ -53,15 +54,15 @@ double sweptSidebandDb(const Sweep& sweep, int blockSize)
     const double settle = 0.25;
     std::vector<juce::AudioBuffer<float>> parts{sound.render({{81, 0.0, 10.0}}, settle)};
     // The second of the sweep and one block more, in which the sound reaches its last point.
-    const int blocks = ((int) rate + blockSize - 1) / blockSize + 1;
+    const int blocks = ((int) fs + blockSize - 1) / blockSize + 1;
     for (int b = 0; b < blocks; ++b)
     {
-        sound.set(sweep.id, sweep.value(std::min(1.0, b * blockSize / rate)));
-        parts.push_back(sound.hold(blockSize / rate));
+        sound.set(sweep.id, sweep.value(std::min(1.0, b * blockSize / fs)));
+        parts.push_back(sound.hold(blockSize / fs));
     }
     // The sound draws the host's line one host block late (a glide reaches each point as the next
     // one comes): the second heard is the one that starts a block after the sweep.
-    return sidebandDb(vf::test::joined(parts), (int) std::llround(settle * rate) + blockSize);
+    return sidebandDb(vf::test::joined(parts), (int) std::llround(settle * fs) + blockSize);
 }
 
 /** Up and back down over the second: 0 at both ends, 1 in the middle. */

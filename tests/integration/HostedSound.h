@@ -3,6 +3,7 @@
 #include "core/VirenFluxProcessor.h"
 #include "harness/FactoryPresets.h"
 #include "harness/PluginHarness.h"
+#include "support/TestConstants.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,13 @@ namespace vf::test
 {
 /** One parameter by id and plain value (a choice by its index, a switch as 0 or 1). */
 using Setting = std::pair<const char*, float>;
+
+/** The settings of base followed by more (a later one of the same id wins). */
+inline std::vector<Setting> with(std::vector<Setting> base, const std::vector<Setting>& more)
+{
+    base.insert(base.end(), more.begin(), more.end());
+    return base;
+}
 
 /** One modulation row: source name, destination id, bipolar, amount -100..100. */
 struct ModRowSetting
@@ -60,7 +68,7 @@ inline juce::MemoryBlock soundState(const std::vector<Setting>& settings, const 
 class HostedSound
 {
 public:
-    static constexpr double rate = 48000.0;
+    static constexpr double rate = fs;
 
     HostedSound(const std::vector<Setting>& settings, const std::vector<ModRowSetting>& rows = {}, int blockSize = 256)
     {

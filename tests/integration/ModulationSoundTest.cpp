@@ -2,6 +2,7 @@
 #include "harness/FactoryPresets.h"
 #include "harness/PluginHarness.h"
 #include "support/PitchDetect.h"
+#include "support/TestConstants.h"
 #include "support/TestEnvironment.h"
 #include "synth/FilterResponse.h"
 
@@ -16,7 +17,7 @@
 // from the same sound without the row.
 namespace
 {
-constexpr double fs = 48000.0;
+using vf::test::fs;
 constexpr size_t measureStart = 12000, measureLength = 8192;
 // The noise spectrum is averaged over eight segments so its centroid holds still.
 constexpr size_t spectrumSegment = 4096, spectrumLength = 8 * spectrumSegment;

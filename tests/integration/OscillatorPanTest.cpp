@@ -1,4 +1,5 @@
 #include "HostedSound.h"
+#include "support/TestConstants.h"
 #include "synth/FilterResponse.h"
 
 #include <cstring>
@@ -10,17 +11,12 @@ namespace
 {
 using vf::test::HostedSound;
 using vf::test::Setting;
+using vf::test::with;
 
-constexpr double fs = HostedSound::rate;
+using vf::test::fs;
 constexpr int steadyStart = 12000, steadyLength = 12000;
 
 const std::vector<Setting> voicesOnly = {{"fx_delay_on", 0}, {"fx_reverb_on", 0}};
-
-std::vector<Setting> with(std::vector<Setting> base, const std::vector<Setting>& more)
-{
-    base.insert(base.end(), more.begin(), more.end());
-    return base;
-}
 
 juce::AudioBuffer<float> renderNote(const std::vector<Setting>& settings,
                                     const std::vector<vf::test::ModRowSetting>& rows = {}, double seconds = 0.6)

@@ -1,4 +1,5 @@
 #include "EffectHostFixture.h"
+#include "support/TestConstants.h"
 
 #include <complex>
 
@@ -9,7 +10,7 @@ namespace
 using vf::test::Channels;
 using Settings = std::vector<std::pair<std::string, std::string>>;
 
-constexpr double pi = juce::MathConstants<double>::pi;
+using vf::test::pi;
 constexpr int primes[16] = {1399, 1511, 1637, 1777, 1913, 2081, 2251, 2447,
                             2647, 2879, 3109, 3373, 3659, 3967, 4297, 4657};
 

@@ -1,6 +1,7 @@
 #include "harness/PluginHarness.h"
 #include "support/ParameterTable.h"
 #include "support/PitchDetect.h"
+#include "support/TestConstants.h"
 #include "support/TestEnvironment.h"
 #include "synth/FilterResponse.h"
 
@@ -16,7 +17,7 @@
 // filters, routing and repeatability, measured on renders of the built plug-in.
 namespace
 {
-constexpr double fs = 48000.0;
+using vf::test::fs;
 
 double hzOfNote(double note)
 {

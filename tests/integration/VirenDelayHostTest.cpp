@@ -1,4 +1,6 @@
 #include "EffectHostFixture.h"
+#include "support/AudioChannels.h"
+#include "support/TestConstants.h"
 
 #include <optional>
 
@@ -9,7 +11,7 @@ namespace
 using vf::test::Channels;
 using Settings = std::vector<std::pair<std::string, std::string>>;
 
-constexpr double pi = juce::MathConstants<double>::pi;
+using vf::test::pi;
 
 /** Frequency of a sine from its rising zero crossings in y[first, last), interpolated. */
 double zeroCrossingHz(const std::vector<float>& y, size_t first, size_t last, double rate)
@@ -27,13 +29,7 @@ double zeroCrossingHz(const std::vector<float>& y, size_t first, size_t last, do
     return count > 1 ? (count - 1) * rate / (lastCrossing - firstCrossing) : 0.0;
 }
 
-float largestStep(const std::vector<float>& y, size_t first, size_t last)
-{
-    float step = 0.0f;
-    for (size_t n = first + 1; n < last; ++n)
-        step = std::max(step, std::abs(y[n] - y[n - 1]));
-    return step;
-}
+using vf::test::largestStep;
 
 class VirenDelayHostTest : public vf::test::EffectHostFixture
 {

@@ -1,5 +1,6 @@
 #include "harness/PluginHarness.h"
 #include "support/AudioChannels.h"
+#include "support/TestConstants.h"
 #include "support/TestEnvironment.h"
 #include "synth/FilterResponse.h"
 
@@ -15,8 +16,8 @@
 // The delay and reverb are switched off so the placement is heard alone.
 namespace
 {
-constexpr double fs = 48000.0;
-constexpr double pi = juce::MathConstants<double>::pi;
+using vf::test::fs;
+using vf::test::pi;
 
 using vf::test::Channels;
 
@@ -75,13 +76,7 @@ double rms(const std::vector<float>& y, size_t start, size_t end)
     return std::sqrt(sum / (double) (end - start));
 }
 
-float largestStep(const std::vector<float>& y, size_t start, size_t end)
-{
-    float step = 0.0f;
-    for (size_t n = start + 1; n < end; ++n)
-        step = std::max(step, std::abs(y[n] - y[n - 1]));
-    return step;
-}
+using vf::test::largestStep;
 
 class VirenSoundTest : public ::testing::Test
 {

@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -27,5 +28,14 @@ inline bool allFinite(const juce::AudioBuffer<float>& audio)
             if (!std::isfinite(audio.getSample(c, n)))
                 return false;
     return true;
+}
+
+/** The largest step between neighbouring samples of y[first..last). */
+inline float largestStep(const std::vector<float>& y, size_t first, size_t last)
+{
+    float step = 0.0f;
+    for (size_t n = first + 1; n < last; ++n)
+        step = std::max(step, std::abs(y[n] - y[n - 1]));
+    return step;
 }
 } // namespace vf::test

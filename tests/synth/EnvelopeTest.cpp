@@ -1,3 +1,4 @@
+#include "support/TestConstants.h"
 #include "synth/EnvCurve.h"
 #include "synth/EnvelopeGenerator.h"
 
@@ -17,7 +18,7 @@ using vf::synth::EnvelopeGenerator;
 using vf::synth::EnvelopeStage;
 using vf::synth::EnvParams;
 
-constexpr double rate = 48000.0;
+using vf::test::fs;
 
 EnvParams settings(float delay, float attack, float hold, float decay, float sustain, float release)
 {
@@ -86,7 +87,7 @@ TEST(EnvelopeGenerator, StageLengthsInSamplesAt48k)
 {
     // delay 10 ms, attack 20 ms, hold 5 ms, decay 50 ms, sustain 0.5, release 100 ms.
     EnvelopeGenerator env;
-    env.sampleRate = rate;
+    env.sampleRate = fs;
     env.start(settings(0.01f, 0.02f, 0.005f, 0.05f, 0.5f, 0.1f));
 
     struct Expect

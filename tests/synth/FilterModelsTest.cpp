@@ -1,4 +1,5 @@
 #include "dsp/FilterState.h"
+#include "support/TestConstants.h"
 
 #include "FilterResponse.h"
 
@@ -16,8 +17,8 @@ using vf::test::impulseGain;
 using vf::test::toDb;
 using cplx = std::complex<double>;
 
-constexpr double fs = 48000.0;
-constexpr double pi = 3.141592653589793;
+using vf::test::fs;
+using vf::test::pi;
 constexpr double cutoff = 1000.0;
 
 /** Response of a model to a small impulse (small keeps the ladder's saturator linear). */

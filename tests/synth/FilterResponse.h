@@ -2,6 +2,8 @@
 
 // Measuring helpers for the DSP tests: sine inputs and the amplitudes of known tones in an output.
 
+#include "support/TestConstants.h"
+
 #include <cmath>
 #include <functional>
 #include <utility>
@@ -9,8 +11,6 @@
 
 namespace vf::test
 {
-inline constexpr double twoPi = 6.283185307179586;
-
 inline double toDb(double gain)
 {
     return 20.0 * std::log10(gain);

@@ -1,4 +1,5 @@
 #include "dsp/FilterState.h"
+#include "support/TestConstants.h"
 
 #include "support/AllocationCounter.h"
 
@@ -11,7 +12,7 @@ namespace
 {
 using namespace vf::dsp;
 
-constexpr double fs = 48000.0;
+using vf::test::fs;
 
 FilterSettings settings(int32_t mode, float cutoff, float resonance)
 {

@@ -1,3 +1,4 @@
+#include "support/TestConstants.h"
 #include "synth/MipTable.h"
 #include "synth/MipTableCache.h"
 #include "synth/WavetableBank.h"
@@ -17,7 +18,7 @@ using vf::synth::MipTable;
 using vf::synth::WavetableData;
 
 constexpr int frameSize = 2048;
-constexpr double twoPi = juce::MathConstants<double>::twoPi;
+using vf::test::twoPi;
 const std::vector<int32_t> expectedLimits{1023, 860, 723, 608, 511, 430, 361, 304, 255, 215, 180, 152, 127,
                                           107,  90,  76,  63,  53,  45,  38,  31,  26,  22,  19,  15,  13,
                                           11,   9,   7,   6,   5,   4,   3,   3,   2,   2,   1};

@@ -1,4 +1,5 @@
 #include "dsp/MoveGenerator.h"
+#include "support/TestConstants.h"
 #include "synth/NoteMotion.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@ using vf::dsp::Random48;
 using vf::synth::MotionMode;
 using vf::synth::NoteMotion;
 
-constexpr double pi = 3.141592653589793;
+using vf::test::pi;
 
 TEST(MoveGenerator, OffPassesThroughAndChangesNothing)
 {

@@ -1,3 +1,4 @@
+#include "support/TestConstants.h"
 #include "synth/Oscillator.h"
 #include "synth/OscillatorRead.h"
 #include "synth/Unison.h"
@@ -15,7 +16,7 @@ namespace
 {
 using namespace vf::synth;
 
-constexpr double rate = 48000.0;
+using vf::test::fs;
 constexpr double twoTo32 = 4294967296.0;
 
 /** A table whose frames are filled by fill(frame, position in the cycle 0..1), every level alike. */
@@ -24,8 +25,8 @@ MipTable makeTable(int frames, int size, int levels, const std::function<float(i
     static uint64_t nextSerial = 1u << 20;
     MipTable t;
     t.frames = frames;
-    t.sampleRate = rate;
-    t.maxFreq = 0.49 * rate;
+    t.sampleRate = fs;
+    t.maxFreq = 0.49 * fs;
     t.baseFreq = t.maxFreq / (size / 2 - 1);
     t.serial = nextSerial++;
     for (int l = 0; l < levels; ++l)
@@ -98,8 +99,8 @@ struct OscRig
                 left[i] = out[(size_t) (2 * i)].data() + done;
                 right[i] = out[(size_t) (2 * i + 1)].data() + done;
             }
-            const OscillatorContext context{tables, rate, controlPos};
-            renderOscillators(context, voice, params, left, right, len, rate * factor, controlPos == 0, 7);
+            const OscillatorContext context{tables, fs, controlPos};
+            renderOscillators(context, voice, params, left, right, len, fs * factor, controlPos == 0, 7);
             done += len;
             controlPos = (controlPos + len / factor) % 32;
         }
@@ -126,7 +127,7 @@ std::vector<double> copyOffsets(const OscillatorState& s, int note)
     std::vector<double> offsets;
     for (int i = 0; i < s.unisonCount; ++i)
     {
-        const double f = s.unisonInc[i] / twoTo32 * rate;
+        const double f = s.unisonInc[i] / twoTo32 * fs;
         offsets.push_back(12.0 * std::log2(f / 440.0) + 69.0 - note);
     }
     return offsets;
@@ -307,7 +308,7 @@ std::vector<float> referenceRender(const MipTable& table, const OscParams& o, in
         const float u = count == 1 ? 0.0f : 2.0f * (float) i / (float) (count - 1) - 1.0f;
         const float offset = o.pitch + u * spread;
         const double f = 440.0 * std::pow(2.0, (note + (double) offset - 69.0) / 12.0);
-        inc[(size_t) i] = std::round(f / rate * twoTo32);
+        inc[(size_t) i] = std::round(f / fs * twoTo32);
         level[(size_t) i] = &table.levels[(size_t) table.levelIndex(f * b)];
         if (count > 1)
             gain[(size_t) i] = 1.0 - std::abs(u) * (1.0 - o.blend);

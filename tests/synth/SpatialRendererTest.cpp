@@ -1,3 +1,4 @@
+#include "support/TestConstants.h"
 #include "synth/SpatialRenderer.h"
 
 #include "FilterResponse.h"
@@ -17,8 +18,8 @@ using namespace vf::synth;
 using vf::test::impulseGain;
 using vf::test::toDb;
 
-constexpr double fs = 48000.0;
-constexpr double pi = 3.141592653589793;
+using vf::test::fs;
+using vf::test::pi;
 
 struct Outputs
 {

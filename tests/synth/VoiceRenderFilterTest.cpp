@@ -1,3 +1,4 @@
+#include "support/TestConstants.h"
 #include "synth/SynthEngine.h"
 #include "synth/VoiceFilter.h"
 
@@ -15,7 +16,7 @@ using namespace vf::dsp;
 using vf::test::toDb;
 using vf::test::twoPi;
 
-constexpr double fs = 48000.0;
+using vf::test::fs;
 
 /** One voice's filter section state: two filters by two channels and the resamplers. */
 struct Section

@@ -1,5 +1,6 @@
-#include "synth/NoiseSource.h"
 #include "dsp/Random48.h"
+#include "support/TestConstants.h"
+#include "synth/NoiseSource.h"
 #include "synth/SubOscillator.h"
 
 #include "FilterResponse.h"
@@ -14,7 +15,7 @@ namespace
 using namespace vf::synth;
 using namespace vf::dsp;
 
-constexpr double fs = 48000.0;
+using vf::test::fs;
 
 std::vector<float> renderSub(int note, float pitchOffset, SubShape shape, float level, int samples)
 {

@@ -1,4 +1,5 @@
 #include "EngineProbe.h"
+#include "support/TestConstants.h"
 
 #include "synth/MipTable.h"
 #include "synth/WavetableBank.h"
@@ -19,7 +20,7 @@ namespace
 {
 using namespace vf::synth;
 
-constexpr double fs = 48000.0;
+using vf::test::fs;
 constexpr int fftOrder = 15;
 constexpr int fftSize = 1 << fftOrder;
 

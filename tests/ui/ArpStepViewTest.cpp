@@ -8,16 +8,16 @@ using vf::ui::ArpStepView;
 namespace
 {
 // The panel's size: the lane area is y 24..90 (66 px), a column 47 px; v = (90 - y) / 66.
-constexpr int viewWidth = 752, viewHeight = 90;
+constexpr int arpViewWidth = 752, arpViewHeight = 90;
 constexpr int play = vf::synth::gatePlay, rest = vf::synth::gateRest, tie = vf::synth::gateTie;
 using Steps = std::array<ArpStep, 16>;
 
 class ArpStepViewTest : public vf::test::KitViewHost
 {
 protected:
-    ArpStepView& showSteps(int height = viewHeight)
+    ArpStepView& showSteps(int height = arpViewHeight)
     {
-        auto& view = showView(std::make_unique<ArpStepView>(OmbrivaleTheme::violet), viewWidth, height);
+        auto& view = showView(std::make_unique<ArpStepView>(OmbrivaleTheme::violet), arpViewWidth, height);
         view.steps = &host.processor().extraState.step;
         view.onChange = [this] { ++notices; };
         return view;

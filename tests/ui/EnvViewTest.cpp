@@ -13,8 +13,8 @@ using vf::ui::EnvView;
 namespace
 {
 // 420 x 234 leaves a box of 400 x 200 from (10, 10) and the 14 px letter band under it.
-constexpr int viewWidth = 420, viewHeight = 234;
-const juce::Colour accent(0xff2dd4bf);
+constexpr int envViewWidth = 420, envViewHeight = 234;
+const juce::Colour envAccent(0xff2dd4bf);
 
 /** One envelope's settings, plain values. */
 struct Env
@@ -36,9 +36,9 @@ const juce::Point<float> releaseMiddle{10.0f + 1.43f * unit, 160.0f};
 class EnvFixture : public vf::test::KitViewHost
 {
 protected:
-    EnvView& showEnv(const Env& env, int index = 1, float scale = 1.0f, int width = viewWidth, int height = viewHeight)
+    EnvView& showEnv(const Env& env, int index = 1, float scale = 1.0f, int width = envViewWidth, int height = envViewHeight)
     {
-        auto& view = showView(std::make_unique<EnvView>(host.processor().parameters, accent), width, height, scale);
+        auto& view = showView(std::make_unique<EnvView>(host.processor().parameters, envAccent), width, height, scale);
         view.envIndex = index;
         setEnv(env, index);
         view.repaint();
@@ -121,9 +121,9 @@ TEST_F(EnvViewTest, HandlesSitWhereTheCurveAndItsWeightsPutThem)
 
     // The curve reaches each handle: the accent on the flat sustain and at the corners' rims.
     const auto shot = host.snapshot();
-    EXPECT_TRUE(coloursMatch(host.colourAt(shot, {sustainCorner.x + 40.0f, 110.0f}), accent, 3));
+    EXPECT_TRUE(coloursMatch(host.colourAt(shot, {sustainCorner.x + 40.0f, 110.0f}), envAccent, 3));
     EXPECT_TRUE(coloursMatch(host.colourAt(shot, sustainCorner), juce::Colour(0xff06090c), 3));
-    EXPECT_TRUE(coloursMatch(host.colourAt(shot, sustainCorner.translated(0.0f, 4.5f)), accent, 3));
+    EXPECT_TRUE(coloursMatch(host.colourAt(shot, sustainCorner.translated(0.0f, 4.5f)), envAccent, 3));
 }
 
 TEST_F(EnvViewTest, DragsMoveTheirParametersByTheirRules)
@@ -256,7 +256,7 @@ TEST_F(EnvViewTest, CornersWinOverCurveHandlesAndLowerNumbersAmongEquals)
     crowded.attack = 0.0f;
     crowded.decay = 0.001f;
     crowded.release = 20.0f;
-    auto& view = showEnv(crowded, 1, 1.0f, viewWidth, 44);
+    auto& view = showEnv(crowded, 1, 1.0f, envViewWidth, 44);
     const auto h = view.computeLayout().handles;
     struct Case
     {
@@ -311,16 +311,16 @@ TEST_F(EnvViewTest, HoverSetsTheHandlesCursorAndLightsIt)
     // clear of the decay's stroke).
     const auto inDot = decayMiddle.translated(2.0f, -1.5f);
     host.move(decayMiddle);
-    EXPECT_TRUE(coloursMatch(host.colourAt(inDot), accent, 3));
+    EXPECT_TRUE(coloursMatch(host.colourAt(inDot), envAccent, 3));
     host.move({300.0f, 40.0f});
-    EXPECT_FALSE(coloursMatch(host.colourAt(inDot), accent, 30));
+    EXPECT_FALSE(coloursMatch(host.colourAt(inDot), envAccent, 30));
     // A lit corner's rim turns white.
     const auto rim = sustainCorner.translated(0.0f, 4.5f);
     host.move(sustainCorner);
     EXPECT_TRUE(coloursMatch(host.colourAt(rim), juce::Colours::white, 3));
 
     // Leaving the view puts the hover and the cursor back.
-    host.move({(float) viewWidth + 40.0f, 40.0f});
+    host.move({(float) envViewWidth + 40.0f, 40.0f});
     EXPECT_EQ(view.getHoverHandle(), -1);
     EXPECT_TRUE(view.getMouseCursor() == juce::MouseCursor::NormalCursor);
 }
@@ -407,6 +407,6 @@ TEST_F(EnvViewTest, StageLettersShowOnlyForSegmentsOverThreePercent)
     EXPECT_EQ(letterPixels(shot, {10, 211, 60, 14}), 0);
     EXPECT_GT(letterPixels(shot, {150, 211, 260, 14}), 5);
     // The curve still spans the box, down to its bottom right corner.
-    EXPECT_TRUE(coloursMatch(host.colourAt(shot, releaseEnd.translated(0.0f, 4.5f)), accent, 3));
+    EXPECT_TRUE(coloursMatch(host.colourAt(shot, releaseEnd.translated(0.0f, 4.5f)), envAccent, 3));
 }
 } // namespace

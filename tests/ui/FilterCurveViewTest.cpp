@@ -11,9 +11,9 @@ namespace
 // 656 x 570 leaves a plot of 640 x 540 from (8, 8): 4 px per point of the curve and 10 px per dB,
 // +18 dB at y = 8 and -36 dB at y = 548. Point 80 of 160 lies at x = 328 and reads
 // 20 * 1000^(1/2) Hz.
-constexpr int viewWidth = 656, viewHeight = 570;
+constexpr int curveViewWidth = 656, curveViewHeight = 570;
 const double middleFrequency = 20.0 * std::sqrt(1000.0);
-const juce::Colour accent(0xfff5a623);
+const juce::Colour curveAccent(0xfff5a623);
 
 enum Type
 {
@@ -37,7 +37,7 @@ class FilterCurveViewTest : public vf::test::KitViewHost
 protected:
     FilterCurveView& showCurve()
     {
-        return showView(std::make_unique<FilterCurveView>(host.processor().parameters, accent), viewWidth, viewHeight);
+        return showView(std::make_unique<FilterCurveView>(host.processor().parameters, curveAccent), curveViewWidth, curveViewHeight);
     }
 
     void setPlain(const juce::String& id, float value)
@@ -58,18 +58,18 @@ protected:
         setPlain(p + "on", on ? 1.0f : 0.0f);
     }
 
-    /** How much of the accent a pixel holds over the view's background: red over blue, less that
+    /** How much of the curveAccent a pixel holds over the view's background: red over blue, less that
         of the background a little way off in the same column. */
     static float accentOf(juce::Colour c) { return (float) c.getRed() - (float) c.getBlue(); }
 
     /** The level the curve is drawn at around x = 328, in dB: the stroke's centre in the two pixel
-        columns either side of the point, measured by the accent's weight. */
+        columns either side of the point, measured by the curveAccent's weight. */
     /** The lowest row the stroke reaches around x = 328 (a notch's tip is too sharp for a centre). */
     static int lowestInk(const juce::Image& shot)
     {
         int lowest = 0;
         for (int x = 324; x <= 332; ++x)
-            for (int y = 8; y < viewHeight - 16; ++y)
+            for (int y = 8; y < curveViewHeight - 16; ++y)
                 if (accentOf(shot.getPixelAt(x, y)) > 25.0f) // the dimmed stroke too
                     lowest = juce::jmax(lowest, y);
         return lowest;
@@ -81,12 +81,12 @@ protected:
         for (const int x : {327, 328})
         {
             int peakRow = 0;
-            for (int y = 0; y < viewHeight; ++y)
+            for (int y = 0; y < curveViewHeight; ++y)
                 if (accentOf(shot.getPixelAt(x, y)) > accentOf(shot.getPixelAt(x, peakRow)))
                     peakRow = y;
             const int baseRow = peakRow >= 40 ? peakRow - 30 : peakRow + 30;
             const float base = accentOf(shot.getPixelAt(x, baseRow));
-            for (int y = juce::jmax(0, peakRow - 14); y <= juce::jmin(viewHeight - 1, peakRow + 14); ++y)
+            for (int y = juce::jmax(0, peakRow - 14); y <= juce::jmin(curveViewHeight - 1, peakRow + 14); ++y)
             {
                 const double w = juce::jmax(0.0f, accentOf(shot.getPixelAt(x, y)) - base);
                 sumY += w * (y + 0.5);
@@ -158,11 +158,11 @@ TEST_F(FilterCurveViewTest, ShownFilterAndItsSwitchDecideTheCurve)
     // (0 dB at y = 188), a flat stretch of the stroke.
     const auto dim = shot.getPixelAt(12, 188);
     const auto background = shot.getPixelAt(12, 230);
-    EXPECT_TRUE(vf::test::coloursMatch(dim, vf::test::blended(background, accent.withAlpha(0.35f)), 6));
+    EXPECT_TRUE(vf::test::coloursMatch(dim, vf::test::blended(background, curveAccent.withAlpha(0.35f)), 6));
 
     setFilter(1, clean, notch, middleFrequency, 0, false, true);
     host.pump();
-    EXPECT_TRUE(vf::test::coloursMatch(host.snapshot().getPixelAt(12, 188), accent, 6));
+    EXPECT_TRUE(vf::test::coloursMatch(host.snapshot().getPixelAt(12, 188), curveAccent, 6));
 }
 
 TEST_F(FilterCurveViewTest, ClicksPassToTheComponentBehind)
@@ -170,7 +170,7 @@ TEST_F(FilterCurveViewTest, ClicksPassToTheComponentBehind)
     // The view over a component that counts presses, as the FILTER page lays it over the page.
     struct Behind : juce::Component
     {
-        explicit Behind(juce::AudioProcessorValueTreeState& tree) : curve(tree, accent)
+        explicit Behind(juce::AudioProcessorValueTreeState& tree) : curve(tree, curveAccent)
         {
             curve.setBounds(0, 0, 200, 120);
             addAndMakeVisible(curve);

@@ -14,7 +14,7 @@ namespace
 {
 // 416 x 216 leaves an inner area of 400 x 200 from (8, 8): curve (x, y) sits at
 // (8 + 400 x, 208 - 200 y).
-constexpr int viewWidth = 416, viewHeight = 216;
+constexpr int lfoViewWidth = 416, lfoViewHeight = 216;
 using Curve = std::vector<LfoPoint>;
 
 const Curve triangle{{0.0f, 0.0f, 0.0f}, {0.5f, 1.0f, 0.0f}, {1.0f, 0.0f, 0.0f}};
@@ -47,7 +47,7 @@ void expectCurve(const Curve& actual, const Curve& expected)
 class LfoEditorViewTest : public vf::test::KitViewHost
 {
 protected:
-    LfoEditorView& showEditor(Curve& curve, int width = viewWidth, int height = viewHeight, float scale = 1.0f)
+    LfoEditorView& showEditor(Curve& curve, int width = lfoViewWidth, int height = lfoViewHeight, float scale = 1.0f)
     {
         auto& view = showView(std::make_unique<LfoEditorView>(OmbrivaleTheme::violet), width, height, scale);
         view.model = &curve;
@@ -165,7 +165,7 @@ TEST_F(LfoEditorViewTest, GesturesEditThePointList)
         {
             SCOPED_TRACE(testing::Message() << c.name << " at scale " << scale);
             Curve curve = c.start;
-            auto& view = showEditor(curve, viewWidth, viewHeight, scale);
+            auto& view = showEditor(curve, lfoViewWidth, lfoViewHeight, scale);
             changes = 0;
             c.gesture(host, view);
             expectCurve(curve, c.expected);
@@ -249,7 +249,7 @@ TEST_F(LfoEditorViewTest, EditsReachTheProcessorsSavedState)
 {
     auto& processor = host.processor();
     auto& curve = processor.extraState.lfoCurve[2];
-    auto& view = showView(std::make_unique<LfoEditorView>(OmbrivaleTheme::violet), viewWidth, viewHeight);
+    auto& view = showView(std::make_unique<LfoEditorView>(OmbrivaleTheme::violet), lfoViewWidth, lfoViewHeight);
     view.model = &curve;
     view.onChange = [&processor] { processor.compileModulation(); };
 

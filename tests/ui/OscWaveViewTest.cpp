@@ -16,7 +16,7 @@ namespace
 {
 // 444 x 200: frames 400 px wide at the front; frame t's baseline at y = 180 - 3.8 t, its middle at
 // x = 206 + 4.5 t; the position bar at (6, 190, 432, 8).
-constexpr int viewWidth = 444, viewHeight = 200;
+constexpr int waveViewWidth = 444, waveViewHeight = 200;
 constexpr int framePoints = 64;
 
 float frameScale(int t)
@@ -60,7 +60,7 @@ class OscWaveViewTest : public vf::test::KitViewHost
 protected:
     OscWaveView& showWave(const WavetableData* table, float position)
     {
-        auto& view = showView(std::make_unique<OscWaveView>(), viewWidth, viewHeight);
+        auto& view = showView(std::make_unique<OscWaveView>(), waveViewWidth, waveViewHeight);
         view.tableName = table != nullptr ? table->name : juce::String();
         view.table = table;
         view.tablePos = position;
@@ -201,9 +201,9 @@ TEST_F(OscWaveViewTest, RingModulationOvershootIsClippedAt1Point6)
     view.warpStages[0] = {6, 1.0f, 1.0, source.name, 0.0f};
     const auto shot = paintNow(view);
 
-    int top = viewHeight;
-    for (int y = 0; y < viewHeight && top == viewHeight; ++y)
-        for (int x = 6; x < viewWidth - 38; ++x)
+    int top = waveViewHeight;
+    for (int y = 0; y < waveViewHeight && top == waveViewHeight; ++y)
+        for (int x = 6; x < waveViewWidth - 38; ++x)
             if (cyanness(shot.getPixelAt(x, y)) > 60)
             {
                 top = y;
@@ -226,7 +226,7 @@ TEST_F(OscWaveViewTest, PositionBarShowsThePositionAndEveryVoice)
         // Without frames the view is only its frame: nothing bright above the bar.
         float brightest = 0.0f;
         for (int y = 4; y < 186; ++y)
-            for (int x = 4; x < viewWidth - 4; ++x)
+            for (int x = 4; x < waveViewWidth - 4; ++x)
                 brightest = juce::jmax(brightest, shot.getPixelAt(x, y).getBrightness());
         EXPECT_LT(brightest, 0.4f);
 
