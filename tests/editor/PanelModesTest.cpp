@@ -447,7 +447,7 @@ TEST_F(PanelModes, SlotBoxesRepaintOnlyForAMixChangeAboveHalfAPercent)
     ticks();
     auto* box = host.find<vf::ui::FxSlotBox>("fx-reverb");
     PaintCounter paints(*box);
-    host.pump(60);
+    ASSERT_TRUE(host.settle(paints)); // the earlier changes' paints are over, even on a busy machine
     paints.reset();
 
     setPlain(p, "fx_reverb_mix", 50.4f);
