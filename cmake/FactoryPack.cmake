@@ -67,26 +67,34 @@ target_include_directories(VirenFlux PRIVATE "${VF_GENERATED_DIR}")
 
 # ---------------------------------------------------------------------------------------------
 # The sealing tool: the container and document code compiled again with JUCE's core alone, as
-# the module itself cannot be linked before its factory pack exists.
-juce_add_console_app(vf_packseal PRODUCT_NAME "vf_packseal")
-target_sources(vf_packseal PRIVATE
-    "${CMAKE_SOURCE_DIR}/tools/packseal/main.cpp"
-    "${CMAKE_SOURCE_DIR}/records/StateBlob.cpp"
-    "${CMAKE_SOURCE_DIR}/presets/PackContainer.cpp"
-    "${CMAKE_SOURCE_DIR}/presets/PackKey.cpp"
-    "${CMAKE_SOURCE_DIR}/presets/PresetDocument.cpp"
-    "${CMAKE_SOURCE_DIR}/presets/PresetPackData.cpp"
-    "${CMAKE_SOURCE_DIR}/platform/RegularFile.cpp"
-    "${CMAKE_SOURCE_DIR}/platform/SystemRandom.cpp")
-target_include_directories(vf_packseal PRIVATE "${CMAKE_SOURCE_DIR}" "${VF_GENERATED_DIR}")
-target_compile_definitions(vf_packseal PRIVATE JUCE_USE_CURL=0 JUCE_WEB_BROWSER=0)
-target_link_libraries(vf_packseal PRIVATE
-    juce::juce_core
-    juce::juce_recommended_config_flags
-    PkgConfig::SODIUM
-    ZLIB::ZLIB
-    $<$<PLATFORM_ID:Windows>:bcrypt>)
-target_compile_options(vf_packseal PRIVATE -Wall -Wextra)
+# the module itself cannot be linked before its factory pack exists. A tree that takes the build
+# machine's (cmake/HostTools.cmake) builds none, and the two trees' keys must be one.
+if(VF_HOST_TOOLS)
+    string(TOLOWER "${VF_PACKSEAL_KEY}" vf_host_pack_key)
+    if(NOT vf_host_pack_key STREQUAL vf_pack_key)
+        message(FATAL_ERROR "VF_HOST_TOOLS: ${VF_HOST_TOOLS} seals with another VF_PACK_KEY than this tree's")
+    endif()
+else()
+    juce_add_console_app(vf_packseal PRODUCT_NAME "vf_packseal")
+    target_sources(vf_packseal PRIVATE
+        "${CMAKE_SOURCE_DIR}/tools/packseal/main.cpp"
+        "${CMAKE_SOURCE_DIR}/records/StateBlob.cpp"
+        "${CMAKE_SOURCE_DIR}/presets/PackContainer.cpp"
+        "${CMAKE_SOURCE_DIR}/presets/PackKey.cpp"
+        "${CMAKE_SOURCE_DIR}/presets/PresetDocument.cpp"
+        "${CMAKE_SOURCE_DIR}/presets/PresetPackData.cpp"
+        "${CMAKE_SOURCE_DIR}/platform/RegularFile.cpp"
+        "${CMAKE_SOURCE_DIR}/platform/SystemRandom.cpp")
+    target_include_directories(vf_packseal PRIVATE "${CMAKE_SOURCE_DIR}" "${VF_GENERATED_DIR}")
+    target_compile_definitions(vf_packseal PRIVATE JUCE_USE_CURL=0 JUCE_WEB_BROWSER=0)
+    target_link_libraries(vf_packseal PRIVATE
+        juce::juce_core
+        juce::juce_recommended_config_flags
+        PkgConfig::SODIUM
+        ZLIB::ZLIB
+        $<$<PLATFORM_ID:Windows>:bcrypt>)
+    target_compile_options(vf_packseal PRIVATE -Wall -Wextra)
+endif()
 
 # ---------------------------------------------------------------------------------------------
 # The factory pack: resources/factory/FactoryPack.xml sealed into factory.vflux and compiled in
@@ -94,8 +102,8 @@ target_compile_options(vf_packseal PRIVATE -Wall -Wextra)
 set(VF_FACTORY_SOURCE "${CMAKE_SOURCE_DIR}/resources/factory/FactoryPack.xml")
 set(VF_FACTORY_PACK "${VF_GENERATED_DIR}/factory/factory.vflux")
 add_custom_command(OUTPUT "${VF_FACTORY_PACK}"
-    COMMAND vf_packseal "${VF_FACTORY_SOURCE}" "${VF_FACTORY_PACK}"
-    DEPENDS vf_packseal "${VF_FACTORY_SOURCE}"
+    COMMAND "${VF_PACKSEAL_COMMAND}" "${VF_FACTORY_SOURCE}" "${VF_FACTORY_PACK}"
+    DEPENDS "${VF_PACKSEAL_COMMAND}" "${VF_FACTORY_SOURCE}"
     COMMENT "Sealing the factory preset pack"
     VERBATIM)
 

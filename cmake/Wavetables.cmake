@@ -1,5 +1,6 @@
-# The wavetable bank: generated at build time by tools/wavetables (never committed) and compiled
-# into the module as the binary resource WavetableResources::wavetables_bin.
+# The wavetable bank: generated at build time by tools/wavetables (never committed; which build of
+# the generator runs: cmake/HostTools.cmake) and compiled into the module as the binary resource
+# WavetableResources::wavetables_bin.
 set(VF_WAVETABLE_BANK "${CMAKE_BINARY_DIR}/resources/wavetables.bin")
 
 # juce_add_binary_data wants its input to exist when CMake configures. A fresh build tree gets an
@@ -9,8 +10,8 @@ if(NOT EXISTS "${VF_WAVETABLE_BANK}")
 endif()
 
 add_custom_command(OUTPUT "${VF_WAVETABLE_BANK}"
-    COMMAND vf_wavetables --bank "${VF_WAVETABLE_BANK}"
-    DEPENDS vf_wavetables
+    COMMAND "${VF_WAVETABLES_COMMAND}" --bank "${VF_WAVETABLE_BANK}"
+    DEPENDS "${VF_WAVETABLES_COMMAND}"
     COMMENT "Generating the wavetable bank"
     VERBATIM)
 

@@ -1,5 +1,6 @@
 # Cross-builds the 64-bit Windows module on Debian with MinGW-w64 (posix threads, for std::thread
-# and std::mutex). The build-time generators and the test programs run under Wine.
+# and std::mutex). The test programs run under Wine, and the build-time generators too unless the
+# tree takes the build machine's (VF_HOST_TOOLS, cmake/HostTools.cmake).
 #
 #   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 #         -DVF_WINDOWS_DEPS=<prefix made by scripts/windows-deps>
@@ -36,7 +37,7 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# Programs built here (the wavetable and pack generators at build time, the tests under CTest) run
+# Programs built here (the tests under CTest; the wavetable and pack generators at build time) run
 # under 64-bit Wine in a prefix of the build tree's own, never the user's, and without a display.
 find_program(VF_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 if(VF_WINE64)
