@@ -21,12 +21,14 @@ add_library(vf_layer_juce INTERFACE)
 target_include_directories(vf_layer_juce INTERFACE $<TARGET_PROPERTY:VirenFlux,INCLUDE_DIRECTORIES>)
 target_compile_definitions(vf_layer_juce INTERFACE $<TARGET_PROPERTY:VirenFlux,COMPILE_DEFINITIONS>)
 
-# vf_add_layer(<name> <folder> [NO_JUCE] [LINKS <layer>...])
+# vf_add_layer(<name> <folder> [NO_JUCE] [OWN_HEADERS] [LINKS <layer>...])
 # Makes vf_layer_<name>: the folder's *.cpp, compiled into the shared code. Its include roots
 # (its own and, through vf_layer_<link>_includes, those of the layers it links) and options are
 # vf_layer_<name>_build, which the layer probes of cmake/LayerProbes.cmake compile with too.
+# OWN_HEADERS: the files include system headers whose macros must not reach one another (each
+# compiles alone, not in the batches below).
 function(vf_add_layer name folder)
-    cmake_parse_arguments(PARSE_ARGV 2 arg "NO_JUCE" "" "LINKS")
+    cmake_parse_arguments(PARSE_ARGV 2 arg "NO_JUCE;OWN_HEADERS" "" "LINKS")
     set(root "${VF_LAYER_ROOT}/${name}")
     get_filename_component(parent "${root}/${folder}" DIRECTORY)
     file(MAKE_DIRECTORY "${parent}")
@@ -47,9 +49,22 @@ function(vf_add_layer name folder)
     add_library(vf_layer_${name} OBJECT ${sources})
     target_link_libraries(vf_layer_${name} PRIVATE vf_layer_${name}_build)
     target_sources(VirenFlux PRIVATE $<TARGET_OBJECTS:vf_layer_${name}>)
+    # A layer's files compile in batches of eight: JUCE's headers, most of a file's compile time,
+    # are read once per batch (names at file scope are then shared within a batch: keep them apart).
+    # The lane kernels (each instantiates one kernel source for its lane count) and the
+    # reverb's line network (compiled with options of its own by pragma) compile alone.
+    if(NOT arg_OWN_HEADERS)
+        set_target_properties(vf_layer_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    endif()
+    set(alone ${sources})
+    list(FILTER alone INCLUDE REGEX "(Lanes[A-Z][A-Za-z0-9]*|FdnLines)\\.cpp$")
+    if(alone)
+        set_source_files_properties(${alone} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
 
     # The lane kernels built for AVX2, whichever layer holds them (never with fused multiply-adds,
-    # so that every path rounds alike); they run only where the processor has it.
+    # so that every path rounds alike); they run only where the processor has it. (Files with options
+    # of their own compile alone, outside the batches.)
     list(FILTER sources INCLUDE REGEX "Avx2\\.cpp$")
     if(sources AND CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
         set_source_files_properties(${sources} PROPERTIES COMPILE_OPTIONS "-mavx2;-mno-fma;-ffp-contract=off")
@@ -58,7 +73,7 @@ endfunction()
 
 # Bottom to top; a layer links only layers above it in this list.
 vf_add_layer(dsp dsp NO_JUCE)
-vf_add_layer(platform platform)
+vf_add_layer(platform platform OWN_HEADERS)
 vf_add_layer(records records LINKS dsp)
 vf_add_layer(fx fx LINKS dsp records)
 vf_add_layer(synth synth LINKS dsp records fx)

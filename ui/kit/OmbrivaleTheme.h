@@ -16,6 +16,7 @@ const juce::Colour violet{0xffa78bfa};
 const juce::Colour textDim{0xff8a8890};
 const juce::Colour textSoft{0xffc8c4cf};
 const juce::Colour azure{0xff378add};
+const juce::Colour nameText{0xffeef4fb};
 const juce::Colour cyan{0xff36d6e7};
 const juce::Colour rim{0xff2d353f};
 const juce::Colour lime{0xffc5f636};

@@ -11,8 +11,8 @@ namespace ombrivale
 {
 namespace
 {
-const juce::Colour azure{0xff378add};
-const juce::Colour nameText{0xffeef4fb};
+using OmbrivaleTheme::azure;
+using OmbrivaleTheme::nameText;
 const juce::Colour lcdFill = juce::Colour(0xff0a0a0b).darker(0.15f);
 
 juce::String quotedQuestion(const juce::String& lead, const juce::String& name)

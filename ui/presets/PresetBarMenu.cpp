@@ -32,7 +32,7 @@ juce::String itemLabel(const char* prefix, int number, const juce::String& name)
     return prefix + juce::String(number).paddedLeft('0', 2) + "  " + vf::ui::drawableText(name, vf::ui::maxDrawnNameChars);
 }
 
-const juce::Colour azure{0xff378add};
+using OmbrivaleTheme::azure;
 } // namespace
 
 juce::PopupMenu::Item PresetBar::makeFactoryItem(int index)

@@ -11,8 +11,8 @@ namespace ombrivale
 {
 namespace
 {
-const juce::Colour azure{0xff378add};
-const juce::Colour nameText{0xffeef4fb};
+using OmbrivaleTheme::azure;
+using OmbrivaleTheme::nameText;
 const juce::Colour violet{0xffa78bfa};
 
 juce::Rectangle<float> reducedByHalf(juce::Rectangle<float> b)
