@@ -1,8 +1,8 @@
 # The generators that make the resources at build time (the wavetable bank, the sealed factory
-# pack). A cross-build may take them from a Release tree of this project built for the build
-# machine (VF_HOST_TOOLS, e.g. scripts/build's build/): they then run natively, and none is built
-# for the target or run under its emulator. Without it, the tree builds its own and runs them
-# (under CMAKE_CROSSCOMPILING_EMULATOR when cross-building).
+# pack). A tree may take them from a Release tree of this project built for the build machine
+# (VF_HOST_TOOLS, e.g. scripts/build's build/): none is then built again, and they run natively,
+# not under a cross-build's emulator nor under the sanitizers. Without it, the tree builds its own
+# and runs them (under CMAKE_CROSSCOMPILING_EMULATOR when cross-building).
 set(VF_HOST_TOOLS "" CACHE PATH "A Release build tree of this project for the build machine, whose generators make the resources")
 
 if(VF_HOST_TOOLS)
