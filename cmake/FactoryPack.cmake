@@ -101,14 +101,18 @@ endif()
 # as the resource factory_vflux.
 set(VF_FACTORY_SOURCE "${CMAKE_SOURCE_DIR}/resources/factory/FactoryPack.xml")
 set(VF_FACTORY_PACK "${VF_GENERATED_DIR}/factory/factory.vflux")
-add_custom_command(OUTPUT "${VF_FACTORY_PACK}"
+add_custom_command(OUTPUT "${VF_FACTORY_PACK}.stamp"
+    BYPRODUCTS "${VF_FACTORY_PACK}"
     COMMAND "${VF_PACKSEAL_COMMAND}" "${VF_FACTORY_SOURCE}" "${VF_FACTORY_PACK}"
+    COMMAND "${CMAKE_COMMAND}" -E touch "${VF_FACTORY_PACK}.stamp"
     DEPENDS "${VF_PACKSEAL_COMMAND}" "${VF_FACTORY_SOURCE}"
     COMMENT "Sealing the factory preset pack"
     VERBATIM)
 
 # juce_add_binary_data wants its inputs to exist when configuring and does not track their
-# content: start from an empty placeholder and make its generator depend on the sealed pack.
+# content: start from an empty placeholder and make its generator depend on the sealing (whose
+# stamp a fresh tree lacks, so the first build seals even with a sealing tool older than the
+# placeholder: another tree's).
 if(NOT EXISTS "${VF_FACTORY_PACK}")
     file(WRITE "${VF_FACTORY_PACK}" "")
 endif()
@@ -118,7 +122,7 @@ juce_add_binary_data(VirenFluxFactoryPack
     SOURCES "${VF_FACTORY_PACK}")
 add_custom_command(OUTPUT
     "${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_VirenFluxFactoryPack/JuceLibraryCode/BinaryData1.cpp"
-    APPEND DEPENDS "${VF_FACTORY_PACK}")
+    APPEND DEPENDS "${VF_FACTORY_PACK}.stamp")
 target_link_libraries(VirenFlux PRIVATE VirenFluxFactoryPack)
 
 # The preset tests: the plain key, and the embedded pack to open as the module does.

@@ -53,8 +53,11 @@ function(vf_add_layer name folder)
     # are read once per batch (names at file scope are then shared within a batch: keep them apart).
     # The lane kernels (each instantiates one kernel source for its lane count) and the
     # reverb's line network (compiled with options of its own by pragma) compile alone.
+    # GCC takes a file of a batch for a header, where a type in an unnamed namespace inside another
+    # would be a fault: in a source file it is the right place.
     if(NOT arg_OWN_HEADERS)
         set_target_properties(vf_layer_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+        target_compile_options(vf_layer_${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     endif()
     set(alone ${sources})
     list(FILTER alone INCLUDE REGEX "(Lanes[A-Z][A-Za-z0-9]*|FdnLines)\\.cpp$")

@@ -4,13 +4,16 @@
 set(VF_WAVETABLE_BANK "${CMAKE_BINARY_DIR}/resources/wavetables.bin")
 
 # juce_add_binary_data wants its input to exist when CMake configures. A fresh build tree gets an
-# empty placeholder, older than the generator, which the first build replaces.
+# empty placeholder, which the first build replaces: the command leaves a stamp, which a fresh tree
+# lacks, so it runs even when the generator is older than the placeholder (another tree's).
 if(NOT EXISTS "${VF_WAVETABLE_BANK}")
     file(WRITE "${VF_WAVETABLE_BANK}" "")
 endif()
 
-add_custom_command(OUTPUT "${VF_WAVETABLE_BANK}"
+add_custom_command(OUTPUT "${VF_WAVETABLE_BANK}.stamp"
+    BYPRODUCTS "${VF_WAVETABLE_BANK}"
     COMMAND "${VF_WAVETABLES_COMMAND}" --bank "${VF_WAVETABLE_BANK}"
+    COMMAND "${CMAKE_COMMAND}" -E touch "${VF_WAVETABLE_BANK}.stamp"
     DEPENDS "${VF_WAVETABLES_COMMAND}"
     COMMENT "Generating the wavetable bank"
     VERBATIM)
@@ -22,6 +25,6 @@ juce_add_binary_data(VirenFluxWavetables
 
 # JUCE re-encodes only when its list of files changes; make it follow the bank's content too.
 add_custom_command(OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_VirenFluxWavetables/JuceLibraryCode/BinaryData1.cpp"
-    APPEND DEPENDS "${VF_WAVETABLE_BANK}")
+    APPEND DEPENDS "${VF_WAVETABLE_BANK}.stamp")
 
 target_link_libraries(VirenFlux PRIVATE VirenFluxWavetables)
