@@ -51,14 +51,14 @@ function(vf_add_layer name folder)
     target_sources(VirenFlux PRIVATE $<TARGET_OBJECTS:vf_layer_${name}>)
     # A layer's files compile in batches of eight: JUCE's headers, most of a file's compile time,
     # are read once per batch (names at file scope are then shared within a batch: keep them apart).
-    # The lane kernels (each instantiates one kernel source for its lane count) and the
-    # reverb's line network (compiled with options of its own by pragma) compile alone.
     # GCC takes a file of a batch for a header, where a type in an unnamed namespace inside another
     # would be a fault: in a source file it is the right place.
     if(NOT arg_OWN_HEADERS)
         set_target_properties(vf_layer_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
         target_compile_options(vf_layer_${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     endif()
+    # The lane kernels (each instantiates one kernel source for its lane count) and the reverb's
+    # line network (options of its own by pragma) compile alone.
     set(alone ${sources})
     list(FILTER alone INCLUDE REGEX "(Lanes[A-Z][A-Za-z0-9]*|FdnLines)\\.cpp$")
     if(alone)
@@ -66,8 +66,7 @@ function(vf_add_layer name folder)
     endif()
 
     # The lane kernels built for AVX2, whichever layer holds them (never with fused multiply-adds,
-    # so that every path rounds alike); they run only where the processor has it. (Files with options
-    # of their own compile alone, outside the batches.)
+    # so that every path rounds alike); they run only where the processor has it.
     list(FILTER sources INCLUDE REGEX "Avx2\\.cpp$")
     if(sources AND CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
         set_source_files_properties(${sources} PROPERTIES COMPILE_OPTIONS "-mavx2;-mno-fma;-ffp-contract=off")

@@ -13,7 +13,7 @@ namespace
 {
 using OmbrivaleTheme::azure;
 using OmbrivaleTheme::nameText;
-const juce::Colour violet{0xffa78bfa};
+using OmbrivaleTheme::violet;
 
 juce::Rectangle<float> reducedByHalf(juce::Rectangle<float> b)
 {
