@@ -56,9 +56,10 @@ float BoolParameter::getValue() const
 
 void BoolParameter::setValue(float newValue)
 {
-    // A host may send a NaN or an infinity: the last good value holds.
+    // A host may send a NaN or an infinity: the last good value holds. A number beyond 0..1 is
+    // taken as the nearer end, so the saved state holds what sounded and reads back the same.
     if (std::isfinite(newValue))
-        value = newValue;
+        value = juce::jlimit(0.0f, 1.0f, newValue);
 }
 
 float BoolParameter::getDefaultValue() const
@@ -109,6 +110,7 @@ float SteppedParameter::getValue() const
 void SteppedParameter::setValue(float newValue)
 {
     // A host may send a NaN or an infinity: the last good value holds, and the range never sees it.
+    // A finite number beyond 0..1 lands on the nearer end (the conversion clamps, then snaps).
     if (std::isfinite(newValue))
         value = convertFrom0to1(newValue);
 }

@@ -8,9 +8,10 @@
 // The switch, choice and whole-number parameters. The framework's own classes take whatever
 // normalised value a host hands over, a NaN or an infinity included, and pass it through their
 // ranges; these refuse a value that is not a finite number before any range sees it (the last good
-// value holds). Everything else is the framework's: the ranges and steps, what they tell a host
-// (discrete, boolean, step count), the texts both ways, the labels, the defaults, the values that
-// go into the saved state.
+// value holds), and take a finite one beyond 0..1 as the nearer end (the framework's switch keeps
+// it as it came, and the saved state would then carry a value that no range holds). Everything
+// else is the framework's: the ranges and steps, what they tell a host (discrete, boolean, step
+// count), the texts both ways, the labels, the defaults, the values that go into the saved state.
 
 /** An on/off switch: normalised 0 is off, 1 on; any value from one half up reads as on. */
 class BoolParameter final : public juce::RangedAudioParameter
@@ -35,7 +36,7 @@ public:
 private:
     const juce::NormalisableRange<float> range{0.0f, 1.0f, 1.0f};
     // Written by setValue (the host's audio thread or the message thread), read from any thread.
-    // Kept as handed over, as the framework's switch keeps it.
+    // Kept as handed over within 0..1, as the framework's switch keeps it.
     std::atomic<float> value;
     const float defaultNormalised;
     std::function<juce::String(bool, int)> stringFromBool;

@@ -23,8 +23,9 @@ const juce::XmlElement* firstChildNamed(const juce::XmlElement& parent, juce::St
     return nullptr;
 }
 
-/** The normalised values of a PARAMS element: only finite values within 0..1, the last one of an
-    id winning. */
+/** The normalised values of a PARAMS element: only given, finite values, the last one of an id
+    winning. A value beyond 0..1 (an older build saved a switch so) reads as the nearer end, the
+    value that sounded when it was saved, rather than the default. */
 ParamValueMap readNormalisedValues(const juce::XmlElement* params)
 {
     ParamValueMap values;
@@ -33,11 +34,11 @@ ParamValueMap readNormalisedValues(const juce::XmlElement* params)
 
     for (const auto* p : params->getChildIterator())
     {
-        if (!p->getTagName().equalsIgnoreCase(ids::param.toString()))
+        if (!p->getTagName().equalsIgnoreCase(ids::param.toString()) || !p->hasAttribute(ids::value))
             continue;
-        const double v = p->getDoubleAttribute(ids::value, -1.0);
-        if (std::isfinite(v) && v >= 0.0 && v <= 1.0)
-            values[p->getStringAttribute(ids::id)] = (float) v;
+        const double v = p->getDoubleAttribute(ids::value);
+        if (std::isfinite(v))
+            values[p->getStringAttribute(ids::id)] = (float) juce::jlimit(0.0, 1.0, v);
     }
     return values;
 }

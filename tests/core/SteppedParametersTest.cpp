@@ -8,9 +8,10 @@
 #include <vector>
 
 // The switch, choice and whole-number parameters against the framework's classes they stand in
-// for: built alike, they must answer alike (bit for bit) for every value a host sends (a switch
-// keeps even one outside 0..1 as it came) and every text it types; only a value that is no finite
-// number is refused by ours.
+// for: built alike, they must answer alike (bit for bit) for every value a host sends and every
+// text it types. Ours differ in two ways only: a value that is no finite number is refused, and a
+// switch takes a value beyond 0..1 as the nearer end (the framework's keeps it as it came; its
+// choices and whole numbers already clamp).
 namespace
 {
 struct Pair
@@ -53,8 +54,9 @@ bool sameBits(float a, float b)
 
 TEST(SteppedParametersTest, AnswerAsTheFrameworksClassesDo)
 {
-    const float values[] = {0.0f,    -0.0f, 1.0e-7f,     0.1f,  0.2f, 0.25f, 0.3f, 1.0f / 3.0f, 0.4999f, 0.5f,
-                            0.5001f, 0.6f,  2.0f / 3.0f, 0.75f, 0.8f, 0.99f, 1.0f, -0.5f,       1.5f,    2.0f};
+    const float values[] = {0.0f,    -0.0f, 1.0e-7f, 0.1f, 0.2f,        0.25f, 0.3f,      1.0f / 3.0f,
+                            0.4999f, 0.5f,  0.5001f, 0.6f, 2.0f / 3.0f, 0.75f, 0.8f,      0.99f,
+                            1.0f,    -0.5f, 1.5f,    2.0f, 7.0f,        -5.0f, -1.0e-30f, 1.0e30f};
     const char* texts[] = {"on", "Off", "YES", "no",   "true", "FALSE", "0", "1",  "2",   "-3", "17",  "99",
                            "b",  "c",   "",    "1/8T", "+",    "-",     "x", " 2", "2.7", "B",  "off", "OFF"};
     for (auto& pair : pairs())
@@ -85,7 +87,7 @@ TEST(SteppedParametersTest, AnswerAsTheFrameworksClassesDo)
         {
             SCOPED_TRACE(v);
             ours.setValue(v);
-            theirs.setValue(v);
+            theirs.setValue(juce::jlimit(0.0f, 1.0f, v));
             EXPECT_TRUE(sameBits(ours.getValue(), theirs.getValue())) << ours.getValue() << " " << theirs.getValue();
             // What the saved state and the engine take: the plain value.
             EXPECT_TRUE(sameBits(pair.ours->convertFrom0to1(ours.getValue()),
@@ -96,6 +98,30 @@ TEST(SteppedParametersTest, AnswerAsTheFrameworksClassesDo)
         }
         for (const char* text : texts)
             EXPECT_TRUE(sameBits(ours.getValueForText(text), theirs.getValueForText(text))) << text;
+    }
+}
+
+TEST(SteppedParametersTest, AValueBeyondTheRangeLandsOnTheNearerEnd)
+{
+    for (auto& pair : pairs())
+    {
+        SCOPED_TRACE(pair.what);
+        juce::AudioProcessorParameter& ours = *pair.ours;
+        const int steps = ours.getNumSteps();
+        const float below[] = {-1.0e-30f, -1.0f / (float) (steps - 1), -5.0f, -1.0e30f};
+        const float above[] = {1.0f + 1.0f / (float) (steps - 1), 1.5f, 7.0f, 1.0e30f};
+        for (const float v : below)
+        {
+            ours.setValue(0.5f);
+            ours.setValue(v);
+            EXPECT_TRUE(sameBits(ours.getValue(), 0.0f)) << v << " gave " << ours.getValue();
+        }
+        for (const float v : above)
+        {
+            ours.setValue(0.5f);
+            ours.setValue(v);
+            EXPECT_TRUE(sameBits(ours.getValue(), 1.0f)) << v << " gave " << ours.getValue();
+        }
     }
 }
 

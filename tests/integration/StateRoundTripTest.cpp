@@ -1,10 +1,5 @@
-#include "core/StateTestSupport.h"
-#include "harness/FactoryPresets.h"
-#include "harness/PluginHarness.h"
+#include "HostedStateFixture.h"
 #include "records/ExtraStateXml.h"
-#include "support/TestEnvironment.h"
-
-#include <gtest/gtest.h>
 
 #include <random>
 
@@ -13,16 +8,6 @@
 
 namespace
 {
-/** A host state that hands exactly these bytes to the plug-in's component. */
-juce::MemoryBlock hostStateFor(const juce::MemoryBlock& blob)
-{
-    juce::XmlElement state("VST3PluginState");
-    state.createNewChildElement("IComponent")->addTextElement(blob.toBase64Encoding());
-    juce::MemoryBlock out;
-    juce::AudioProcessor::copyXmlToBinary(state, out);
-    return out;
-}
-
 /** The plug-in's own parameters; the wrapper adds hidden MIDI controller ones that no state carries. */
 juce::Array<juce::AudioProcessorParameter*> ownParameters(vf::harness::HostedPlugin& host)
 {
@@ -33,20 +18,9 @@ juce::Array<juce::AudioProcessorParameter*> ownParameters(vf::harness::HostedPlu
     return own;
 }
 
-class StateRoundTripTest : public ::testing::Test
+class StateRoundTripTest : public vf::test::HostedStateFixture
 {
 protected:
-    vf::test::ScopedTemporaryHome home;
-    juce::ScopedJuceInitialiser_GUI juceInit;
-
-    std::unique_ptr<vf::harness::HostedPlugin> load()
-    {
-        juce::String error;
-        auto host = vf::harness::HostedPlugin::load(vf::test::pluginBundle(), 48000.0, 256, error);
-        EXPECT_NE(host, nullptr) << error;
-        return host;
-    }
-
     static juce::MemoryBlock blobOf(vf::harness::HostedPlugin& host)
     {
         return vf::harness::pluginBlob(host.saveState());
