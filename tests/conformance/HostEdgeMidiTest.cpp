@@ -126,6 +126,7 @@ TEST_F(HostEdgeMidi, KeysReleasedWhileBypassedStaySilentAfterwards)
         Bypass by;
         std::vector<RawMessage> whileBypassed;
         bool chordSoundsAfter;
+        bool arpeggiated = false;
     };
     const Case cases[] = {
         {"note-offs, bypass parameter", Bypass::parameter, {noteOff(60), noteOff(64), noteOff(67, 300)}, false},
@@ -140,14 +141,18 @@ TEST_F(HostEdgeMidi, KeysReleasedWhileBypassedStaySilentAfterwards)
         {"all sound off, bypassed call", Bypass::call, {controller(120)}, false},
         {"keys held through, bypass parameter", Bypass::parameter, {}, true},
         {"keys held through, bypassed call", Bypass::call, {}, true},
+        {"arpeggiated, note-offs, bypassed call", Bypass::call, {noteOff(60), noteOff(64), noteOff(67)}, false, true},
+        {"arpeggiated, keys held through, bypass parameter", Bypass::parameter, {}, true, true},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
         SetUp();
         const bool call = c.by == Bypass::call;
+        if (c.arpeggiated)
+            setParameter("ARP MODE", 0.5f);
         play(chordOn);
-        ASSERT_GT(rest(0.3, 0.1), soundingDb);
+        ASSERT_GT(rest(0.3, 0.3), soundingDb);
 
         if (!call)
             setParameter("Bypass", 1.0f);
