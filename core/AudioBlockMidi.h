@@ -58,7 +58,7 @@ void collectHostNotes(const juce::MidiBuffer& hostMidi, std::vector<NoteEvent>& 
 class BoundedMidiWriter
 {
 public:
-    /** Adds after what target holds already; capacityBytes is what out was reserved with. */
+    /** Adds after what target holds already; capacityBytes is what target was reserved with. */
     BoundedMidiWriter(juce::MidiBuffer& target, int capacityBytes) noexcept : out(target), capacity(capacityBytes) {}
 
     void add(const uint8_t* data, int numBytes, int position) noexcept;

@@ -62,7 +62,8 @@ void VirenFluxProcessor::renderBlock(juce::AudioBuffer<float>& buffer, juce::Mid
     input.heldNoteCount = (int) hostNotes.size();
     engine.render(buffer, rebuild ? engineMidi : midi, input);
 
-    // The engine still ran, so voices, envelopes and the arpeggiator keep their time.
+    // Bypassed or without its table, the engine still ran: voices, envelopes and the arpeggiator
+    // keep their time, and keys released meanwhile are released.
     if ((bypassed || isWavetableMissing()) && !buffer.hasBeenCleared())
         buffer.clear();
 
