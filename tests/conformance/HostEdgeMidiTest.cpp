@@ -12,7 +12,8 @@ using namespace vf::conformance;
 using Kind = RawMessage::Kind;
 
 constexpr int blockSize = 512;
-// A held chord sounds near full scale; a note left on for ever, far above this.
+// A note of the default sound plays near -19 dBFS (a chord louder); released, it falls far below
+// silentDb within a second.
 constexpr float silentDb = -80.0f;
 constexpr float soundingDb = -30.0f;
 
@@ -38,7 +39,8 @@ juce::MidiMessage toMidi(const RawMessage& m)
 class HostEdgeMidi : public ConformanceTest
 {
 protected:
-    void SetUp() override
+    /** A fresh instance for each case. */
+    void start()
     {
         host = load(48000.0, blockSize);
         ASSERT_NE(host, nullptr);
@@ -147,7 +149,7 @@ TEST_F(HostEdgeMidi, KeysReleasedWhileBypassedStaySilentAfterwards)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        SetUp();
+        ASSERT_NO_FATAL_FAILURE(start());
         const bool call = c.by == Bypass::call;
         if (c.arpeggiated)
             setParameter("ARP MODE", 0.5f);
@@ -204,7 +206,7 @@ TEST_F(HostEdgeMidi, EventsAtTheEndOfABlockOrInACallOfZeroSamplesArePlayed)
             {
                 SCOPED_TRACE(std::string(c.what) + (edge == Edge::zeroSamples ? ", zero samples" : ", end of block") +
                              (route == Host::raw ? ", raw VST3" : ", JUCE host"));
-                SetUp();
+                ASSERT_NO_FATAL_FAILURE(start());
                 RawVst3Processor raw(plugin());
                 ASSERT_TRUE(raw.valid());
                 if (c.release)
@@ -246,7 +248,7 @@ TEST_F(HostEdgeMidi, MoreNotesThanTheArpeggiatorsListInOneBlockAllEnd)
     {
         SCOPED_TRACE(std::to_string(c.notes) + " notes, offs in " + (c.reverseOffs ? "reverse" : "the same") +
                      " order, arpeggiator " + (c.arpOn ? "on" : "off"));
-        SetUp();
+        ASSERT_NO_FATAL_FAILURE(start());
         if (c.arpOn)
             setParameter("ARP MODE", 0.5f);
         play({});
