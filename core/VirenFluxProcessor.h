@@ -1,6 +1,7 @@
 #pragma once
 
 #include "arp/ArpEngine.h"
+#include "core/AudioBlockMidi.h"
 #include "core/MessageThreadHold.h"
 #include "presets/VfPresets.h"
 #include "records/ExtraState.h"
@@ -39,6 +40,9 @@ public:
     void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    /** The host's bypass (its parameter or this call): silence, while the instrument keeps time
+        and still hears every message but a note-on, so no key released meanwhile sounds on. */
+    void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -92,6 +96,7 @@ private:
     /** Moves the record read from the tree into extraState, then reselects the tables and
         recompiles the modulation. */
     void replaceExtraState(const juce::ValueTree& tree);
+    void renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& hostMidi, bool bypassed);
     void raiseOutputPeaks(const juce::AudioBuffer<float>& buffer) noexcept;
 
     // Written by updateWavetables on the message thread, read by the audio and message threads.
@@ -117,6 +122,9 @@ private:
     std::vector<NoteEvent> arpNotes;
     std::vector<ArpXyEvent> xyEvents;
     juce::MidiBuffer engineMidi;
+    // The host's events at or past a block's end and those of calls of zero samples, kept for the
+    // next block, and the block's MIDI while bypassed; reserved by its own constructor.
+    vf::core::HostMidiTiming hostMidiTiming;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VirenFluxProcessor)
 };

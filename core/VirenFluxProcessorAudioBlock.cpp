@@ -9,7 +9,28 @@ static_assert(std::atomic<double>::is_always_lock_free, "the export reads the te
 
 void VirenFluxProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    renderBlock(buffer, midi, false);
+}
+
+void VirenFluxProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    renderBlock(buffer, midi, true);
+}
+
+void VirenFluxProcessor::renderBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& hostMidi, bool bypassed)
+{
     juce::ScopedNoDenormals noDenormals;
+
+    // A call of zero samples (a host handing over parameter changes) plays nothing: its events
+    // wait for the next sample rendered.
+    const int numSamples = buffer.getNumSamples();
+    if (numSamples <= 0)
+    {
+        hostMidiTiming.carry(hostMidi, bypassed);
+        hostMidi.clear();
+        return;
+    }
+    juce::MidiBuffer& midi = hostMidiTiming.forBlock(hostMidi, numSamples, bypassed);
 
     const auto transport = vf::core::readTransport(getPlayHead());
     lastHostTempo.store(transport.tempo, std::memory_order_relaxed);
@@ -18,12 +39,12 @@ void VirenFluxProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mi
     hostNotes.clear();
     arpNotes.clear();
     xyEvents.clear();
-    vf::core::collectHostNotes(midi, hostNotes);
+    vf::core::collectHostNotes(midi, hostNotes, arp.held);
 
     arp.tempo = vf::core::arpTempo(transport.tempo);
     arp.hostPosition = transport.position;
     arp.hostPlaying = transport.playing;
-    arp.processBlock(buffer.getNumSamples(), settings, hostNotes.data(), (int) hostNotes.size(), arpNotes, xyEvents);
+    arp.processBlock(numSamples, settings, hostNotes.data(), (int) hostNotes.size(), arpNotes, xyEvents);
 
     const bool arpActive = settings.mode != ArpMode::Off;
     const bool rebuild = arpActive || !arpNotes.empty();
@@ -41,12 +62,13 @@ void VirenFluxProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mi
     input.heldNoteCount = (int) hostNotes.size();
     engine.render(buffer, rebuild ? engineMidi : midi, input);
 
-    // The engine still ran, so voices, envelopes and the arpeggiator keep their time.
-    if (isWavetableMissing() && !buffer.hasBeenCleared())
+    // Bypassed or without its table, the engine still ran: voices, envelopes and the arpeggiator
+    // keep their time, and keys released meanwhile are released.
+    if ((bypassed || isWavetableMissing()) && !buffer.hasBeenCleared())
         buffer.clear();
 
     raiseOutputPeaks(buffer);
-    midi.clear();
+    hostMidi.clear();
 }
 
 void VirenFluxProcessor::raiseOutputPeaks(const juce::AudioBuffer<float>& buffer) noexcept
