@@ -157,7 +157,9 @@ protected:
         ASSERT_TRUE(writePresetFile(elsewhere.getChildFile("Big.vflux"), big));
 
         if (c.fault == Fault::fullDisk)
+        {
             ASSERT_TRUE(mount.smallDisk(writtenFolder())) << "mount: " << strerror(errno);
+        }
         const auto keep = presets.getChildFile("Keep.vflux");
         ASSERT_TRUE(writePresetFile(keep, packBytes({record("Keep")})));
 
