@@ -275,3 +275,35 @@ juce::String helpText(const juce::String& id)
     const auto pair = findHelpText(id);
     return tr(pair.japanese, pair.english);
 }
+
+juce::String presetFailureText(bool english, PresetFailure failure, const juce::String& name)
+{
+    // NAME stands for the name; the Japanese sentence puts it first, in corner brackets.
+    HelpTextPair text;
+    switch (failure)
+    {
+    case PresetFailure::save:
+        text = {"Could not save \"NAME\"", u8"「NAME」を保存できませんでした"};
+        break;
+    case PresetFailure::remove:
+        text = {"Could not delete \"NAME\"", u8"「NAME」を削除できませんでした"};
+        break;
+    case PresetFailure::exportFile:
+        text = {"Could not export \"NAME\"", u8"「NAME」を書き出せませんでした"};
+        break;
+    case PresetFailure::importFile:
+        text = {"Could not import \"NAME\"", u8"「NAME」を読み込めませんでした"};
+        break;
+    }
+    // A long name is cut, so that the sentence around it stays in view.
+    constexpr int maxNameChars = 32;
+    const auto shown = name.length() > maxNameChars
+                           ? name.substring(0, maxNameChars - 1) + juce::String(juce::CharPointer_UTF8("\xe2\x80\xa6"))
+                           : name;
+    return pickText(english, text.japanese, text.english).replace("NAME", shown);
+}
+
+juce::String presetFailureText(PresetFailure failure, const juce::String& name)
+{
+    return presetFailureText(useEnglish(), failure, name);
+}

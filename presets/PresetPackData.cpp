@@ -6,6 +6,7 @@
 #include "presets/PresetDocument.h"
 
 #include <algorithm>
+#include <cstring>
 
 const char presetProductCode[4] = {'V', 'N', 'F', 'X'};
 
@@ -56,6 +57,16 @@ juce::String decompressDocument(const std::vector<std::uint8_t>& payload)
         return {};
     return juce::String::fromUTF8(text.data(), length);
 }
+
+// Whether a file holds exactly these bytes. The output stream reports neither a short write (a
+// disk that fills up part way through a buffer) nor a failed close: only the file read back does.
+bool holdsExactly(const juce::File& file, const std::vector<std::uint8_t>& bytes)
+{
+    juce::MemoryBlock written;
+    if (!file.loadFileAsData(written) || written.getSize() != bytes.size())
+        return false;
+    return bytes.empty() || std::memcmp(written.getData(), bytes.data(), bytes.size()) == 0;
+}
 } // namespace
 
 std::vector<std::uint8_t> buildPackData(const PresetPack& pack, vf::platform::RandomBytesSource random)
@@ -98,7 +109,9 @@ bool writePresetFile(const juce::File& file, const std::vector<std::uint8_t>& by
 {
     // A folder of that name is never replaced: checked here, as the systems' replace calls differ
     // on it (a rename over a folder fails on Linux; Windows' ReplaceFile does not refuse alike).
-    if (file.isDirectory())
+    // Nor is a file marked read-only: a rename in a writable folder would replace it on Linux,
+    // where Windows refuses.
+    if (file.isDirectory() || (file.existsAsFile() && !file.hasWriteAccess()))
         return false;
     file.getParentDirectory().createDirectory();
 
@@ -114,7 +127,7 @@ bool writePresetFile(const juce::File& file, const std::vector<std::uint8_t>& by
             written = out.getStatus().wasOk();
         }
     }
-    return written && temporary.overwriteTargetFileWithTemporary();
+    return written && holdsExactly(temporary.getFile(), bytes) && temporary.overwriteTargetFileWithTemporary();
 }
 
 std::vector<std::uint8_t> readPresetFile(const juce::File& file)

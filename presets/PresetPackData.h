@@ -51,7 +51,8 @@ inline int parsePackData(const std::vector<std::uint8_t>& bytes, PresetPack& pac
 }
 
 /** Replaces `file` as a whole with `bytes` (written beside it first, then moved over it), creating
-    its folder when needed. False when anything failed; the old file is then unchanged. */
+    its folder when needed. False when anything failed (also when the file is marked read-only, or
+    the bytes read back differ); the old file is then unchanged and nothing is left beside it. */
 bool writePresetFile(const juce::File& file, const std::vector<std::uint8_t>& bytes);
 
 /** The largest preset file read: far above any preset (a full one takes a few kilobytes). */

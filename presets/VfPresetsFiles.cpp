@@ -94,7 +94,9 @@ bool VfPresets::deleteCurrentUserPreset()
     const int index = getCurrentIndex();
     if (index < numFactory || index >= (int) entries.size())
         return false;
-    if (!entries[(size_t) index].file.deleteFile()) // a file already gone counts as deleted
+    // A file marked read-only is kept, as Windows keeps it; a file already gone counts as deleted.
+    const auto& file = entries[(size_t) index].file;
+    if ((file.existsAsFile() && !file.hasWriteAccess()) || !file.deleteFile())
         return false;
 
     rescan();

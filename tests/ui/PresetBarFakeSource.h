@@ -27,6 +27,7 @@ public:
     bool canExport = true;
     bool groupsDeletable = false;
     bool importResult = true;
+    bool saveResult = true, deleteResult = false, exportResult = true;
     int importedIndex = -1; // current index after a successful import (without onChange)
 
     std::vector<int> loaded;
@@ -55,12 +56,12 @@ public:
     bool saveUserPreset(const juce::String& name) override
     {
         saved.add(name);
-        return true;
+        return saveResult;
     }
     bool deleteCurrentUserPreset() override
     {
         ++deleteCalls;
-        return false;
+        return deleteResult;
     }
     bool isModified() override
     {
@@ -72,7 +73,7 @@ public:
     bool exportCurrentToFile(const juce::File& file) override
     {
         exported.push_back(file);
-        return true;
+        return exportResult;
     }
     bool importFromFile(const juce::File& file) override
     {

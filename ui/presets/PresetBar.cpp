@@ -124,11 +124,26 @@ void PresetBar::refresh()
 {
     const int i = source->getCurrentIndex();
     deleteButton.setEnabled(source->canSaveUserPresets() && (i < 0 || i >= source->getNumFactoryPresets()));
+    notice.clear();
+    noticeTicks = 0;
+    lcd.repaint();
+}
+
+void PresetBar::showFailure(PresetFailure failure, const juce::String& name)
+{
+    auto shown = vf::ui::drawableText(name, vf::ui::maxDrawnNameChars);
+    notice = presetFailureText(failure, shown.isEmpty() ? juce::String("(no preset)") : shown);
+    noticeTicks = noticeTimerTicks;
     lcd.repaint();
 }
 
 void PresetBar::timerCallback()
 {
+    if (noticeTicks > 0 && --noticeTicks == 0)
+    {
+        notice.clear();
+        lcd.repaint();
+    }
     const bool modified = source->isModified();
     const bool editionTag = source->showEditionTag();
     if (modified == lastModified && editionTag == lastEditionTag)
@@ -140,6 +155,8 @@ void PresetBar::timerCallback()
 
 void PresetBar::startNaming()
 {
+    notice.clear();
+    noticeTicks = 0;
     lcd.setVisible(false);
     nameEditor.setText({}, false);
     nameEditor.setVisible(true);
@@ -155,8 +172,9 @@ void PresetBar::finishNaming(bool save)
     nameFocus.release();
     nameEditor.setVisible(false);
     lcd.setVisible(true);
-    if (save && name.isNotEmpty())
-        source->saveUserPreset(name);
+    // A failed save (a read-only file or folder, a full disk) changed nothing: say so.
+    if (save && name.isNotEmpty() && !source->saveUserPreset(name))
+        showFailure(PresetFailure::save, name);
 }
 
 void PresetBar::askDeleteCurrent()
@@ -190,11 +208,22 @@ void PresetBar::enterConfirm(const juce::String& question)
 
 void PresetBar::confirmDelete()
 {
-    if (pendingGroup.isNotEmpty())
-        source->deleteFactoryGroup(pendingGroup);
-    else
-        source->deleteCurrentUserPreset();
+    const auto group = pendingGroup;
+    if (group.isNotEmpty())
+    {
+        const bool deleted = source->deleteFactoryGroup(group);
+        endConfirm();
+        if (!deleted)
+            showFailure(PresetFailure::remove, group);
+        return;
+    }
+    // Without a user preset current the call deletes nothing, and nothing failed.
+    const bool userPreset = source->getCurrentIndex() >= source->getNumFactoryPresets();
+    const auto name = source->getCurrentPresetName();
+    const bool deleted = source->deleteCurrentUserPreset();
     endConfirm();
+    if (!deleted && userPreset)
+        showFailure(PresetFailure::remove, name);
 }
 
 void PresetBar::endConfirm()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/HelpTexts.h"
 #include "presets/PresetSource.h"
 #include "ui/kit/TextFieldFocus.h"
 
@@ -20,12 +21,15 @@ public:
     ~PresetBar() override;
 
     void resized() override;
-    /** At 8 Hz: repaints the LCD only when the modified flag or the edition tag changed. */
+    /** At 8 Hz: repaints the LCD only when the modified flag or the edition tag changed, or a
+        failure notice has had its time. */
     void timerCallback() override;
 
-    /** Enables DEL for no preset or a user preset (when the source can save), repaints the LCD.
-        Installed as the source's change notice. */
+    /** Enables DEL for no preset or a user preset (when the source can save), ends a failure
+        notice, repaints the LCD. Installed as the source's change notice. */
     void refresh();
+    /** Shows in the LCD, for a few seconds in place of the name, that a command failed. */
+    void showFailure(PresetFailure failure, const juce::String& name);
     /** Enters the confirmation row for the current user preset; factory presets are ignored. */
     void askDeleteCurrent();
     /** Leaves the confirmation row. */
@@ -119,6 +123,10 @@ public:
     juce::String pendingGroup;        // group awaiting deletion; empty: the current user preset
     std::unique_ptr<juce::FileChooser> chooser;
     bool lastModified = false, lastEditionTag = false;
+    juce::String notice; // the failure the LCD shows in place of the name; empty: none
+    int noticeTicks = 0; // timer ticks the notice stays
+
+    static constexpr int noticeTimerTicks = 48; // six seconds at 8 Hz
 
 private:
     void startNaming();

@@ -168,7 +168,8 @@ void PresetBar::exportChosen(const juce::File& file)
 {
     if (file == juce::File())
         return;
-    source->exportCurrentToFile(file);
+    if (!source->exportCurrentToFile(file))
+        showFailure(PresetFailure::exportFile, source->getCurrentPresetName());
 }
 
 void PresetBar::importChosen(const juce::File& file)
@@ -177,6 +178,8 @@ void PresetBar::importChosen(const juce::File& file)
         return;
     if (source->importFromFile(file))
         refresh();
+    else
+        showFailure(PresetFailure::importFile, file.getFileName());
 }
 
 void PresetBar::MenuLook::drawPopupMenuBackground(juce::Graphics& g, int width, int height)

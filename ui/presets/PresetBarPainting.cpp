@@ -14,6 +14,7 @@ namespace
 using OmbrivaleTheme::azure;
 using OmbrivaleTheme::nameText;
 using OmbrivaleTheme::violet;
+const juce::Colour failureText{0xffe04848};
 
 juce::Rectangle<float> reducedByHalf(juce::Rectangle<float> b)
 {
@@ -85,7 +86,8 @@ PresetBar::LcdDisplay::Layout PresetBar::LcdDisplay::computeLayout() const
         area -= juce::jmin(area, 4);
     }
 
-    if (!source.isModified())
+    // A failure notice takes the name's place, and the star's.
+    if (owner.notice.isNotEmpty() || !source.isModified())
     {
         layout.name = {left, 0, area, h};
         return layout;
@@ -134,8 +136,15 @@ void PresetBar::LcdDisplay::paint(juce::Graphics& g)
         g.drawText("ZINDRA", tag.toNearestInt(), juce::Justification::centred, false);
     }
 
-    g.setColour(nameText);
     g.setFont(OmbrivaleTheme::sansBold(12.5f));
+    if (owner.notice.isNotEmpty())
+    {
+        // A failed command, in the warning red of the delete question, until its time is up.
+        g.setColour(failureText);
+        g.drawText(owner.notice, layout.name, juce::Justification::centredLeft, true);
+        return;
+    }
+    g.setColour(nameText);
     g.drawText(shownName(), layout.name, juce::Justification::centredLeft, true);
     if (layout.starX >= 0.0f)
     {

@@ -3,6 +3,7 @@
 #include "core/InterfaceLanguage.h"
 #include "presets/PresetFileChooser.h"
 #include "presets/VfPresets.h"
+#include "ui/kit/DrawableText.h"
 #include "ui/kit/OmbrivaleTheme.h"
 
 // The browser's list, geometry, input and choosers. Painting is in PresetBrowserPainting.cpp.
@@ -82,6 +83,8 @@ void PresetBrowser::syncWithSource()
 {
     if (!getFilterCategories().contains(filter))
         filter = "ALL";
+    notice.clear(); // the list moved on
+    noticeTicks = 0;
     refreshSaveCategories();
     rebuildList();
 }
@@ -275,8 +278,21 @@ bool PresetBrowser::keyPressed(const juce::KeyPress& key)
 
 void PresetBrowser::timerCallback()
 {
+    if (noticeTicks > 0 && --noticeTicks == 0)
+    {
+        notice.clear();
+        repaint();
+    }
     if (source->getCurrentIndex() != lastCurrentIndex || source->getNumPresets() != lastCount)
         syncWithSource();
+}
+
+void PresetBrowser::showFailure(PresetFailure failure, const juce::String& name)
+{
+    auto shown = drawableText(name, maxDrawnNameChars);
+    notice = presetFailureText(failure, shown.isEmpty() ? juce::String("(no preset)") : shown);
+    noticeTicks = noticeTimerTicks;
+    repaint();
 }
 
 void PresetBrowser::close()
@@ -316,14 +332,19 @@ void PresetBrowser::importChosen(const juce::File& file)
 {
     if (file == juce::File())
         return;
-    source->importFromFile(file);
+    // A refused import (no single preset in the file, a read-only or full preset folder) changed
+    // nothing: say so.
+    const bool imported = source->importFromFile(file);
     syncWithSource();
+    if (!imported)
+        showFailure(PresetFailure::importFile, file.getFileName());
 }
 
 void PresetBrowser::exportChosen(const juce::File& file)
 {
     if (file == juce::File())
         return;
-    source->exportCurrentToFile(file);
+    if (!source->exportCurrentToFile(file))
+        showFailure(PresetFailure::exportFile, source->getCurrentPresetName());
 }
 } // namespace vf::ui

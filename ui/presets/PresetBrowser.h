@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/HelpTexts.h"
 #include "ui/kit/OmbrivaleSelectButton.h"
 #include "ui/kit/TextFieldFocus.h"
 
@@ -45,6 +46,9 @@ public:
     /** What the choosers hand back; the empty file does nothing. */
     void importChosen(const juce::File& file);
     void exportChosen(const juce::File& file);
+    /** Shows in the bottom bar, for a few seconds in place of the description, that a command
+        failed. */
+    void showFailure(PresetFailure failure, const juce::String& name);
 
     // Grid geometry of the current size.
     int gridWidth() const;
@@ -79,6 +83,10 @@ public:
     OmbrivaleSelectButton exportButton{"browser-export", "EXPORT", {}};
     OmbrivaleSelectButton closeButton{"browser-close", "CLOSE", {}};
     std::unique_ptr<juce::FileChooser> chooser;
+    juce::String notice; // the failure the bottom bar shows; empty: none
+    int noticeTicks = 0; // timer ticks the notice stays
+
+    static constexpr int noticeTimerTicks = 60; // six seconds at 10 Hz
 
 private:
     // Keep the focus on a field the user clicked, whatever the host does with the window's focus.

@@ -19,6 +19,7 @@ const juce::Colour plainText{0xffe6ebf0};
 const juce::Colour selectedText{0xffa78bfa};
 const juce::Colour selectedFill{0xff222c3a};
 const juce::Colour hoverFill{0xff19212b};
+const juce::Colour failureText{0xffe04848};
 } // namespace
 
 juce::String PresetBrowser::getCellTag(int bankIndex) const
@@ -125,11 +126,15 @@ void PresetBrowser::paint(juce::Graphics& g)
                    juce::Justification::centred, true);
     }
 
+    // The description of the hovered (else the current) preset; a failed command in its place
+    // until its time is up.
     const int d = hoverIndex >= 0 ? hoverIndex : cur;
     const int bb = juce::jmin(52, h);
-    g.setColour(dimText);
+    g.setColour(notice.isNotEmpty() ? failureText : dimText);
     g.setFont(OmbrivaleTheme::sans(13.0f));
-    g.drawFittedText(drawableText(source->getPresetDescription(d), maxDrawnDescriptionChars), 16, h - bb + 6, juce::jmax(w - 32, 0), juce::jmax(bb - 12, 0),
+    const auto text =
+        notice.isNotEmpty() ? notice : drawableText(source->getPresetDescription(d), maxDrawnDescriptionChars);
+    g.drawFittedText(text, 16, h - bb + 6, juce::jmax(w - 32, 0), juce::jmax(bb - 12, 0),
                      juce::Justification::centredLeft, 2);
 }
 } // namespace vf::ui
