@@ -1,6 +1,10 @@
 #include "ui/kit/OmbrivaleTheme.h"
 
+#include "ui/kit/FallbackTypeface.h"
+
 #include "FontResources.h"
+
+#include <map>
 
 namespace OmbrivaleTheme
 {
@@ -14,10 +18,27 @@ float clampedHeight(float height)
     return juce::jmax(height, 10.0f);
 }
 
-juce::Typeface::Ptr typefaceFromResource(const char* data, int size)
+/** One embedded font: its bytes, and the characters it has (read on the first load only). */
+struct EmbeddedFont
 {
-    return juce::Typeface::createSystemTypefaceFor(data, (size_t) size);
-}
+    const char* data;
+    int size;
+
+    const FontCharacterMap& characters() const
+    {
+        // Keyed by the resource's address; message thread only, as every load.
+        static std::map<const char*, FontCharacterMap> maps;
+        auto found = maps.find(data);
+        if (found == maps.end())
+            found = maps.emplace(data, FontCharacterMap::read(data, (size_t) size)).first;
+        return found->second;
+    }
+
+    FallbackTypeface::Face load() const
+    {
+        return {juce::Typeface::createSystemTypefaceFor(data, (size_t) size), &characters()};
+    }
+};
 } // namespace
 
 juce::Typeface::Ptr& sansTypeface()
@@ -46,25 +67,24 @@ juce::Typeface::Ptr& monoBoldTypeface()
 
 void loadPanelTypefaces()
 {
-    struct Load
-    {
-        juce::Typeface::Ptr& slot;
-        const char* data;
-        int size;
-    };
-    const Load loads[] = {
-        {sansTypeface(), FontResources::NotoSansJPSubset_ttf, FontResources::NotoSansJPSubset_ttfSize},
-        {sansBoldTypeface(), FontResources::NotoSansJPBoldSubset_ttf, FontResources::NotoSansJPBoldSubset_ttfSize},
-        {monoTypeface(), FontResources::JetBrainsMonoRegular_ttf, FontResources::JetBrainsMonoRegular_ttfSize},
-        {monoBoldTypeface(), FontResources::JetBrainsMonoBoldSubset_ttf,
-         FontResources::JetBrainsMonoBoldSubset_ttfSize},
-    };
-    for (const auto& load : loads)
-    {
-        if (releaser == nullptr)
-            releaser = new detail::TypefaceReleaser();
-        load.slot = typefaceFromResource(load.data, load.size);
-    }
+    if (releaser == nullptr)
+        releaser = new detail::TypefaceReleaser();
+
+    const auto sans = EmbeddedFont{FontResources::NotoSansJPSubset_ttf, FontResources::NotoSansJPSubset_ttfSize}.load();
+    const auto sansBold =
+        EmbeddedFont{FontResources::NotoSansJPBoldSubset_ttf, FontResources::NotoSansJPBoldSubset_ttfSize}.load();
+    const auto mono =
+        EmbeddedFont{FontResources::JetBrainsMonoRegular_ttf, FontResources::JetBrainsMonoRegular_ttfSize}.load();
+    const auto monoBold =
+        EmbeddedFont{FontResources::JetBrainsMonoBoldSubset_ttf, FontResources::JetBrainsMonoBoldSubset_ttfSize}.load();
+
+    // Users' own texts come in any script: the sans faces lack many Latin, Greek and Cyrillic
+    // letters that the mono faces have, the mono faces lack kana, kanji and Hangul. Each slot draws
+    // a character its own face lacks with the other face of the same weight.
+    sansTypeface() = new FallbackTypeface({sans, mono});
+    sansBoldTypeface() = new FallbackTypeface({sansBold, monoBold});
+    monoTypeface() = new FallbackTypeface({mono, sans});
+    monoBoldTypeface() = new FallbackTypeface({monoBold, sansBold});
 }
 
 juce::Font fontOf(const juce::Typeface::Ptr& typeface, float height)

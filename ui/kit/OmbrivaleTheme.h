@@ -38,7 +38,9 @@ juce::Typeface::Ptr& monoTypeface();
 juce::Typeface::Ptr& monoBoldTypeface();
 
 /** Loads the four embedded fonts into the slots, replacing what they held. Every panel
-    construction calls it before anything is painted. */
+    construction calls it before anything is painted. Each slot draws a character its own font
+    lacks with the font of the same weight from the other pair (sans with mono, mono with sans), so
+    users' texts in Latin, Greek, Cyrillic, Japanese or Korean keep every character. */
 void loadPanelTypefaces();
 
 /** The fonts, at max(height, 10). Before the slots are loaded they fall back to the system's
