@@ -5,6 +5,7 @@
 #include "FontResources.h"
 
 #include <map>
+#include <optional>
 
 namespace OmbrivaleTheme
 {
@@ -39,6 +40,20 @@ struct EmbeddedFont
         return {juce::Typeface::createSystemTypefaceFor(data, (size_t) size), &characters()};
     }
 };
+
+/** The four fonts as the system loaded them, shared by the slots of every panel until JUCE shuts
+    down: each load takes its own copy of the font files (10 MB), which every open editor would
+    otherwise hold once more. */
+struct LoadedFonts
+{
+    FallbackTypeface::Face sans, sansBold, mono, monoBold;
+};
+
+std::optional<LoadedFonts>& loadedFonts()
+{
+    static std::optional<LoadedFonts> fonts;
+    return fonts;
+}
 } // namespace
 
 juce::Typeface::Ptr& sansTypeface()
@@ -70,13 +85,14 @@ void loadPanelTypefaces()
     if (releaser == nullptr)
         releaser = new detail::TypefaceReleaser();
 
-    const auto sans = EmbeddedFont{FontResources::NotoSansJPSubset_ttf, FontResources::NotoSansJPSubset_ttfSize}.load();
-    const auto sansBold =
-        EmbeddedFont{FontResources::NotoSansJPBoldSubset_ttf, FontResources::NotoSansJPBoldSubset_ttfSize}.load();
-    const auto mono =
-        EmbeddedFont{FontResources::JetBrainsMonoRegular_ttf, FontResources::JetBrainsMonoRegular_ttfSize}.load();
-    const auto monoBold =
-        EmbeddedFont{FontResources::JetBrainsMonoBoldSubset_ttf, FontResources::JetBrainsMonoBoldSubset_ttfSize}.load();
+    if (!loadedFonts().has_value())
+        loadedFonts() = LoadedFonts{
+            EmbeddedFont{FontResources::NotoSansJPSubset_ttf, FontResources::NotoSansJPSubset_ttfSize}.load(),
+            EmbeddedFont{FontResources::NotoSansJPBoldSubset_ttf, FontResources::NotoSansJPBoldSubset_ttfSize}.load(),
+            EmbeddedFont{FontResources::JetBrainsMonoRegular_ttf, FontResources::JetBrainsMonoRegular_ttfSize}.load(),
+            EmbeddedFont{FontResources::JetBrainsMonoBoldSubset_ttf, FontResources::JetBrainsMonoBoldSubset_ttfSize}
+                .load()};
+    const auto& [sans, sansBold, mono, monoBold] = *loadedFonts();
 
     // Users' own texts come in any script: the sans faces lack many Latin, Greek and Cyrillic
     // letters that the mono faces have, the mono faces lack kana, kanji and Hangul. Each slot draws
@@ -144,6 +160,7 @@ TypefaceReleaser::~TypefaceReleaser()
     sansBoldTypeface() = nullptr;
     monoTypeface() = nullptr;
     monoBoldTypeface() = nullptr;
+    loadedFonts().reset();
     if (releaser == this)
         releaser = nullptr;
 }

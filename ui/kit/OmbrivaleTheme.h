@@ -37,8 +37,9 @@ juce::Typeface::Ptr& sansBoldTypeface();
 juce::Typeface::Ptr& monoTypeface();
 juce::Typeface::Ptr& monoBoldTypeface();
 
-/** Loads the four embedded fonts into the slots, replacing what they held. Every panel
-    construction calls it before anything is painted. Each slot draws a character its own font
+/** Fills the slots with new typefaces of the four embedded fonts, replacing what they held. Every
+    panel construction calls it before anything is painted. The fonts themselves are loaded once
+    and shared by every panel's typefaces until JUCE shuts down. Each slot draws a character its own font
     lacks with the font of the same weight from the other pair (sans with mono, mono with sans), so
     users' texts in Latin, Greek, Cyrillic, Japanese or Korean keep every character. */
 void loadPanelTypefaces();
