@@ -2,11 +2,9 @@
 // them: every character of each text leaves ink where the theme's font places it, and the drawn
 // text is as wide as the whole text (no character left out, no gap).
 
+#include "HostedPluginTest.h"
 #include "core/InterfaceLanguage.h"
-#include "harness/EditorHost.h"
 #include "support/PresetBarPoints.h"
-#include "support/TestEnvironment.h"
-#include "support/UiTestHost.h"
 #include "support/UserFolderOddities.h"
 #include "ui/kit/OmbrivaleTheme.h"
 
@@ -97,17 +95,15 @@ void expectEveryCharacterDrawn(const juce::Image& shot, float scale, juce::Recta
     }
 }
 
-class UserScriptsEditorTest : public ::testing::Test
+class UserScriptsEditorTest : public HostedPluginTest
 {
 protected:
-    ScopedTemporaryHome home;
-    juce::ScopedJuceInitialiser_GUI juce;
-    juce::File folder = home.folder().getChildFile(".config/Ombrivale/VIREN FLUX/Presets");
-    std::unique_ptr<vf::harness::HostedPlugin> plugin;
     std::unique_ptr<vf::harness::EditorWindow> window;
 
     void SetUp() override
     {
+        // The user folder is filled before the plug-in's bank first reads it.
+        const auto folder = home.folder().getChildFile(".config/Ombrivale/VIREN FLUX/Presets");
         ASSERT_TRUE(folder.createDirectory().wasOk());
         int n = 0;
         for (const auto* name : userNames)
@@ -118,10 +114,8 @@ protected:
             ASSERT_TRUE(
                 folder.getChildFile("user" + juce::String(++n) + ".vflux").replaceWithData(bytes.data(), bytes.size()));
         }
-
-        juce::String error;
-        plugin = vf::harness::HostedPlugin::load(pluginBundle(), 48000.0, 512, error);
-        ASSERT_NE(plugin, nullptr) << error.toStdString();
+        HostedPluginTest::SetUp();
+        ASSERT_NE(plugin, nullptr);
         window = std::make_unique<vf::harness::EditorWindow>(plugin->instance());
         ASSERT_TRUE(window->waitUntilShown());
         // The same fonts in this process: where each character lands.
@@ -131,13 +125,12 @@ protected:
     void TearDown() override
     {
         window.reset();
-        plugin.reset();
+        HostedPluginTest::TearDown();
     }
 
     juce::String presetName()
     {
-        const auto blob = vf::harness::pluginBlob(plugin->saveState());
-        const auto xml = juce::AudioProcessor::getXmlFromBinary(blob.getData(), (int) blob.getSize());
+        const auto xml = savedStateXml();
         return xml != nullptr ? xml->getStringAttribute("vfPresetName") : juce::String();
     }
 
