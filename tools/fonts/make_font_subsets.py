@@ -8,11 +8,18 @@ Run by hand after the interface gains texts with new characters:
 
 Needs the Debian packages fonts-noto-cjk, fonts-jetbrains-mono and python3-fonttools.
 
-The sans pair keeps ASCII, Latin-1, general punctuation, arrows, CJK symbols, kana, full-width
-forms, the JIS X 0208 level-1 kanji and every character listed in project_characters.txt (the
-non-ASCII characters of the texts in core/, ui/, presets/ and arp/). The mono regular font is
-copied whole; the mono bold font keeps ASCII, Latin-1, general punctuation, arrows and the
-project's non-CJK characters.
+Users name presets, categories and descriptions in their own scripts, so the fonts keep more than
+the interface's own texts. The sans pair keeps the Latin, Greek and Cyrillic blocks below (as far
+as Noto Sans CJK has them), general punctuation, arrows, CJK symbols, kana, full-width forms, the
+JIS X 0208 level-1 and level-2 kanji, the Hangul syllables and jamo, and every character listed in
+project_characters.txt (the non-ASCII characters of the texts in core/, ui/, presets/ and arp/).
+The mono regular font is copied whole; the mono bold font keeps the same Latin, Greek and Cyrillic
+blocks, general punctuation, arrows and the project's non-CJK characters.
+
+Noto Sans CJK lacks many letters of Latin Extended-A/B, accented Greek and the Ukrainian and
+Belarusian Cyrillic letters, and JetBrains Mono has no kana, kanji or Hangul: the editor draws
+each character with the first of its fonts that has it (sans, then mono of the same weight; mono,
+then sans), so together the pairs cover every block listed here.
 """
 
 import argparse
@@ -36,7 +43,15 @@ MONO_BOLD = pathlib.Path("/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono
 LATIN_RANGES = [
     (0x0020, 0x007E),  # ASCII
     (0x00A0, 0x00FF),  # Latin-1
+    (0x0100, 0x024F),  # Latin Extended-A and -B
+    (0x02B0, 0x02FF),  # spacing modifier letters
+    (0x0300, 0x036F),  # combining diacritical marks
+    (0x0370, 0x03FF),  # Greek
+    (0x0400, 0x052F),  # Cyrillic and its supplement
+    (0x1E00, 0x1EFF),  # Latin Extended Additional
     (0x2000, 0x206F),  # general punctuation
+    (0x20A0, 0x20CF),  # currency symbols
+    (0x2100, 0x214F),  # letterlike symbols
     (0x2190, 0x21FF),  # arrows
 ]
 CJK_RANGES = [
@@ -44,13 +59,16 @@ CJK_RANGES = [
     (0x3040, 0x309F),  # hiragana
     (0x30A0, 0x30FF),  # katakana
     (0xFF00, 0xFFEF),  # half-width and full-width forms
+    (0x1100, 0x11FF),  # Hangul jamo
+    (0x3130, 0x318F),  # Hangul compatibility jamo (shown while an input method composes)
+    (0xAC00, 0xD7A3),  # Hangul syllables
 ]
 
 
-def jis_level1_kanji():
-    """The 2965 kanji of JIS X 0208 rows 16 to 47, through the EUC-JP code."""
+def jis_kanji():
+    """The 6355 kanji of JIS X 0208 levels 1 and 2 (rows 16 to 84), through the EUC-JP code."""
     kanji = set()
-    for row in range(16, 48):
+    for row in range(16, 85):
         for cell in range(1, 95):
             try:
                 kanji.add(bytes([0xA0 + row, 0xA0 + cell]).decode("euc_jp"))
@@ -112,7 +130,7 @@ def main():
         sys.exit("characters missing from %s (run --collect): %s" % (CHARACTER_LIST.name, "".join(sorted(missing))))
 
     OUT.mkdir(parents=True, exist_ok=True)
-    sans_chars = project | jis_level1_kanji()
+    sans_chars = project | jis_kanji()
     subset(NOTO_REGULAR, OUT / "NotoSansJP-Subset.ttf", LATIN_RANGES + CJK_RANGES, sans_chars, font_number=0)
     subset(NOTO_BOLD, OUT / "NotoSansJP-Bold-Subset.ttf", LATIN_RANGES + CJK_RANGES, sans_chars, font_number=0)
     shutil.copyfile(MONO_REGULAR, OUT / "JetBrainsMono-Regular.ttf")

@@ -1,6 +1,11 @@
 #include "ui/kit/OmbrivaleTheme.h"
 
+#include "ui/kit/FallbackTypeface.h"
+
 #include "FontResources.h"
+
+#include <map>
+#include <optional>
 
 namespace OmbrivaleTheme
 {
@@ -14,9 +19,40 @@ float clampedHeight(float height)
     return juce::jmax(height, 10.0f);
 }
 
-juce::Typeface::Ptr typefaceFromResource(const char* data, int size)
+/** One embedded font: its bytes, and the characters it has (read on the first load only). */
+struct EmbeddedFont
 {
-    return juce::Typeface::createSystemTypefaceFor(data, (size_t) size);
+    const char* data;
+    int size;
+
+    const FontCharacterMap& characters() const
+    {
+        // Keyed by the resource's address; message thread only, as every load.
+        static std::map<const char*, FontCharacterMap> maps;
+        auto found = maps.find(data);
+        if (found == maps.end())
+            found = maps.emplace(data, FontCharacterMap::read(data, (size_t) size)).first;
+        return found->second;
+    }
+
+    FallbackTypeface::Face load() const
+    {
+        return {juce::Typeface::createSystemTypefaceFor(data, (size_t) size), &characters()};
+    }
+};
+
+/** The four fonts as the system loaded them, shared by the slots of every panel until JUCE shuts
+    down: each load takes its own copy of the font files (10 MB), which every open editor would
+    otherwise hold once more. */
+struct LoadedFonts
+{
+    FallbackTypeface::Face sans, sansBold, mono, monoBold;
+};
+
+std::optional<LoadedFonts>& loadedFonts()
+{
+    static std::optional<LoadedFonts> fonts;
+    return fonts;
 }
 } // namespace
 
@@ -46,25 +82,25 @@ juce::Typeface::Ptr& monoBoldTypeface()
 
 void loadPanelTypefaces()
 {
-    struct Load
-    {
-        juce::Typeface::Ptr& slot;
-        const char* data;
-        int size;
-    };
-    const Load loads[] = {
-        {sansTypeface(), FontResources::NotoSansJPSubset_ttf, FontResources::NotoSansJPSubset_ttfSize},
-        {sansBoldTypeface(), FontResources::NotoSansJPBoldSubset_ttf, FontResources::NotoSansJPBoldSubset_ttfSize},
-        {monoTypeface(), FontResources::JetBrainsMonoRegular_ttf, FontResources::JetBrainsMonoRegular_ttfSize},
-        {monoBoldTypeface(), FontResources::JetBrainsMonoBoldSubset_ttf,
-         FontResources::JetBrainsMonoBoldSubset_ttfSize},
-    };
-    for (const auto& load : loads)
-    {
-        if (releaser == nullptr)
-            releaser = new detail::TypefaceReleaser();
-        load.slot = typefaceFromResource(load.data, load.size);
-    }
+    if (releaser == nullptr)
+        releaser = new detail::TypefaceReleaser();
+
+    if (!loadedFonts().has_value())
+        loadedFonts() = LoadedFonts{
+            EmbeddedFont{FontResources::NotoSansJPSubset_ttf, FontResources::NotoSansJPSubset_ttfSize}.load(),
+            EmbeddedFont{FontResources::NotoSansJPBoldSubset_ttf, FontResources::NotoSansJPBoldSubset_ttfSize}.load(),
+            EmbeddedFont{FontResources::JetBrainsMonoRegular_ttf, FontResources::JetBrainsMonoRegular_ttfSize}.load(),
+            EmbeddedFont{FontResources::JetBrainsMonoBoldSubset_ttf, FontResources::JetBrainsMonoBoldSubset_ttfSize}
+                .load()};
+    const auto& [sans, sansBold, mono, monoBold] = *loadedFonts();
+
+    // Users' own texts come in any script: the sans faces lack many Latin, Greek and Cyrillic
+    // letters that the mono faces have, the mono faces lack kana, kanji and Hangul. Each slot draws
+    // a character its own face lacks with the other face of the same weight.
+    sansTypeface() = new FallbackTypeface({sans, mono});
+    sansBoldTypeface() = new FallbackTypeface({sansBold, monoBold});
+    monoTypeface() = new FallbackTypeface({mono, sans});
+    monoBoldTypeface() = new FallbackTypeface({monoBold, sansBold});
 }
 
 juce::Font fontOf(const juce::Typeface::Ptr& typeface, float height)
@@ -124,6 +160,7 @@ TypefaceReleaser::~TypefaceReleaser()
     sansBoldTypeface() = nullptr;
     monoTypeface() = nullptr;
     monoBoldTypeface() = nullptr;
+    loadedFonts().reset();
     if (releaser == this)
         releaser = nullptr;
 }

@@ -37,8 +37,11 @@ juce::Typeface::Ptr& sansBoldTypeface();
 juce::Typeface::Ptr& monoTypeface();
 juce::Typeface::Ptr& monoBoldTypeface();
 
-/** Loads the four embedded fonts into the slots, replacing what they held. Every panel
-    construction calls it before anything is painted. */
+/** Fills the slots with new typefaces of the four embedded fonts, replacing what they held. Every
+    panel construction calls it before anything is painted. The fonts themselves are loaded once
+    and shared by every panel's typefaces until JUCE shuts down. Each slot draws a character its
+    own font lacks with the font of the same weight from the other pair (sans with mono, mono with
+    sans), so users' texts in Latin, Greek, Cyrillic, Japanese or Korean keep every character. */
 void loadPanelTypefaces();
 
 /** The fonts, at max(height, 10). Before the slots are loaded they fall back to the system's
