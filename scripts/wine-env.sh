@@ -1,7 +1,7 @@
 # Sourced by the Windows scripts: wine_env TREE points Wine at a prefix inside the build tree (never
 # the user's ~/.wine) and quiets it; wine_run runs a Windows program there without a display,
-# wine_run_on_display on $DISPLAY (after wine_end_session); wine_hold keeps Wine's service programs up, away from the output
-# of the programs run meanwhile.
+# wine_run_on_display on $DISPLAY (in a session of its own: wine_end_session first); wine_hold keeps
+# Wine's service programs up, away from the output of the programs run meanwhile.
 vf_wine64=""
 
 wine_env() {
