@@ -32,7 +32,8 @@ endif()
 set(VF_PKG_CONFIG_LIBDIR "${VF_WINDOWS_DEPS}/lib/pkgconfig:/usr/${VF_MINGW_TRIPLE}/lib/pkgconfig")
 set(ZLIB_USE_STATIC_LIBS ON)
 
-# Nothing but system DLLs is imported: the C and C++ runtimes and winpthreads are linked in.
+# Nothing but DLLs that come with Windows is imported: the C++ runtime, libgcc and winpthreads are
+# linked in; the C library is Windows' own msvcrt.dll, as for every MinGW-w64 module.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")

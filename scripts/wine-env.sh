@@ -1,6 +1,7 @@
 # Sourced by the Windows scripts: wine_env TREE points Wine at a prefix inside the build tree (never
-# the user's ~/.wine) and quiets it; wine_run runs a Windows program there without a display;
-# wine_hold keeps Wine's service programs up, away from the output of the programs run meanwhile.
+# the user's ~/.wine) and quiets it; wine_run runs a Windows program there without a display,
+# wine_run_on_display on $DISPLAY (in a session of its own: wine_end_session first); wine_hold keeps
+# Wine's service programs up, away from the output of the programs run meanwhile.
 vf_wine64=""
 
 wine_env() {
@@ -13,6 +14,19 @@ wine_env() {
 
 wine_run() {
     env -u DISPLAY -u WAYLAND_DISPLAY "$vf_wine64" "$@"
+}
+
+wine_run_on_display() {
+    env -u WAYLAND_DISPLAY "$vf_wine64" "$@"
+}
+
+# Ends the prefix's Wine session (its server and service programs), so that the next program starts
+# a new one in its own environment: a session started without a display gives no program windows.
+wine_end_session() {
+    local server
+    server="$(command -v wineserver || echo /usr/lib/wine/wineserver64)"
+    "$server" -k 2>/dev/null || true
+    "$server" -w 2>/dev/null || true
 }
 
 # The first Wine program of a prefix starts its server and Wine's own service programs, which
@@ -37,7 +51,7 @@ wine_release() {
     [ -n "$vf_wine_holder" ] || return 0
     exec 9>&-
     # cmd under Wine does not always end at the end of its input: the prefix's server ends it.
-    "$(command -v wineserver || echo /usr/lib/wine/wineserver64)" -k 2>/dev/null || true
+    wine_end_session
     wait "$vf_wine_holder" 2>/dev/null || true
     rm -rf "$vf_wine_holder_dir"
     vf_wine_holder=""

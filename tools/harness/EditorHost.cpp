@@ -1,5 +1,7 @@
 #include "harness/EditorHost.h"
 
+#include "platform/WindowCapture.h"
+
 namespace vf::harness
 {
 void pumpMessages(int ms)
@@ -274,6 +276,12 @@ bool EditorWindow::waitUntilShown(int timeoutMs)
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     auto left = [&] { return (int) juce::jmax<juce::int64>(1, (juce::int64) end - juce::Time::getMillisecondCounter()); };
 
+#if JUCE_WINDOWS
+    // No X server to ask (under Wine neither: a Windows program cannot wait for the X tools it
+    // starts): the window is up once its peer shows it.
+    if (!pumpMessagesUntil([&] { return nativeWindow() != 0 && frame->isShowing() && editor->getWidth() > 0; }, left()))
+        return false;
+#else
     auto viewable = [&]
     {
         juce::String info;
@@ -296,6 +304,7 @@ bool EditorWindow::waitUntilShown(int timeoutMs)
             return false;
         },
         juce::jmin(1000, left()));
+#endif
     // The plug-in's view maps and paints on the following turns of the loop.
     pumpMessages(juce::jmin(200, left()));
     return true;
@@ -469,7 +478,18 @@ bool EditorWindow::capturePng(const juce::File& file)
     file.getParentDirectory().createDirectory();
     file.deleteFile();
     pumpMessages(50);
+#if JUCE_WINDOWS
+    // The window's own pixels, the plug-in's child window included.
+    auto* peer = frame->getPeer();
+    const auto image = peer != nullptr ? platform::captureWindow(peer->getNativeHandle()) : juce::Image();
+    if (!image.isValid())
+        return false;
+    juce::PNGImageFormat png;
+    juce::FileOutputStream stream(file);
+    return stream.openedOk() && png.writeImageToStream(image, stream) && stream.getStatus().wasOk();
+#else
     return runPumping({"import", "-window", juce::String(nativeWindow()), "png:" + file.getFullPathName()}, 20000) &&
            file.existsAsFile();
+#endif
 }
 } // namespace vf::harness

@@ -5,6 +5,8 @@
 // input through the X server (xdotool: the only way into the plug-in's embedded window), the
 // host's log of the parameter traffic the editor causes, and pictures taken at X level (ImageMagick
 // import: host-side snapshots miss the embedded view). Needs an X display with a window manager.
+// Built for Windows, it shows the window and takes its picture from the window's own pixels; the
+// input and the X geometry are Linux only.
 //
 //   auto plugin = HostedPlugin::load(bundle, 48000, 512, error);
 //   HostLog log(plugin->instance());
@@ -143,7 +145,8 @@ public:
         host, it gives the view no keyboard focus of its own: the plug-in takes it on a click. */
     bool waitUntilShown(int timeoutMs = 5000);
 
-    /** The window's X id, and its geometry as the X server reports it (xwininfo). */
+    /** The window's X id (on Windows its handle), and its geometry as the X server reports it
+        (xwininfo). */
     unsigned long nativeWindow() const;
     juce::Rectangle<int> xGeometry() const;
 
@@ -181,7 +184,8 @@ public:
         plug-in's view is there). */
     unsigned long windowAt(juce::Point<float> p);
 
-    /** The window as the X server shows it, embedded view included, as a PNG file. */
+    /** The window as the X server shows it (on Windows, as the window's own pixels), embedded
+        view included, as a PNG file. */
     bool capturePng(const juce::File& file);
 
 private:

@@ -7,6 +7,7 @@
 #include "harness/EditorTour.h"
 #include "harness/FactoryPresets.h"
 #include "harness/PluginHarness.h"
+#include "platform/CommandLine.h"
 
 #include <iostream>
 
@@ -33,7 +34,8 @@ void printUsage()
            "coordinates, 1280 x 844, multiplied by the scale; KEYS as xdotool names them, \"ctrl+a\"), keeps\n"
            "the window open --seconds more (default 1), then prints the host's log of parameter values\n"
            "and gestures. --scale writes the scale into the user's ui.settings first, as the editor's scale\n"
-           "box does.\n"
+           "box does. vfhost.exe (the Windows build, under Wine) opens the editor on Wine's display and\n"
+           "takes --png from the window's own pixels; its input options need X, on Linux.\n"
            "tour: opens the editor at each UI scale in turn, clicks through every page and opens the\n"
            "preset browser, saving the window as FOLDER/<page>-s<scale %>.png at each stop (the user's\n"
            "ui.settings is put back afterwards). LANGUAGE=ja gives the Japanese interface.\n"
@@ -58,24 +60,24 @@ struct Options
     int block = 512;
 };
 
-bool parse(int argc, char** argv, Options& o, juce::String& error)
+bool parse(const juce::StringArray& args, Options& o, juce::String& error)
 {
-    if (argc < 3)
+    if (args.size() < 2)
         return false;
-    o.command = argv[1];
-    o.bundle = juce::File::getCurrentWorkingDirectory().getChildFile(juce::String(juce::CharPointer_UTF8(argv[2])));
+    o.command = args[0];
+    o.bundle = juce::File::getCurrentWorkingDirectory().getChildFile(args[1]);
 
-    for (int i = 3; i < argc; ++i)
+    for (int i = 2; i < args.size(); ++i)
     {
-        const juce::String arg(argv[i]);
+        const auto arg = args[i];
         auto value = [&]() -> juce::String
         {
-            if (i + 1 >= argc)
+            if (i + 1 >= args.size())
             {
                 error = arg + " needs a value";
                 return {};
             }
-            return juce::String(juce::CharPointer_UTF8(argv[++i]));
+            return args[++i];
         };
         auto file = [&] { return juce::File::getCurrentWorkingDirectory().getChildFile(value()); };
 
@@ -218,7 +220,7 @@ int runEditor(vf::harness::HostedPlugin& host, const Options& options)
         }
         const auto size = window.editorSize();
         std::cout << "editor: " << size.getWidth() << " x " << size.getHeight() << " (scale " << window.scale()
-                  << ", X window " << window.nativeWindow() << ")\n";
+                  << ", window " << window.nativeWindow() << ")\n";
 
         for (const auto& [kind, value] : options.actions)
             if (!performAction(window, kind, value))
@@ -232,7 +234,7 @@ int runEditor(vf::harness::HostedPlugin& host, const Options& options)
         {
             if (!window.capturePng(options.png))
             {
-                std::cerr << "vfhost: cannot capture the window (is ImageMagick installed?)\n";
+                std::cerr << "vfhost: cannot capture the window (on Linux: is ImageMagick installed?)\n";
                 return 1;
             }
             std::cout << "saved the window to " << options.png.getFullPathName() << "\n";
@@ -311,7 +313,7 @@ int main(int argc, char** argv)
 {
     Options options;
     juce::String error;
-    if (!parse(argc, argv, options, error))
+    if (!parse(vf::platform::commandLineArguments(argc, argv), options, error))
     {
         if (error.isNotEmpty())
             std::cerr << "vfhost: " << error << "\n";
