@@ -13,4 +13,8 @@ juce_add_binary_data(VirenFluxFonts
     NAMESPACE FontResources
     SOURCES ${VF_FONT_FILES})
 
+# JUCE re-encodes the files only when configuring rewrites its list of them, so a changed font
+# file reconfigures the build.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VF_FONT_FILES})
+
 target_link_libraries(VirenFlux PRIVATE VirenFluxFonts)
