@@ -130,7 +130,8 @@ TEST_F(UserTextGlyphs, EveryCharacterInksAndAdvancesInEveryThemeFont)
 
 TEST_F(UserTextGlyphs, BorrowedGlyphsStandAsTallAsTheFontsOwn)
 {
-    // The sans faces borrow L with stroke from the mono faces, the mono faces kanji from the sans.
+    // The sans faces borrow L with stroke from the proportional Latin faces, the mono faces kanji
+    // from the sans.
     const auto heightOf = [](const juce::Font& font, const char* text)
     {
         juce::GlyphArrangement glyphs;
@@ -147,6 +148,18 @@ TEST_F(UserTextGlyphs, BorrowedGlyphsStandAsTallAsTheFontsOwn)
     EXPECT_NEAR(heightOf(theme::mono(40.0f), "国"), heightOf(theme::sans(40.0f), "国"), 40.0f * 0.12f);
 }
 
+TEST_F(UserTextGlyphs, SansFontsBorrowLatinLettersFromAProportionalFace)
+{
+    // Dotless i and W with circumflex are both borrowed: a monospaced face would draw them alike.
+    for (const auto& font : {theme::sans(20.0f), theme::sansBold(20.0f)})
+    {
+        const auto narrow = theme::textWidth(font, utf8("ıııı")), wide = theme::textWidth(font, utf8("ŴŴŴŴ"));
+        EXPECT_LT(narrow, wide * 0.5f) << font.getTypefaceStyle();
+        EXPECT_LT(theme::textWidth(font, utf8("ł")), theme::textWidth(theme::mono(20.0f), utf8("ł")) * 0.7f)
+            << font.getTypefaceStyle();
+    }
+}
+
 TEST(FontCharacterMap, ReadsTheCharactersOfEachEmbeddedFont)
 {
     const struct
@@ -161,6 +174,9 @@ TEST(FontCharacterMap, ReadsTheCharactersOfEachEmbeddedFont)
          "ŁřїΐὯ\xee\x80\x80"},
         {"sans bold", FontResources::NotoSansJPBoldSubset_ttf, FontResources::NotoSansJPBoldSubset_ttfSize,
          "Aaé€→あア一鬱齟한ㄱΩЖ", "ŁřїΐὯ"},
+        {"latin", FontResources::NotoSansSubset_ttf, FontResources::NotoSansSubset_ttfSize, "AaéŁřїΐΩЖ€₴Ǆ", "→あ鬱한"},
+        {"latin bold", FontResources::NotoSansBoldSubset_ttf, FontResources::NotoSansBoldSubset_ttfSize, "AaéŁřїΐΩЖ€₴Ǆ",
+         "→あ鬱한"},
         {"mono", FontResources::JetBrainsMonoRegular_ttf, FontResources::JetBrainsMonoRegular_ttfSize, "AaéŁřїΐΩЖ→",
          "あ鬱한"},
         {"mono bold", FontResources::JetBrainsMonoBoldSubset_ttf, FontResources::JetBrainsMonoBoldSubset_ttfSize,

@@ -4,22 +4,25 @@
 Run by hand after the interface gains texts with new characters:
 
     tools/fonts/make_font_subsets.py --collect   # refresh project_characters.txt from the sources
-    tools/fonts/make_font_subsets.py             # rebuild the four font files
+    tools/fonts/make_font_subsets.py             # rebuild the six font files
 
-Needs the Debian packages fonts-noto-cjk, fonts-jetbrains-mono and python3-fonttools.
+Needs the Debian packages fonts-noto-cjk, fonts-noto-core, fonts-jetbrains-mono and
+python3-fonttools.
 
 Users name presets, categories and descriptions in their own scripts, so the fonts keep more than
 the interface's own texts. The sans pair keeps the Latin, Greek and Cyrillic blocks below (as far
 as Noto Sans CJK has them), general punctuation, arrows, CJK symbols, kana, full-width forms, the
 JIS X 0208 level-1 and level-2 kanji, the Hangul syllables and jamo, and every character listed in
 project_characters.txt (the non-ASCII characters of the texts in core/, ui/, presets/ and arp/).
-The mono regular font is copied whole; the mono bold font keeps the same Latin, Greek and Cyrillic
-blocks, general punctuation, arrows and the project's non-CJK characters.
+The proportional Latin pair (Noto Sans) keeps only the Latin, Greek and Cyrillic blocks, general
+punctuation and currency symbols. The mono regular font is copied whole; the mono bold font keeps
+the same Latin, Greek and Cyrillic blocks, general punctuation, arrows and the project's non-CJK
+characters.
 
 Noto Sans CJK lacks many letters of Latin Extended-A/B, accented Greek and the Ukrainian and
 Belarusian Cyrillic letters, and JetBrains Mono has no kana, kanji or Hangul: the editor draws
-each character with the first of its fonts that has it (sans, then mono of the same weight; mono,
-then sans), so together the pairs cover every block listed here.
+each character with the first of its fonts that has it (Noto Sans CJK, then Noto Sans, then mono
+of the same weight; mono, then Noto Sans CJK), so together they cover every block listed here.
 """
 
 import argparse
@@ -37,10 +40,12 @@ SOURCE_FOLDERS = ["core", "ui", "presets", "arp"]
 
 NOTO_REGULAR = pathlib.Path("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc")
 NOTO_BOLD = pathlib.Path("/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc")
+LATIN_REGULAR = pathlib.Path("/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf")
+LATIN_BOLD = pathlib.Path("/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf")
 MONO_REGULAR = pathlib.Path("/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Regular.ttf")
 MONO_BOLD = pathlib.Path("/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Bold.ttf")
 
-LATIN_RANGES = [
+LETTER_RANGES = [
     (0x0020, 0x007E),  # ASCII
     (0x00A0, 0x00FF),  # Latin-1
     (0x0100, 0x024F),  # Latin Extended-A and -B
@@ -51,6 +56,8 @@ LATIN_RANGES = [
     (0x1E00, 0x1EFF),  # Latin Extended Additional
     (0x2000, 0x206F),  # general punctuation
     (0x20A0, 0x20CF),  # currency symbols
+]
+LATIN_RANGES = LETTER_RANGES + [
     (0x2100, 0x214F),  # letterlike symbols
     (0x2190, 0x21FF),  # arrows
 ]
@@ -105,12 +112,14 @@ def unicodes_option(ranges, chars):
     return "--unicodes=" + ",".join(parts)
 
 
-def subset(source, target, ranges, chars, font_number=None):
+def subset(source, target, ranges, chars, font_number=None, layout_features=None):
     command = [sys.executable, "-m", "fontTools.subset", str(source), "--output-file=" + str(target),
                unicodes_option(ranges, chars), "--name-IDs=*", "--name-languages=*", "--no-hinting",
                "--ignore-missing-unicodes"]
     if font_number is not None:
         command.append("--font-number=%d" % font_number)
+    if layout_features is not None:
+        command.append("--layout-features=" + ",".join(layout_features))
     subprocess.run(command, check=True)
 
 
@@ -133,11 +142,15 @@ def main():
     sans_chars = project | jis_kanji()
     subset(NOTO_REGULAR, OUT / "NotoSansJP-Subset.ttf", LATIN_RANGES + CJK_RANGES, sans_chars, font_number=0)
     subset(NOTO_BOLD, OUT / "NotoSansJP-Bold-Subset.ttf", LATIN_RANGES + CJK_RANGES, sans_chars, font_number=0)
+    # The editor places glyphs by their advances and kerning alone (no ligatures, alternates or mark
+    # positioning), so the Latin pair keeps only its kerning: a third smaller.
+    subset(LATIN_REGULAR, OUT / "NotoSans-Subset.ttf", LETTER_RANGES, set(), layout_features=["kern"])
+    subset(LATIN_BOLD, OUT / "NotoSans-Bold-Subset.ttf", LETTER_RANGES, set(), layout_features=["kern"])
     shutil.copyfile(MONO_REGULAR, OUT / "JetBrainsMono-Regular.ttf")
     mono_chars = {c for c in project if ord(c) < 0x2E80}
     subset(MONO_BOLD, OUT / "JetBrainsMono-Bold-Subset.ttf", LATIN_RANGES, mono_chars)
-    for name in ("NotoSansJP-Subset.ttf", "NotoSansJP-Bold-Subset.ttf", "JetBrainsMono-Regular.ttf",
-                 "JetBrainsMono-Bold-Subset.ttf"):
+    for name in ("NotoSansJP-Subset.ttf", "NotoSansJP-Bold-Subset.ttf", "NotoSans-Subset.ttf",
+                 "NotoSans-Bold-Subset.ttf", "JetBrainsMono-Regular.ttf", "JetBrainsMono-Bold-Subset.ttf"):
         print(name, (OUT / name).stat().st_size)
 
 

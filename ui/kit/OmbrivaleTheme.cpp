@@ -41,12 +41,12 @@ struct EmbeddedFont
     }
 };
 
-/** The four fonts as the system loaded them, shared by the slots of every panel until JUCE shuts
+/** The six fonts as the system loaded them, shared by the slots of every panel until JUCE shuts
     down: each load takes its own copy of the font files (10 MB), which every open editor would
     otherwise hold once more. */
 struct LoadedFonts
 {
-    FallbackTypeface::Face sans, sansBold, mono, monoBold;
+    FallbackTypeface::Face sans, sansBold, latin, latinBold, mono, monoBold;
 };
 
 std::optional<LoadedFonts>& loadedFonts()
@@ -89,16 +89,19 @@ void loadPanelTypefaces()
         loadedFonts() = LoadedFonts{
             EmbeddedFont{FontResources::NotoSansJPSubset_ttf, FontResources::NotoSansJPSubset_ttfSize}.load(),
             EmbeddedFont{FontResources::NotoSansJPBoldSubset_ttf, FontResources::NotoSansJPBoldSubset_ttfSize}.load(),
+            EmbeddedFont{FontResources::NotoSansSubset_ttf, FontResources::NotoSansSubset_ttfSize}.load(),
+            EmbeddedFont{FontResources::NotoSansBoldSubset_ttf, FontResources::NotoSansBoldSubset_ttfSize}.load(),
             EmbeddedFont{FontResources::JetBrainsMonoRegular_ttf, FontResources::JetBrainsMonoRegular_ttfSize}.load(),
             EmbeddedFont{FontResources::JetBrainsMonoBoldSubset_ttf, FontResources::JetBrainsMonoBoldSubset_ttfSize}
                 .load()};
-    const auto& [sans, sansBold, mono, monoBold] = *loadedFonts();
+    const auto& [sans, sansBold, latin, latinBold, mono, monoBold] = *loadedFonts();
 
     // Users' own texts come in any script: the sans faces lack many Latin, Greek and Cyrillic
-    // letters that the mono faces have, the mono faces lack kana, kanji and Hangul. Each slot draws
-    // a character its own face lacks with the other face of the same weight.
-    sansTypeface() = new FallbackTypeface({sans, mono});
-    sansBoldTypeface() = new FallbackTypeface({sansBold, monoBold});
+    // letters, which the proportional Latin faces draw in the same manner (the mono faces are the
+    // last resort); the mono faces lack kana, kanji and Hangul, which the sans faces draw. Each
+    // slot borrows from faces of its own weight.
+    sansTypeface() = new FallbackTypeface({sans, latin, mono});
+    sansBoldTypeface() = new FallbackTypeface({sansBold, latinBold, monoBold});
     monoTypeface() = new FallbackTypeface({mono, sans});
     monoBoldTypeface() = new FallbackTypeface({monoBold, sansBold});
 }

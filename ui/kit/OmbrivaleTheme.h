@@ -37,11 +37,12 @@ juce::Typeface::Ptr& sansBoldTypeface();
 juce::Typeface::Ptr& monoTypeface();
 juce::Typeface::Ptr& monoBoldTypeface();
 
-/** Fills the slots with new typefaces of the four embedded fonts, replacing what they held. Every
+/** Fills the slots with new typefaces of the embedded fonts, replacing what they held. Every
     panel construction calls it before anything is painted. The fonts themselves are loaded once
     and shared by every panel's typefaces until JUCE shuts down. Each slot draws a character its
-    own font lacks with the font of the same weight from the other pair (sans with mono, mono with
-    sans), so users' texts in Latin, Greek, Cyrillic, Japanese or Korean keep every character. */
+    own font lacks with another font of the same weight (sans with the proportional Latin font,
+    then mono; mono with sans), so users' texts in Latin, Greek, Cyrillic, Japanese or Korean keep
+    every character. */
 void loadPanelTypefaces();
 
 /** The fonts, at max(height, 10). Before the slots are loaded they fall back to the system's
