@@ -25,7 +25,7 @@ struct UserText
 const UserText userTexts[] = {
     {"English", "Warm Pad 2 (dark)"}, {"Japanese", "ベース 音色 「明るい」"}, {"Polish", "Łódź źdźbło żółć Ęą"},
     {"Czech", "Dvořák ůžasně Ťďň"},   {"Turkish", "İğdır Şişli ılık"},        {"Greek", "Ωμέγα άλφα ΐΰ Ώ"},
-    {"Russian", "Ёжик в тумане ЩЪ"},  {"Ukrainian", "Їжак ґанок Єнот і"},     {"Korean", "한국 신디사이저 똠방각하"},
+    {"Russian", "Ёжик в тумане ЩЪ"},  {"Ukrainian", "Їжак ґанок Єнот і ₴5"},     {"Korean", "한국 신디사이저 똠방각하"},
     {"JIS level 2", "鬱 齟齬 麒麟"},  {"mixed", "Łódź Dvořák 鬱 한국 Ωμ"},
 };
 

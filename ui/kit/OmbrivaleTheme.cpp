@@ -98,12 +98,12 @@ void loadPanelTypefaces()
 
     // Users' own texts come in any script: the sans faces lack many Latin, Greek and Cyrillic
     // letters, which the proportional Latin faces draw in the same manner (the mono faces are the
-    // last resort); the mono faces lack kana, kanji and Hangul, which the sans faces draw. Each
-    // slot borrows from faces of its own weight.
+    // last resort); the mono faces lack kana, kanji and Hangul, which the sans faces draw, and a
+    // few letters only the Latin faces have. Each slot borrows from faces of its own weight.
     sansTypeface() = new FallbackTypeface({sans, latin, mono});
     sansBoldTypeface() = new FallbackTypeface({sansBold, latinBold, monoBold});
-    monoTypeface() = new FallbackTypeface({mono, sans});
-    monoBoldTypeface() = new FallbackTypeface({monoBold, sansBold});
+    monoTypeface() = new FallbackTypeface({mono, sans, latin});
+    monoBoldTypeface() = new FallbackTypeface({monoBold, sansBold, latinBold});
 }
 
 juce::Font fontOf(const juce::Typeface::Ptr& typeface, float height)

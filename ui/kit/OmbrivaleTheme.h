@@ -41,8 +41,8 @@ juce::Typeface::Ptr& monoBoldTypeface();
     panel construction calls it before anything is painted. The fonts themselves are loaded once
     and shared by every panel's typefaces until JUCE shuts down. Each slot draws a character its
     own font lacks with another font of the same weight (sans with the proportional Latin font,
-    then mono; mono with sans), so users' texts in Latin, Greek, Cyrillic, Japanese or Korean keep
-    every character. */
+    then mono; mono with sans, then the Latin font), so users' texts in Latin, Greek, Cyrillic,
+    Japanese or Korean keep every character. */
 void loadPanelTypefaces();
 
 /** The fonts, at max(height, 10). Before the slots are loaded they fall back to the system's
