@@ -3,7 +3,6 @@
 #include "core/VirenFluxProcessor.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <iterator>
@@ -46,35 +45,35 @@ struct Block
 };
 
 /** The host's audio thread: one block per period, each under the callback lock as the VST3
-    wrapper takes it; the chord starts in the first block and is held. Records every block into
-    storage reserved up front. */
-class PacedAudioThread
+    wrapper takes it; the chord starts in the first block and is held. Real-time priority where
+    the system grants it, as hosts run their audio threads. Records every block into storage
+    reserved up front. */
+class PacedAudioThread : private juce::Thread
 {
 public:
-    PacedAudioThread(VirenFluxProcessor& p, size_t capacity) : processor(p), buffer(2, blockSize)
+    PacedAudioThread(VirenFluxProcessor& p, size_t capacity) :
+        juce::Thread("paced audio"), processor(p), buffer(2, blockSize)
     {
         midi.ensureSize(4096);
         blocks.reserve(capacity);
-        thread = std::thread([this] { run(); }); // last: everything it uses exists now
+        realtime = startRealtimeThread(juce::Thread::RealtimeOptions{8, 0});
+        if (!realtime)
+            startThread(juce::Thread::Priority::highest);
     }
-    ~PacedAudioThread() { stop(); }
+    ~PacedAudioThread() override { stop(); }
 
-    void stop()
-    {
-        running = false;
-        if (thread.joinable())
-            thread.join();
-    }
+    void stop() { stopThread(1000); }
 
     std::vector<Block> blocks; // read after stop()
+    bool realtime = false;
 
 private:
-    void run()
+    void run() override
     {
         const auto period = seconds(blockSize / sampleRate);
         auto release = Clock::now();
         addChord(midi);
-        while (running && blocks.size() < blocks.capacity())
+        while (!threadShouldExit() && blocks.size() < blocks.capacity())
         {
             std::this_thread::sleep_until(release);
             release += period;
@@ -95,8 +94,6 @@ private:
     VirenFluxProcessor& processor;
     juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midi;
-    std::atomic<bool> running{true};
-    std::thread thread;
 };
 
 /** What the audio thread met while one kind of action ran: the blocks from each action's start to
@@ -176,6 +173,7 @@ void stepsBesideReloads(int steps, double secondsBetween)
             ++current;
         figures[current % 2].add(block);
     }
+    std::printf("  the audio thread at %s priority\n", audio.realtime ? "real-time" : "normal (real-time refused)");
     figures[0].print("step (next chevron)");
     figures[1].print("reload of the same preset");
 }
