@@ -397,7 +397,7 @@ int main(int argc, char** argv)
         auto second = std::make_unique<VirenFluxProcessor>();
         const double furtherConstruction = secondsSince(start);
         start = Clock::now();
-        second->prepareToPlay(44100.0, 512); // a new rate: the tables are rebuilt for it
+        second->prepareToPlay(44100.0, 512); // a new rate: the tables are made for it
         const double rateChange = secondsSince(start);
         second.reset();
         first.reset();
@@ -406,7 +406,7 @@ int main(int argc, char** argv)
         std::printf("  instance through the built module, later  %9.2f ms\n", hosted[1] * 1.0e3);
         std::printf("  construction, first instance          %9.2f ms\n", firstConstruction * 1.0e3);
         std::printf("  construction, further instance        %9.2f ms\n", furtherConstruction * 1.0e3);
-        std::printf("  prepare at a new rate (table rebuild) %9.2f ms\n", rateChange * 1.0e3);
+        std::printf("  prepare at a new rate (its tables)    %9.2f ms\n", rateChange * 1.0e3);
         std::printf("  mip table build, one table            %9.2f ms\n", vf::bench::measureMipTableBuild());
         // The 48 kHz of construction, and a host's other rate (built at construction's 48 kHz first).
         std::printf("  new instance after the last closed, prepared at 48 kHz    %9.2f ms\n",
