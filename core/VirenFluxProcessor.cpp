@@ -212,7 +212,8 @@ void VirenFluxProcessor::updateWavetables(double sampleRate)
 
 void VirenFluxProcessor::compileModulation()
 {
-    // Compiled beside the model in force, outside the lock: the lock covers two stores.
+    // Compiled beside the model in force, outside the lock: the lock covers a pointer store and
+    // the sequencer's sixteen steps.
     engine.compileStandbyModel(extraState);
     const auto steps = extraState.step;
 
