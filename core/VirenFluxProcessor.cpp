@@ -212,13 +212,14 @@ void VirenFluxProcessor::updateWavetables(double sampleRate)
 
 void VirenFluxProcessor::compileModulation()
 {
-    // The curves are sampled before taking the lock, so editing a shape never holds up audio.
-    auto tables = std::make_unique<vf::synth::LfoTables>();
-    vf::synth::SynthEngine::computeLfoTables(extraState, *tables);
+    // Compiled beside the model in force, outside the lock: the lock covers a pointer store and
+    // the sequencer's sixteen steps.
+    engine.compileStandbyModel(extraState);
+    const auto steps = extraState.step;
 
     const juce::ScopedLock lock(getCallbackLock());
-    engine.loadModel(extraState, tables.get());
-    arp.steps = extraState.step;
+    engine.installStandbyModel();
+    arp.steps = steps;
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -14,6 +14,7 @@ namespace vf::synth
 namespace
 {
 std::atomic<uint64_t> builtSoFar{0};
+std::atomic<uint64_t> serialsSoFar{0};
 
 int32_t levelSize(int32_t harmonics)
 {
@@ -149,7 +150,28 @@ std::shared_ptr<const MipTable> MipTable::build(const WavetableData& source, dou
         table->levels.push_back(std::move(level));
     }
 
-    table->serial = ++builtSoFar;
+    ++builtSoFar;
+    table->serial = ++serialsSoFar;
+    return table;
+}
+
+std::shared_ptr<const MipTable> MipTable::atRate(const MipTable& built, int frameSize, double sampleRate)
+{
+    jassert(sampleRate > 0.0 && frameSize >= 4);
+    const double maxFreq = std::min(0.49 * sampleRate, 24000.0);
+    const int32_t all = frameSize / 2 - 1;
+    const auto limits = harmonicLimits(frameSize, maxFreq);
+    if (limits.size() != built.levels.size())
+        return nullptr;
+    for (size_t l = 0; l < limits.size(); ++l)
+        if (std::min(all, limits[l]) != built.levels[l].harmonics)
+            return nullptr;
+
+    auto table = std::make_shared<MipTable>(built); // the level list is shared, not copied
+    table->sampleRate = sampleRate;
+    table->maxFreq = maxFreq;
+    table->baseFreq = maxFreq / all;
+    table->serial = ++serialsSoFar;
     return table;
 }
 

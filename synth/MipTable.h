@@ -26,12 +26,39 @@ struct MipTable
         const float* frame(int index) const noexcept { return samples.data() + (size_t) index * (size_t) (size + 1); }
     };
 
+    /** The levels, level 0 first. They depend on the source's frames alone, not on the rate, so
+        the tables of one wavetable at several rates share one list; a change (only while a table
+        is made) copies a list that another table shares first. */
+    class Levels
+    {
+    public:
+        size_t size() const noexcept { return list->size(); }
+        bool empty() const noexcept { return list->empty(); }
+        const Level& operator[](size_t i) const noexcept { return (*list)[i]; }
+        const Level& back() const noexcept { return list->back(); }
+        std::vector<Level>::const_iterator begin() const noexcept { return list->cbegin(); }
+        std::vector<Level>::const_iterator end() const noexcept { return list->cend(); }
+
+        void push_back(Level level) { own().push_back(std::move(level)); }
+        void clear() { list = std::make_shared<std::vector<Level>>(); }
+
+    private:
+        std::vector<Level>& own()
+        {
+            if (list.use_count() > 1)
+                list = std::make_shared<std::vector<Level>>(*list);
+            return *list;
+        }
+
+        std::shared_ptr<std::vector<Level>> list = std::make_shared<std::vector<Level>>();
+    };
+
     juce::String name;
     int32_t frames = 0;
     double sampleRate = 0.0;
     double maxFreq = 0.0;  // ceiling: min(0.49 x sampleRate, 24000) Hz
     double baseFreq = 0.0; // maxFreq / (frameSize / 2 - 1)
-    std::vector<Level> levels;
+    Levels levels;
 
     /** Unique per build in the process and never reused. Oscillators key what they cache from a
         table by it rather than by the table's address, which a later table may be given. */
@@ -53,6 +80,10 @@ struct MipTable
 
     /** Builds the levels of table for sampleRate (> 0). Slow: never on the audio thread. */
     static std::shared_ptr<const MipTable> build(const WavetableData& table, double sampleRate);
+    /** The table of the same wavetable for sampleRate (> 0), sharing built's levels when the
+        rate's harmonic limits are built's (they are at every rate: floor(N / 2^(L/4))): a few
+        microseconds instead of a build. Null when they differ. Any thread but the audio thread. */
+    static std::shared_ptr<const MipTable> atRate(const MipTable& built, int frameSize, double sampleRate);
 
     /** How many tables this process has built so far. */
     static uint64_t buildCount() noexcept;

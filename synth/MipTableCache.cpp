@@ -3,6 +3,7 @@
 #include "synth/WavetableBank.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -69,11 +70,19 @@ std::shared_ptr<const MipTable> acquireMipTable(const WavetableData& table, doub
 {
     std::shared_ptr<const MipTable> dropped; // freed after the mutex is released
     const std::lock_guard<std::mutex> lock(mipTableMutex());
-    auto& entry = mipTableCache()[CacheKey{table.name, sampleRate}];
+    auto& cache = mipTableCache();
+    auto& entry = cache[CacheKey{table.name, sampleRate}];
     auto live = entry.lock();
     if (live == nullptr)
     {
-        live = MipTable::build(table, sampleRate);
+        // The levels do not depend on the rate: a live table of this name at another rate lends
+        // them, so a host's new rate costs no build and no fresh memory.
+        for (auto it = cache.lower_bound(CacheKey{table.name, -std::numeric_limits<double>::infinity()});
+             it != cache.end() && it->first.name == table.name && live == nullptr; ++it)
+            if (const auto other = it->second.lock())
+                live = MipTable::atRate(*other, table.frameSize, sampleRate);
+        if (live == nullptr)
+            live = MipTable::build(table, sampleRate);
         entry = live;
     }
     dropped = retain(live);

@@ -65,7 +65,8 @@ SynthEngine::SynthEngine(juce::AudioProcessorValueTreeState& parameters) :
 
     voiceParams = std::make_unique<std::array<EngineParams, numVoices>>();
     tails = std::make_unique<std::array<VoiceTail, numTails>>();
-    fillDefaultLfoTables(lfoTables);
+    for (auto& m : *models)
+        fillDefaultLfoTables(m.lfoTables);
 }
 
 SynthEngine::~SynthEngine()
@@ -106,12 +107,12 @@ int SynthEngine::destinationCount() const noexcept
 
 void SynthEngine::readParameters(EngineParams& p) const noexcept
 {
-    binding->reader.read(filterLevelFlag, p);
+    binding->reader.read(model->filterLevelFlag, p);
 }
 
 void SynthEngine::readParameters(EngineParams& p, EngineParamsReader::Step step) noexcept
 {
-    binding->reader.read(filterLevelFlag, p, step);
+    binding->reader.read(model->filterLevelFlag, p, step);
 }
 
 void SynthEngine::prepare(double newSampleRate)
@@ -314,7 +315,7 @@ void SynthEngine::controlUpdate(EngineParams& p, int blockOffset, bool freshlyRe
     const bool virenActive = p.virenOn || virenLevel > 0.0f;
     {
         const StageSection section(stageClock, EngineStage::effects);
-        fx.update(fxOrder, virenActive, (float) p.space, bpm, bars, modulatedEffects, modulatedEffectCount);
+        fx.update(model->fxOrder, virenActive, (float) p.space, bpm, bars, modulatedEffects, modulatedEffectCount);
     }
 
     if (blockInput.arpActive)

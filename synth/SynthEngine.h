@@ -36,7 +36,9 @@ struct VoiceRenderScratch;
 
     Threads: everything runs on the audio thread under the processor's callback lock, except
     construction and destruction (message thread, no audio running), the changes the processor
-    makes under that same lock (loadModel, setMipTables) and latestUiSnapshot (message thread). */
+    makes under that same lock (installStandbyModel, loadModel, setMipTables), compileStandbyModel
+    (message thread, into the model the audio thread does not read) and latestUiSnapshot (message
+    thread). */
 class SynthEngine
 {
 public:
@@ -60,10 +62,27 @@ public:
     /** The three oscillators' tables, swapped in by the processor under its callback lock. */
     void setMipTables(const MipTable* a, const MipTable* b, const MipTable* c);
 
-    /** Compiles the sound's modulation rows, LFO curves, effect order and filter-level flag. Takes
-        no lock: the caller holds the callback lock. The LFO tables may come precomputed, so that
-        the lock is not held while curves are evaluated. */
-    void loadModel(const ExtraState& extra, const LfoTables* precomputedTables = nullptr);
+    /** The compiled form of a sound's extra state that the render reads per control block. */
+    struct CompiledModel
+    {
+        std::array<CompiledModSlot, numModSlots> modSlots;
+        int activeDestinations[maxModDestinations] = {};
+        int activeDestinationCount = 0;
+        bool sourceInUse[modSource::count] = {}; // some compiled row reads the source
+        LfoTables lfoTables;
+        int32_t fxOrder[FxRack::numSlots] = {};
+        bool filterLevelFlag = true;
+    };
+
+    /** Compiles the sound's modulation rows, LFO curves, effect order and filter-level flag into
+        the model the render does not read, without a lock (message thread only): the lookups and
+        the curves' sampling never hold up audio. */
+    void compileStandbyModel(const ExtraState& extra);
+    /** Puts the model compiled last in force: one pointer store. The caller holds the callback
+        lock, so a render sees the old model or the new one whole. */
+    void installStandbyModel() noexcept;
+    /** Both of the above, for callers that hold the callback lock anyway (or run no audio). */
+    void loadModel(const ExtraState& extra);
     /** Samples the sound's eight LFO curves into tables (any thread). */
     static void computeLfoTables(const ExtraState& extra, LfoTables& tables);
 
@@ -192,13 +211,11 @@ private:
     std::array<uint32_t, numVoices> recordVersion{};
     std::array<bool, numVoices> recordRowsApplied{};
 
-    // Compiled modulation: written by loadModel under the callback lock, read per control block.
-    std::array<CompiledModSlot, numModSlots> modSlots;
-    int activeDestinations[maxModDestinations] = {};
-    int activeDestinationCount = 0;
-    LfoTables lfoTables;
-    bool sourceInUse[modSource::count] = {}; // some compiled row reads the source
-    bool fullModulationPath = false;         // tests: compute what no row reads as well
+    // Two compiled models: the message thread compiles into the one `model` does not point to
+    // and moves `model` to it under the callback lock; the render reads `model` per control block.
+    std::unique_ptr<std::array<CompiledModel, 2>> models = std::make_unique<std::array<CompiledModel, 2>>();
+    const CompiledModel* model = &(*models)[0];
+    bool fullModulationPath = false; // tests: compute what no row reads as well
 
     LfoPhase globalLfo[numLfos];
     RandomSource globalRnd[numRandomSources];
@@ -249,9 +266,6 @@ private:
 
     SpatialRenderer spatial[2]; // VIREN sides A and B
     FxRack fx;
-    // Written by loadModel under the callback lock, read per control block.
-    int32_t fxOrder[FxRack::numSlots] = {};
-    bool filterLevelFlag = true;
 
     // VIREN on/off crossfade between the spatial and the dry path.
     float virenLevel = 1.0f;

@@ -81,7 +81,7 @@ void SynthEngine::updateLfos(EngineParams& p, double beatPos) noexcept
         lfoGlobalFlags[k] = p.lfo[k].global;
         if (p.lfo[k].global)
             globalLfoValue[k] = globalLfo[k].advance(globalLfoModulated[k] ? globalLfoParams[k] : p.lfo[k],
-                                                     lfoTables[(size_t) k], s, b, beatPos);
+                                                     model->lfoTables[(size_t) k], s, b, beatPos);
     }
     for (int k = 0; k < numRandomSources; ++k)
         if (p.rnd[k].global)
@@ -92,7 +92,7 @@ void SynthEngine::updateLfos(EngineParams& p, double beatPos) noexcept
     // except in the newest voice, whose sources the global pass keeps.
     bool rndRead[numRandomSources];
     for (int k = 0; k < numRandomSources; ++k)
-        rndRead[k] = fullModulationPath || sourceInUse[modSource::rnd1 + k];
+        rndRead[k] = fullModulationPath || model->sourceInUse[modSource::rnd1 + k];
     double newestRndStep[numRandomSources] = {};
 
     const dsp::SimdPath lfoPath = dsp::activeSimdPath();
@@ -134,7 +134,7 @@ void SynthEngine::updateLfos(EngineParams& p, double beatPos) noexcept
             voice.modEnv[e].stepBlock();
         }
 
-        const VoiceLfoBlock block{p, own, lfoTables, lfoStep, globalLfoValue, s, b, beatPos};
+        const VoiceLfoBlock block{p, own, model->lfoTables, lfoStep, globalLfoValue, s, b, beatPos};
         advanceVoiceLfosOn(lfoPath, voice, block);
         double rndStep[numRandomSources] = {};
         for (int k = 0; k < numRandomSources; ++k)
@@ -201,7 +201,8 @@ void SynthEngine::startVoiceModulation(int voiceIndex, const EngineParams& p) no
 
     // Start values, so the first pass already sees where each LFO and random source begins.
     for (int k = 0; k < numLfos; ++k)
-        voice.lfoValue[k] = p.lfo[k].global ? globalLfoValue[k] : readLfoTable(lfoTables[(size_t) k], p.lfo[k].phase);
+        voice.lfoValue[k] =
+            p.lfo[k].global ? globalLfoValue[k] : readLfoTable(model->lfoTables[(size_t) k], p.lfo[k].phase);
     for (int k = 0; k < numRandomSources; ++k)
         voice.rndValue[k] = p.rnd[k].global ? globalRndValue[k] : voice.rnd[k].advance(p.rnd[k], 0.0, 0.0, 0.0);
 

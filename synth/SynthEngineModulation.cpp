@@ -121,8 +121,10 @@ void SynthEngine::computeLfoTables(const ExtraState& extra, LfoTables& tables)
         fillLfoTable(extra.lfoCurve[k], tables[k]);
 }
 
-void SynthEngine::loadModel(const ExtraState& extra, const LfoTables* precomputedTables)
+void SynthEngine::compileStandbyModel(const ExtraState& extra)
 {
+    // The render reads only *model, so the other one is the message thread's until installed.
+    CompiledModel& m = (*models)[model == &(*models)[0] ? 1 : 0];
     for (int r = 0; r < numModSlots; ++r)
     {
         const ModRow& row = extra.mod[(size_t) r];
@@ -134,32 +136,40 @@ void SynthEngine::loadModel(const ExtraState& extra, const LfoTables* precompute
             slot.bipolar = row.bipolar;
             slot.curve = juce::jlimit(-1.0f, 1.0f, row.curve);
         }
-        modSlots[(size_t) r] = slot;
+        m.modSlots[(size_t) r] = slot;
     }
 
-    activeDestinationCount = 0;
-    std::fill(std::begin(sourceInUse), std::end(sourceInUse), false);
-    for (const auto& slot : modSlots)
+    m.activeDestinationCount = 0;
+    std::fill(std::begin(m.sourceInUse), std::end(m.sourceInUse), false);
+    for (const auto& slot : m.modSlots)
     {
         if (slot.source < 0 || slot.destination < 0 || slot.destination >= maxModDestinations)
             continue;
         if (slot.source < modSource::count)
-            sourceInUse[slot.source] = true;
-        auto* const end = activeDestinations + activeDestinationCount;
-        if (std::find(activeDestinations, end, slot.destination) == end)
-            activeDestinations[activeDestinationCount++] = slot.destination;
+            m.sourceInUse[slot.source] = true;
+        auto* const end = m.activeDestinations + m.activeDestinationCount;
+        if (std::find(m.activeDestinations, end, slot.destination) == end)
+            m.activeDestinations[m.activeDestinationCount++] = slot.destination;
     }
 
-    if (precomputedTables != nullptr)
-        lfoTables = *precomputedTables;
-    else
-        computeLfoTables(extra, lfoTables);
+    computeLfoTables(extra, m.lfoTables);
 
     // A saved order names every effect unit's slot once: a new unit grows the saved order too.
     static_assert(std::tuple_size<decltype(extra.fxOrder)>::value == FxRack::numSlots);
     for (int i = 0; i < FxRack::numSlots; ++i)
-        fxOrder[i] = juce::jlimit(0, FxRack::numSlots - 1, extra.fxOrder[(size_t) i]);
-    filterLevelFlag = !extra.legacyFilterLevel;
+        m.fxOrder[i] = juce::jlimit(0, FxRack::numSlots - 1, extra.fxOrder[(size_t) i]);
+    m.filterLevelFlag = !extra.legacyFilterLevel;
+}
+
+void SynthEngine::installStandbyModel() noexcept
+{
+    model = &(*models)[model == &(*models)[0] ? 1 : 0];
+}
+
+void SynthEngine::loadModel(const ExtraState& extra)
+{
+    compileStandbyModel(extra);
+    installStandbyModel();
 }
 
 void SynthEngine::gatherVoiceSources(const Voice& voice, const EngineParams& p, float* sources) const noexcept
@@ -189,7 +199,7 @@ void SynthEngine::modulateVoice(int voiceIndex, const EngineParams& p, bool pSee
     Voice& voice = voices[(size_t) voiceIndex];
     EngineParams& own = (*voiceParams)[(size_t) voiceIndex];
     // With no row in use the sums stay empty: the sources and slots need not be looked at.
-    const bool rowsInUse = activeDestinationCount > 0 || fullModulationPath;
+    const bool rowsInUse = model->activeDestinationCount > 0 || fullModulationPath;
 
     // A modulated fade keeps fading this voice's LFOs in from where the last pass left it.
     double fades[numLfos];
@@ -220,15 +230,15 @@ void SynthEngine::modulateVoice(int voiceIndex, const EngineParams& p, bool pSee
     {
         float sources[modSource::count];
         gatherVoiceSources(voice, p, sources);
-        applyModSlots(modSlots.data(), p.modAmount, sources, voice.age, fades, sums, touched, count);
+        applyModSlots(model->modSlots.data(), p.modAmount, sources, voice.age, fades, sums, touched, count);
     }
 
     if (voice.anyDestModulated)
         std::fill(std::begin(voice.destModulated), std::end(voice.destModulated), false);
     voice.anyDestModulated = rowsInUse;
-    for (int a = 0; a < activeDestinationCount; ++a)
+    for (int a = 0; a < model->activeDestinationCount; ++a)
     {
-        const int j = activeDestinations[a];
+        const int j = model->activeDestinations[a];
         if (j >= count)
             continue;
         const ModDestination& dest = binding->destinations[(size_t) j];
@@ -299,8 +309,8 @@ void SynthEngine::modulateGlobal(EngineParams& p, const Voice* newest) noexcept
     float sums[maxModDestinations];
     bool touched[maxModDestinations] = {};
     const int count = destinationCount();
-    if (activeDestinationCount > 0 || fullModulationPath)
-        applyModSlots(modSlots.data(), p.modAmount, sources, t, p.lfoFade, sums, touched, count);
+    if (model->activeDestinationCount > 0 || fullModulationPath)
+        applyModSlots(model->modSlots.data(), p.modAmount, sources, t, p.lfoFade, sums, touched, count);
 
     modulatedEffectCount = 0;
     std::copy(std::begin(p.lfo), std::end(p.lfo), globalLfoParams);
@@ -311,9 +321,9 @@ void SynthEngine::modulateGlobal(EngineParams& p, const Voice* newest) noexcept
     std::fill(std::begin(globalDestModulated), std::end(globalDestModulated), false);
 
     using K = ModDestinationKind;
-    for (int a = 0; a < activeDestinationCount; ++a)
+    for (int a = 0; a < model->activeDestinationCount; ++a)
     {
-        const int j = activeDestinations[a];
+        const int j = model->activeDestinations[a];
         if (j >= count)
             continue;
         const ModDestination& dest = binding->destinations[(size_t) j];

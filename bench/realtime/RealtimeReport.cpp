@@ -10,11 +10,15 @@
 //   --instances   only the building and loading figures, no scenarios
 //   --scenarios   only the scenarios
 //   --only TEXT   only the scenarios whose name contains TEXT
+//   --preset-steps N  only the preset steps under playback: N steps of the preset bar's next
+//                 chevron, each followed by a reload of its sound, while an audio thread of its
+//                 own plays a held chord; blocks over their deadline per 100 and the worst block
 // The last column is the real-time factor in processor time, which on a loaded machine leaves out
 // the time the thread waited for a core.
 //   --simd PATH   the filter section's SIMD path: scalar, sse2, avx2 (where the processor has it),
 //                 or all (the scenarios once per path this processor runs); default: the widest
 #include "bench/realtime/OscillatorCost.h"
+#include "bench/realtime/PresetStepsUnderPlay.h"
 #include "bench/realtime/StageCost.h"
 #include "core/VirenFluxProcessor.h"
 #include "dsp/SimdPath.h"
@@ -26,6 +30,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <functional>
@@ -322,6 +327,7 @@ int main(int argc, char** argv)
     using vf::dsp::SimdPath;
     double seconds = 2.0;
     bool instancesOnly = false, scenariosOnly = false, stagesOnly = false;
+    int presetSteps = 0;
     const char* only = "";
     std::vector<SimdPath> paths{vf::dsp::activeSimdPath()};
     for (int i = 1; i < argc; ++i)
@@ -333,6 +339,8 @@ int main(int argc, char** argv)
             scenariosOnly = true;
         else if (std::strcmp(argv[i], "--stages") == 0)
             stagesOnly = true;
+        else if (std::strcmp(argv[i], "--preset-steps") == 0 && i + 1 < argc)
+            presetSteps = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc)
             only = argv[++i];
         else if (std::strcmp(argv[i], "--simd") == 0 && i + 1 < argc)
@@ -361,6 +369,12 @@ int main(int argc, char** argv)
     std::printf("filter section SIMD path: %s (%d lanes); the widest this processor runs: %s\n\n",
                 vf::dsp::simdPathName(paths.front()), vf::dsp::simdLanes(paths.front()),
                 vf::dsp::simdPathName(vf::dsp::bestSimdPath()));
+    if (presetSteps > 0)
+    {
+        vf::bench::printPresetStepsUnderPlay(presetSteps, 0.15);
+        home.deleteRecursively();
+        return 0;
+    }
     if (stagesOnly)
     {
         for (SimdPath path : paths)
@@ -383,7 +397,7 @@ int main(int argc, char** argv)
         auto second = std::make_unique<VirenFluxProcessor>();
         const double furtherConstruction = secondsSince(start);
         start = Clock::now();
-        second->prepareToPlay(44100.0, 512); // a new rate: the tables are rebuilt for it
+        second->prepareToPlay(44100.0, 512); // a new rate: the tables are made for it
         const double rateChange = secondsSince(start);
         second.reset();
         first.reset();
@@ -392,7 +406,7 @@ int main(int argc, char** argv)
         std::printf("  instance through the built module, later  %9.2f ms\n", hosted[1] * 1.0e3);
         std::printf("  construction, first instance          %9.2f ms\n", firstConstruction * 1.0e3);
         std::printf("  construction, further instance        %9.2f ms\n", furtherConstruction * 1.0e3);
-        std::printf("  prepare at a new rate (table rebuild) %9.2f ms\n", rateChange * 1.0e3);
+        std::printf("  prepare at a new rate (its tables)    %9.2f ms\n", rateChange * 1.0e3);
         std::printf("  mip table build, one table            %9.2f ms\n", vf::bench::measureMipTableBuild());
         // The 48 kHz of construction, and a host's other rate (built at construction's 48 kHz first).
         std::printf("  new instance after the last closed, prepared at 48 kHz    %9.2f ms\n",

@@ -30,15 +30,17 @@ struct EngineProbe
     static double ownBeats(const SynthEngine& e) { return e.ownBeats; }
     static float virenLevel(const SynthEngine& e) { return e.virenLevel; }
     static bool gainModulated(const SynthEngine& e) { return e.gainModulated; }
-    static const LfoTables& lfoTables(const SynthEngine& e) { return e.lfoTables; }
-    static const CompiledModSlot& slot(const SynthEngine& e, int k) { return e.modSlots[(size_t) k]; }
+    static const LfoTables& lfoTables(const SynthEngine& e) { return e.model->lfoTables; }
+    static const CompiledModSlot& slot(const SynthEngine& e, int k) { return e.model->modSlots[(size_t) k]; }
     static std::vector<int> activeDestinations(const SynthEngine& e)
     {
-        return {e.activeDestinations, e.activeDestinations + e.activeDestinationCount};
+        return {e.model->activeDestinations, e.model->activeDestinations + e.model->activeDestinationCount};
     }
+    /** The compiled model the render reads. */
+    static const SynthEngine::CompiledModel* modelInForce(const SynthEngine& e) { return e.model; }
     static std::vector<int> noteStack(const SynthEngine& e) { return {e.noteStack, e.noteStack + e.noteStackCount}; }
-    static const int32_t* fxOrder(const SynthEngine& e) { return e.fxOrder; }
-    static bool filterLevelFlag(const SynthEngine& e) { return e.filterLevelFlag; }
+    static const int32_t* fxOrder(const SynthEngine& e) { return e.model->fxOrder; }
+    static bool filterLevelFlag(const SynthEngine& e) { return e.model->filterLevelFlag; }
     static const ModDestination& destination(const SynthEngine& e, int j)
     {
         return e.binding->destinations[(size_t) j];

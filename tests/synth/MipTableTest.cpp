@@ -152,12 +152,15 @@ TEST(MipTableCache, SharesTablesAndKeepsTheMostRecentAliveUpToItsBound)
     EXPECT_EQ(a, b);
     EXPECT_EQ(MipTable::buildCount(), builds + 1);
 
+    // Another rate is another table, on the levels of the one that lives (no build); another
+    // name is a build.
     const auto otherRate = vf::synth::acquireMipTable(source, 44100.0);
     const auto otherName = vf::synth::acquireMipTable(testTable("CACHED 2"), 48000.0);
     EXPECT_NE(otherRate, a);
     EXPECT_EQ(otherRate->sampleRate, 44100.0);
+    EXPECT_EQ(&otherRate->levels[0], &a->levels[0]);
     EXPECT_NE(otherName, a);
-    EXPECT_EQ(MipTable::buildCount(), builds + 3);
+    EXPECT_EQ(MipTable::buildCount(), builds + 2);
 
     // Once its holders let go the cache still keeps the table: the next request is served by it.
     const std::weak_ptr<const MipTable> watched = a;
@@ -166,16 +169,17 @@ TEST(MipTableCache, SharesTablesAndKeepsTheMostRecentAliveUpToItsBound)
     b.reset();
     EXPECT_FALSE(watched.expired());
     EXPECT_EQ(vf::synth::acquireMipTable(source, 48000.0)->serial, oldSerial);
-    EXPECT_EQ(MipTable::buildCount(), builds + 3);
+    EXPECT_EQ(MipTable::buildCount(), builds + 2);
 
     // It keeps only the most recently asked for: enough newer tables push this one out, and the
-    // next request builds anew, under a serial that no earlier table had.
+    // next request makes a new table, under a serial that no earlier table had (on the levels of
+    // the tables that still live: no build).
     for (int i = 0; i < vf::synth::retainedMipTables; ++i)
         vf::synth::acquireMipTable(source, 1000.0 + i);
     EXPECT_TRUE(watched.expired());
     const auto rebuilt = MipTable::buildCount();
     const auto fresh = vf::synth::acquireMipTable(source, 48000.0);
-    EXPECT_EQ(MipTable::buildCount(), rebuilt + 1);
+    EXPECT_EQ(MipTable::buildCount(), rebuilt);
     EXPECT_GT(fresh->serial, oldSerial);
     EXPECT_NE(fresh->serial, otherRate->serial);
 
@@ -186,6 +190,43 @@ TEST(MipTableCache, SharesTablesAndKeepsTheMostRecentAliveUpToItsBound)
     vf::synth::releaseRetainedMipTables();
     EXPECT_TRUE(newest.expired());
     EXPECT_EQ(fresh.use_count(), 1);
+}
+
+TEST(MipTableCache, ATableAtAnotherRateIsTheBuildAtThatRateOnSharedLevels)
+{
+    vf::synth::releaseRetainedMipTables();
+    const auto source = testTable("RATES");
+    auto at48 = vf::synth::acquireMipTable(source, 48000.0);
+
+    for (const double rate : {44100.0, 96000.0, 192000.0, 8000.0})
+    {
+        const auto before = MipTable::buildCount();
+        const auto shared = vf::synth::acquireMipTable(source, rate);
+        EXPECT_EQ(MipTable::buildCount(), before) << rate;
+        const auto built = MipTable::build(source, rate);
+        EXPECT_EQ(shared->sampleRate, rate);
+        EXPECT_EQ(shared->maxFreq, built->maxFreq) << rate;
+        EXPECT_EQ(shared->baseFreq, built->baseFreq) << rate;
+        EXPECT_NE(shared->serial, at48->serial);
+        ASSERT_EQ(shared->levels.size(), built->levels.size()) << rate;
+        for (size_t l = 0; l < built->levels.size(); ++l)
+        {
+            EXPECT_EQ(&shared->levels[l], &at48->levels[l]);
+            EXPECT_EQ(shared->levels[l].harmonics, built->levels[l].harmonics);
+            EXPECT_EQ(shared->levels[l].samples, built->levels[l].samples) << rate << " level " << l;
+        }
+        for (const double f : {20.0, 440.0, 5000.0, 20000.0})
+            EXPECT_EQ(shared->levelIndex(f), built->levelIndex(f)) << rate << " " << f;
+    }
+
+    // With no table of the name alive, a rate is built again.
+    vf::synth::releaseRetainedMipTables();
+    const std::weak_ptr<const MipTable> watched = at48;
+    at48.reset();
+    ASSERT_TRUE(watched.expired());
+    const auto before = MipTable::buildCount();
+    vf::synth::acquireMipTable(source, 44100.0);
+    EXPECT_EQ(MipTable::buildCount(), before + 1);
 }
 
 TEST(MipTableCache, ConcurrentRequestsShareOneBuild)

@@ -83,11 +83,14 @@ TEST(ModCompileTest, TheProcessorCompilesCurvesStepsAndRows)
     processor.extraState.step[3].gate = 2;
     processor.compileModulation();
 
-    EXPECT_EQ(tables[2][0], 1.0f);
-    EXPECT_EQ(tables[2][1777], 1.0f);
-    EXPECT_EQ(tables[5][512], 1.0f) << "an empty curve plays the default sine";
-    EXPECT_EQ(tables[5][1536], 0.0f);
-    EXPECT_EQ(tables[1][1024], 1.0f);
+    // The compile fills the model beside the one in force and puts it in force.
+    const auto& compiled = EngineProbe::lfoTables(processor.engine);
+    EXPECT_NE(&compiled, &tables);
+    EXPECT_EQ(compiled[2][0], 1.0f);
+    EXPECT_EQ(compiled[2][1777], 1.0f);
+    EXPECT_EQ(compiled[5][512], 1.0f) << "an empty curve plays the default sine";
+    EXPECT_EQ(compiled[5][1536], 0.0f);
+    EXPECT_EQ(compiled[1][1024], 1.0f);
     EXPECT_EQ(EngineProbe::slot(processor.engine, 9).source, 22);
     EXPECT_EQ(processor.arp.steps[3].gate, 2);
 
@@ -95,6 +98,6 @@ TEST(ModCompileTest, TheProcessorCompilesCurvesStepsAndRows)
     vf::test::EngineRig rig;
     rig.extra = processor.extraState;
     rig.compile();
-    EXPECT_EQ(EngineProbe::lfoTables(*rig.engine), tables);
+    EXPECT_EQ(EngineProbe::lfoTables(*rig.engine), compiled);
 }
 } // namespace

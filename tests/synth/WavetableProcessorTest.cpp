@@ -31,24 +31,35 @@ TEST_F(WavetableProcessorTest, InstancesShareTablesPerRate)
     VirenFluxProcessor second; // the same three default tables at 48000 Hz
     EXPECT_EQ(MipTable::buildCount(), builds);
 
+    // Another rate takes the levels of the tables that live: no build.
     second.prepareToPlay(44100.0, 512);
-    EXPECT_EQ(MipTable::buildCount(), builds + 3);
+    EXPECT_EQ(MipTable::buildCount(), builds);
     first.prepareToPlay(44100.0, 512);
-    EXPECT_EQ(MipTable::buildCount(), builds + 3);
+    EXPECT_EQ(MipTable::buildCount(), builds);
 
     // The same rate again builds nothing; a host's rate that is no rate at all counts as 48000 Hz,
     // like the engine's, whose tables the cache still keeps.
     first.prepareToPlay(44100.0, 512);
-    EXPECT_EQ(MipTable::buildCount(), builds + 3);
+    EXPECT_EQ(MipTable::buildCount(), builds);
     first.prepareToPlay(std::nan(""), 512);
     second.prepareToPlay(0.0, 512);
-    EXPECT_EQ(MipTable::buildCount(), builds + 3);
+    EXPECT_EQ(MipTable::buildCount(), builds);
     EXPECT_FALSE(first.isWavetableMissing());
 
-    // Without the cache's own references, tables nobody holds are built again.
+    // Without the cache's own references, the tables of a rate nobody holds are made again, on
+    // the levels of those the instances hold at 48000 Hz; once no table of a name lives, it is
+    // built again.
     vf::synth::releaseRetainedMipTables();
     first.prepareToPlay(44100.0, 512);
-    EXPECT_EQ(MipTable::buildCount(), builds + 6);
+    EXPECT_EQ(MipTable::buildCount(), builds);
+    first.prepareToPlay(48000.0, 512);
+    second.prepareToPlay(44100.0, 512);
+    vf::synth::releaseRetainedMipTables();
+    first.extraState.oscTable = {"METAL BELL", "METAL BELL", "METAL BELL"};
+    second.extraState.oscTable = first.extraState.oscTable;
+    first.updateWavetables(48000.0);
+    second.updateWavetables(44100.0);
+    EXPECT_EQ(MipTable::buildCount(), builds + 1);
 }
 
 TEST_F(WavetableProcessorTest, ANewInstanceAfterTheLastOneClosedReusesItsTables)
@@ -66,7 +77,7 @@ TEST_F(WavetableProcessorTest, ANewInstanceAfterTheLastOneClosedReusesItsTables)
         serial = vf::synth::acquireMipTable(*sineSaw, 44100.0)->serial; // the one first plays
     }
     const auto builds = MipTable::buildCount();
-    EXPECT_EQ(builds, before + 6);
+    EXPECT_EQ(builds, before + 3); // the host's rate took the levels of construction's tables
 
     for (const double rate : {44100.0, 48000.0})
     {
