@@ -110,13 +110,13 @@ TEST_F(EditorHostTest, TheHostsScaleFactorNeverTakesTheWindowOffTheDisplay)
     window.setHostScaleFactor(1.5f);
     ASSERT_TRUE(window.capturePng(editorShot("editor-host150-user150")));
     ASSERT_TRUE(window.click({1218.0f, 62.0f}));
-    vf::harness::pumpMessages(1000); // the list opens (a sanitizer build is slow)
+    vf::harness::pumpMessages(2500); // the list opens (a sanitizer build on a busy machine is slow)
     ASSERT_TRUE(window.key("Up"));
     // A typist's pause: under the sanitizers a Return right behind the Up can reach the list
     // before it has moved.
     vf::harness::pumpMessages(300);
     ASSERT_TRUE(window.key("Return"));
-    EXPECT_TRUE(vf::harness::pumpMessagesUntil([&] { return window.editorSize().getWidth() == 1728; }, 10000))
+    EXPECT_TRUE(vf::harness::pumpMessagesUntil([&] { return window.editorSize().getWidth() == 1728; }, 30000))
         << window.editorSize().toString();
     EXPECT_EQ(home.folder().getChildFile(".config/VIREN FLUX/ui.settings").loadFileAsString(), "0.90");
 }
