@@ -1,6 +1,7 @@
 #include "bench/realtime/PresetStepsUnderPlay.h"
 
 #include "core/VirenFluxProcessor.h"
+#include "synth/EngineStageClock.h"
 
 #include <algorithm>
 #include <chrono>
@@ -202,23 +203,59 @@ void firstBlocks(int steps)
     };
     render(100);
 
-    double stepSum = 0.0, stepWorst = 0.0, reloadSum = 0.0, reloadWorst = 0.0, steadySum = 0.0;
-    for (int i = 0; i < steps; ++i)
+    struct Pass
     {
-        processor.presets.loadNext();
-        const double afterStep = render(1);
-        steadySum += render(40);
-        processor.presets.loadPreset(processor.presets.getCurrentIndex());
-        const double afterReload = render(1);
-        render(40);
-        stepSum += afterStep;
-        stepWorst = std::max(stepWorst, afterStep);
-        reloadSum += afterReload;
-        reloadWorst = std::max(reloadWorst, afterReload);
-    }
+        double stepSum = 0.0, stepWorst = 0.0, reloadSum = 0.0, reloadWorst = 0.0, steadySum = 0.0;
+    };
+    // `steps` steps, each followed by a reload; the first block after each timed, and its stages
+    // when a clock is given.
+    auto pass = [&](vf::synth::EngineStageClock* stepClock, vf::synth::EngineStageClock* reloadClock)
+    {
+        auto firstBlock = [&](vf::synth::EngineStageClock* clock)
+        {
+            processor.engine.stageClock = clock;
+            const double ms = render(1);
+            processor.engine.stageClock = nullptr;
+            return ms;
+        };
+        Pass p;
+        for (int i = 0; i < steps; ++i)
+        {
+            processor.presets.loadNext();
+            const double afterStep = firstBlock(stepClock);
+            p.steadySum += render(40);
+            processor.presets.loadPreset(processor.presets.getCurrentIndex());
+            const double afterReload = firstBlock(reloadClock);
+            render(40);
+            p.stepSum += afterStep;
+            p.stepWorst = std::max(p.stepWorst, afterStep);
+            p.reloadSum += afterReload;
+            p.reloadWorst = std::max(p.reloadWorst, afterReload);
+        }
+        return p;
+    };
+    // The whole blocks without the stage clock, then its stages on a second pass of as many steps,
+    // so that the clock's own reads stay out of the first figures.
+    const Pass whole = pass(nullptr, nullptr);
+    vf::synth::EngineStageClock stepStages, reloadStages;
+    const Pass staged = pass(&stepStages, &reloadStages);
     std::printf("  one thread: first block after a step  mean %.2f ms, worst %.2f ms; after a reload of the same "
                 "preset  mean %.2f ms, worst %.2f ms; the sound's worst steady block, mean %.2f ms\n",
-                stepSum / steps, stepWorst, reloadSum / steps, reloadWorst, steadySum / steps);
+                whole.stepSum / steps, whole.stepWorst, whole.reloadSum / steps, whole.reloadWorst,
+                whole.steadySum / steps);
+
+    const char* names[] = {"voices", "modulation", "spatial", "effects"};
+    static_assert(std::size(names) == (size_t) vf::synth::EngineStage::count);
+    double stepRest = staged.stepSum, reloadRest = staged.reloadSum;
+    std::printf("  one thread, the first block by stage, mean ms after a step / after a reload:");
+    for (int s = 0; s < (int) vf::synth::EngineStage::count; ++s)
+    {
+        std::printf("  %s %.3f / %.3f", names[s], 1000.0 * stepStages.seconds[s] / steps,
+                    1000.0 * reloadStages.seconds[s] / steps);
+        stepRest -= 1000.0 * stepStages.seconds[s];
+        reloadRest -= 1000.0 * reloadStages.seconds[s];
+    }
+    std::printf("  outside the stages %.3f / %.3f\n", stepRest / steps, reloadRest / steps);
 }
 } // namespace
 

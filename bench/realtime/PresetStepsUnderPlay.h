@@ -8,7 +8,7 @@ namespace vf::bench
     times, each step followed by a reload of the sound it brought. Prints, for steps and reloads
     apart, the blocks over their deadline per 100 actions and the worst block, split into its wait
     for the callback lock and its processBlock; then, on one thread with nothing beside it, the
-    first block after a step and after a reload. Run pinned to two cores (taskset -c 2,3) for a
-    host's case. */
+    first block after a step and after a reload, whole and by stage of the render. Run pinned to
+    two cores (taskset -c 2,3) for a host's case. */
 void printPresetStepsUnderPlay(int steps, double secondsBetweenSteps);
 } // namespace vf::bench
