@@ -1,7 +1,8 @@
 #pragma once
 
 // A fixture for the tests that drive the built .vst3: a fresh temporary home, JUCE's GUI
-// initialised, one hosted instance at 48 kHz, and the plug-in's own saved state as XML.
+// initialised, one hosted instance at 48 kHz, the plug-in's own saved state as XML and the preset
+// it names, and the user's preset folder.
 
 #include "harness/EditorHost.h"
 #include "harness/FactoryPresets.h"
@@ -34,5 +35,15 @@ protected:
         const auto state = vf::harness::pluginBlob(plugin->saveState());
         return juce::AudioProcessor::getXmlFromBinary(state.getData(), (int) state.getSize());
     }
+
+    /** The name of the preset the saved state says is loaded; empty when none is. */
+    juce::String presetName()
+    {
+        const auto xml = savedStateXml();
+        return xml != nullptr ? xml->getStringAttribute("vfPresetName") : juce::String();
+    }
+
+    /** The user's preset folder under the temporary home. */
+    juce::File presetFolder() const { return home.folder().getChildFile(".config/Ombrivale/VIREN FLUX/Presets"); }
 };
 } // namespace vf::test

@@ -21,17 +21,9 @@ const juce::Point<float> spaceKnob{956.0f, 632.0f}, firstTab{78.0f, 570.0f};
 class KeyboardHostTest : public HostedPluginTest
 {
 protected:
-    juce::String presetName()
-    {
-        auto xml = savedStateXml();
-        return xml != nullptr ? xml->getStringAttribute("vfPresetName") : juce::String();
-    }
-
     juce::Array<juce::File> userFiles() const
     {
-        return home.folder()
-            .getChildFile(".config/Ombrivale/VIREN FLUX/Presets")
-            .findChildFiles(juce::File::findFiles, true, "*");
+        return presetFolder().findChildFiles(juce::File::findFiles, true, "*");
     }
 
     static int values(const std::vector<HostLogEntry>& log)

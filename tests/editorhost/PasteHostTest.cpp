@@ -25,14 +25,6 @@ const char* const pastedNames[] = {
 class PasteHostTest : public HostedPluginTest
 {
 protected:
-    juce::String presetName()
-    {
-        const auto xml = savedStateXml();
-        return xml != nullptr ? xml->getStringAttribute("vfPresetName") : juce::String();
-    }
-
-    juce::File presetFolder() const { return home.folder().getChildFile(".config/Ombrivale/VIREN FLUX/Presets"); }
-
     /** Ctrl+V with `text` on the clipboard; false when the plug-in never asked for it. */
     static bool paste(EditorWindow& window, const char* text)
     {

@@ -103,7 +103,7 @@ protected:
     void SetUp() override
     {
         // The user folder is filled before the plug-in's bank first reads it.
-        const auto folder = home.folder().getChildFile(".config/Ombrivale/VIREN FLUX/Presets");
+        const auto folder = presetFolder();
         ASSERT_TRUE(folder.createDirectory().wasOk());
         int n = 0;
         for (const auto* name : userNames)
@@ -126,12 +126,6 @@ protected:
     {
         window.reset();
         HostedPluginTest::TearDown();
-    }
-
-    juce::String presetName()
-    {
-        const auto xml = savedStateXml();
-        return xml != nullptr ? xml->getStringAttribute("vfPresetName") : juce::String();
     }
 
     juce::Image capture(const juce::String& name)
